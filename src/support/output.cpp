@@ -1,0 +1,37 @@
+#include "support/output.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace tavri::support {
+namespace {
+
+void write_stdout(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+std::function<void(std::string_view)>& sink() {
+    static std::function<void(std::string_view)> current = write_stdout;
+    return current;
+}
+
+}  // namespace
+
+void print(std::string_view text) {
+    sink()(text);
+}
+
+OutputCapture::OutputCapture() : m_previous(std::exchange(sink(), [this](std::string_view text) {
+                                      m_text.append(text);
+                                  })) {}
+
+OutputCapture::~OutputCapture() {
+    sink() = std::move(m_previous);
+}
+
+std::string OutputCapture::take() {
+    return std::exchange(m_text, {});
+}
+
+}  // namespace tavri::support

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tavri::support {
+
+// Everything the program shows goes through print(): by default it writes to standard
+// output and flushes, so prompts appear before the program waits for input.
+void print(std::string_view text);
+
+// Redirects print() into a string for as long as it lives (tests). Captures nest.
+class OutputCapture {
+public:
+    OutputCapture();
+    ~OutputCapture();
+    OutputCapture(const OutputCapture&) = delete;
+    OutputCapture& operator=(const OutputCapture&) = delete;
+
+    // What was printed since construction or the last take().
+    [[nodiscard]] std::string take();
+    [[nodiscard]] const std::string& text() const { return m_text; }
+
+private:
+    std::string m_text;
+    std::function<void(std::string_view)> m_previous;
+};
+
+}  // namespace tavri::support
