@@ -63,7 +63,7 @@ public:
     [[nodiscard]] std::vector<RegexMatch> find_all(std::string_view subject) const;
     // Replaces every match; in `replacement`, \0-\9 and \g<N> stand for groups (an unmatched group is empty).
     [[nodiscard]] std::string replace_all(std::string_view subject, std::string_view replacement) const;
-    // Splits at every match (Python's re.split without groups).
+    // Splits at every non-empty match; the pieces between matches, first and last included.
     [[nodiscard]] std::vector<std::string> split(std::string_view subject) const;
 
     [[nodiscard]] const std::string& pattern() const { return m_pattern; }

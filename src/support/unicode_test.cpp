@@ -1,0 +1,54 @@
+#include "support/unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace unicode = tavri::support::unicode;
+
+TEST(Unicode, CaseMappingCoversAccentedLetters) {
+    EXPECT_EQ(unicode::to_lower("ÉTÉ Abc"), "été abc");
+    EXPECT_EQ(unicode::to_upper("été"), "ÉTÉ");
+    EXPECT_EQ(unicode::to_upper("zh_hans"), "ZH_HANS");
+}
+
+TEST(Unicode, InvalidBytesAreDropped) {
+    EXPECT_EQ(unicode::drop_invalid("a\xff" "b\xc3"), "ab");
+    EXPECT_EQ(unicode::to_u32("a\x80" "é"), U"aé");
+    EXPECT_EQ(unicode::to_lower("A\xfe"), "a");
+}
+
+TEST(Unicode, LengthCountsCodePoints) {
+    EXPECT_EQ(unicode::length("été"), 3U);
+    EXPECT_EQ(unicode::length("是否"), 2U);
+    EXPECT_EQ(unicode::length(""), 0U);
+}
+
+TEST(Unicode, TrimRemovesUnicodeBlanks) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"  a b \t\n", "a b"},
+        {"\u3000是\u00a0", "是"},
+        {"   ", ""},
+        {"é", "é"},
+        {"x\u2028", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(unicode::trim(c.in), c.out);
+    }
+    EXPECT_TRUE(unicode::is_blank(std::string_view(" \t\u3000")));
+    EXPECT_FALSE(unicode::is_blank(std::string_view(" x ")));
+}
+
+TEST(Unicode, WordAndBlankClasses) {
+    EXPECT_TRUE(unicode::is_word(U'é'));
+    EXPECT_TRUE(unicode::is_word(U'是'));
+    EXPECT_TRUE(unicode::is_word(U'_'));
+    EXPECT_TRUE(unicode::is_word(U'٣'));
+    EXPECT_FALSE(unicode::is_word(U'-'));
+    EXPECT_FALSE(unicode::is_word(U' '));
+    EXPECT_TRUE(unicode::is_blank(U'\u00a0'));
+    EXPECT_FALSE(unicode::is_blank(U'a'));
+}
