@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Helpers for the song files a user names at the console: is an answer a file name, which
+// file did a misspelt name mean, how to read a song file, how to print a path briefly.
+namespace tavri::app {
+
+// Extensions always read as bytes, whatever the caller asks for.
+inline constexpr std::array<std::string_view, 1> BINARY_EXT{".bin"};
+
+// Raised by read_file when the file is not there.
+class FileNotFoundError : public std::runtime_error {
+public:
+    explicit FileNotFoundError(const std::filesystem::path& absolute_path);
+};
+
+// What an answer to "notes or file name?" turned out to be.
+enum class FileStatus : int {
+    NOT_A_FILE = 0,  // no file-like extension: song text
+    FOUND = 1,       // an existing file, possibly after correcting a misspelt name
+    MISSING = -1,    // looks like a file name, but neither it nor a close name exists
+};
+
+struct FileLookup {
+    std::filesystem::path path;  // the corrected path when a close name was found
+    FileStatus status;
+};
+
+enum class LineKind { TEXT, BYTES };
+
+// Lines of a file, each ending with its line feed except possibly the last.
+struct FileLines {
+    std::vector<std::string> lines;
+    LineKind kind;  // BYTES: raw bytes; TEXT: valid UTF-8 with line ends made "\n"
+};
+
+// The shortest of: `path` relative to `start_path`, absolute, relative to the home folder
+// (counted in characters; ties go to that order). Forms are lexical, links are not resolved.
+[[nodiscard]] std::string shortest_path(const std::filesystem::path& path,
+                                        const std::filesystem::path& start_path);
+
+// Classifies an answer that may name a file. Never throws: an answer too long or too odd to
+// be a path is simply not an existing file.
+[[nodiscard]] FileLookup file_status(const std::filesystem::path& file_path);
+
+// Reads a file as byte lines when its extension (case included) is in `binary_ext` or in
+// BINARY_EXT, as text lines otherwise (undecodable bytes dropped). Throws FileNotFoundError
+// when the file does not exist; other I/O failures throw std::filesystem::filesystem_error.
+[[nodiscard]] FileLines read_file(const std::filesystem::path& file_path,
+                                  std::span<const std::string_view> binary_ext = {});
+
+// The file below the folder of `file_path` (sub-folders included) whose name, without its
+// last two extensions, accents and case, is nearest to that of `file_path`; absent when none
+// is near enough or `file_path` has no folder part.
+[[nodiscard]] std::optional<std::filesystem::path> closest_file(const std::filesystem::path& file_path);
+
+// Replaces the common lower-case accented Latin letters by their base letter.
+[[nodiscard]] std::string strip_accents(std::string_view text);
+
+// Levenshtein distance in code points; time O(|s|·|t|), memory O(min(|s|, |t|)).
+[[nodiscard]] std::size_t edit_distance(std::string_view s, std::string_view t);
+[[nodiscard]] std::size_t levenshtein(std::u32string_view s, std::u32string_view t);
+
+}  // namespace tavri::app
