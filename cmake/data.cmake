@@ -1,7 +1,54 @@
-# Stages langs/ and resources/ into ${TAVRI_DATA_DIR} on every build.
+# Stages langs/ and resources/ into ${TAVRI_DATA_DIR} on every build, and places the font the
+# PNG renderers use (not kept in git) into resources/fonts/ there. `cmake --install` copies
+# the staged folder, font included.
+
+set(TAVRI_FONT_COLLECTION "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
+    CACHE FILEPATH "Noto Sans CJK Bold collection whose first face (Japanese) the program uses")
+set(TAVRI_FONT_FACE 0 CACHE STRING "Face of the collection to extract")
+set(TAVRI_STAGED_FONT "${TAVRI_DATA_DIR}/resources/fonts/NotoSansCJKjp-Bold.otf")
+
+# A Python with fontTools (Debian python3-fonttools) extracts the face; the system Python is
+# tried first, since a Python of the user's own may lack the module.
+set(TAVRI_FONT_PYTHON "")
+foreach(candidate /usr/bin/python3 python3)
+  if(NOT TAVRI_FONT_PYTHON)
+    find_program(python_path NAMES "${candidate}" NO_CACHE)
+    if(python_path)
+      execute_process(COMMAND "${python_path}" -c "import fontTools.ttLib"
+                      RESULT_VARIABLE import_result OUTPUT_QUIET ERROR_QUIET)
+      if(import_result EQUAL 0)
+        set(TAVRI_FONT_PYTHON "${python_path}")
+      endif()
+    endif()
+    unset(python_path)
+  endif()
+endforeach()
+
+set(font_dependencies "")
+if(EXISTS "${TAVRI_FONT_COLLECTION}")
+  if(NOT TAVRI_FONT_PYTHON)
+    message(STATUS "fontTools not found: the font collection is staged whole under the font's name")
+  endif()
+  add_custom_command(
+    OUTPUT "${TAVRI_STAGED_FONT}"
+    COMMAND ${CMAKE_COMMAND}
+            "-DSOURCE=${TAVRI_FONT_COLLECTION}" "-DFACE=${TAVRI_FONT_FACE}"
+            "-DOUTPUT=${TAVRI_STAGED_FONT}" "-DPYTHON=${TAVRI_FONT_PYTHON}"
+            "-DSCRIPT=${CMAKE_CURRENT_LIST_DIR}/extract_font.py"
+            -P "${CMAKE_CURRENT_LIST_DIR}/stage_font.cmake"
+    DEPENDS "${TAVRI_FONT_COLLECTION}" "${CMAKE_CURRENT_LIST_DIR}/extract_font.py"
+            "${CMAKE_CURRENT_LIST_DIR}/stage_font.cmake"
+    COMMENT "Staging the font NotoSansCJKjp-Bold.otf"
+    VERBATIM)
+  list(APPEND font_dependencies "${TAVRI_STAGED_FONT}")
+else()
+  message(STATUS "${TAVRI_FONT_COLLECTION} not found: the program will report the missing font")
+endif()
+
 add_custom_target(tavri_data ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${TAVRI_DATA_DIR}"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/langs" "${TAVRI_DATA_DIR}/langs"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/resources" "${TAVRI_DATA_DIR}/resources"
+  DEPENDS ${font_dependencies}
   COMMENT "Staging language files and resources"
   VERBATIM)

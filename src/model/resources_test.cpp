@@ -1,0 +1,252 @@
+#include "model/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/output.h"
+#include "support/yaml.h"
+
+namespace tavri::model::resources {
+namespace {
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string text_of(const Bytes* bytes) {
+    return bytes == nullptr ? "<none>" : std::string(bytes->begin(), bytes->end());
+}
+
+// Each test gets its own resource folder, and the process-wide tables start empty.
+class ResourcesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_root = fs::temp_directory_path() /
+                 ("tavri_resources_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+        set_resource_root(m_root);
+    }
+    void TearDown() override {
+        set_resource_root({});
+        fs::remove_all(m_root);
+    }
+
+    // A theme whose every asset names the theme (and the platform for pictures).
+    void make_theme(std::string_view theme, std::string_view platform) {
+        const std::string t(theme);
+        const std::string p(platform);
+        write_file(m_root / "css" / t / "svg.css", "svg-" + t);
+        write_file(m_root / "css" / t / "svg2png.css", "svg2png-" + t);
+        write_file(m_root / "svg" / t / "mobile.svg", "mobile-" + t);
+        write_file(m_root / "png" / t / p / "X.png", "X-" + t + "-" + p);
+        write_file(m_root / "png" / t / p / "notes.txt", "not a picture");
+    }
+
+    fs::path m_root;
+};
+
+TEST_F(ResourcesTest, TablesStartWithEmptyNamedEntriesAndNoColours) {
+    EXPECT_EQ(css_table(), (TextTable{{"html_base", ""}, {"html_gamepad", ""}, {"html_mobile", ""}, {"svg", ""}}));
+    EXPECT_EQ(svg_table(), (TextTable{{"mobile", ""}, {"playstation", ""}, {"switch", ""}}));
+    EXPECT_TRUE(png_table("mobile").empty());
+    EXPECT_FALSE(png_settings().font_color.has_value());
+    EXPECT_FALSE(png_settings().dimmed_font_color.has_value());
+    EXPECT_FALSE(is_theme_loaded("light"));
+}
+
+TEST_F(ResourcesTest, UnknownThemeLoadsTheDefaultTheme) {
+    make_theme("light", "mobile");
+    support::OutputCapture output;
+    load_theme("blue");
+    EXPECT_EQ(output.text(), "");
+    EXPECT_TRUE(is_theme_loaded("light"));
+    EXPECT_FALSE(is_theme_loaded("blue"));
+    EXPECT_TRUE(is_platform_loaded("mobile"));
+    EXPECT_EQ(css("svg"), "svg-light");
+    EXPECT_EQ(css("svg2png"), "svg2png-light");
+    EXPECT_EQ(svg("mobile"), "mobile-light");
+    EXPECT_EQ(text_of(png("mobile", "X")), "X-light-mobile");
+    EXPECT_EQ(png("mobile", "notes"), nullptr);   // only .png files are pictures
+    EXPECT_EQ(png_settings().song_bkg, (Colour{255, 255, 255, std::nullopt}));
+    EXPECT_EQ(png_settings().text_bkg, (Colour{255, 255, 255, 0}));
+}
+
+TEST_F(ResourcesTest, LoadedThemeAndPlatformAreNotReadAgain) {
+    make_theme("light", "mobile");
+    load_theme("light", "mobile");
+    fs::remove_all(m_root / "css");
+    fs::remove_all(m_root / "svg");
+    fs::remove_all(m_root / "png");
+
+    support::OutputCapture output;
+    load_theme("light", "mobile");
+    EXPECT_EQ(output.take(), "");
+    EXPECT_EQ(css("svg"), "svg-light");
+    EXPECT_EQ(text_of(png("mobile", "X")), "X-light-mobile");
+
+    // A platform not loaded yet makes the theme's folders be read again.
+    load_theme("light", "switch");
+    EXPECT_NE(output.take(), "");
+    EXPECT_TRUE(is_platform_loaded("switch"));
+}
+
+TEST_F(ResourcesTest, SecondThemeReplacesSheetsAndColoursButKeepsOtherPlatformsPictures) {
+    make_theme("light", "mobile");
+    make_theme("dark", "playstation");
+    load_theme("light", "mobile");
+    load_theme("dark", GamePlatform::PLAYSTATION);
+
+    EXPECT_EQ(css("svg"), "svg-dark");
+    EXPECT_EQ(svg("mobile"), "mobile-dark");
+    EXPECT_EQ(png_settings().font_color, (Colour{255, 255, 255, std::nullopt}));
+    EXPECT_EQ(png_settings().harp_color, (Colour{54, 57, 63, std::nullopt}));
+    EXPECT_EQ(text_of(png("playstation", "X")), "X-dark-playstation");
+    EXPECT_EQ(text_of(png("mobile", "X")), "X-light-mobile");
+
+    // Both flags of (light, playstation) are set now, so nothing is reloaded.
+    load_theme("light", "playstation");
+    EXPECT_EQ(css("svg"), "svg-dark");
+}
+
+TEST_F(ResourcesTest, FoldersHoldingNoFilePrintOneErrorEach) {
+    write_file(m_root / "css" / "dark" / "readme.txt", "no style sheet here");
+    support::OutputCapture output;
+    load_theme("dark", "switch");
+    const std::string expected =
+        "\n*** ERROR: could not find any PNG file to embed from " + (m_root / "png" / "dark" / "switch").string() +
+        ". ***\n"
+        "\n*** ERROR: could not find any SVG file to embed from " + (m_root / "svg" / "dark").string() + ". ***\n";
+    EXPECT_EQ(output.text(), expected);
+    // The theme still counts as loaded, with its colours.
+    EXPECT_TRUE(is_theme_loaded("dark"));
+    EXPECT_EQ(png_settings().font_color, (Colour{255, 255, 255, std::nullopt}));
+    EXPECT_EQ(css("svg"), "");
+}
+
+TEST_F(ResourcesTest, UnknownPlatformNeverBecomesAFolderName) {
+    make_theme("light", "mobile");
+    write_file(m_root / "png" / "light" / "outside.png", "outside");
+    support::OutputCapture output;
+    load_theme("light", "..");
+    EXPECT_EQ(output.text(), "");
+    EXPECT_TRUE(is_platform_loaded("mobile"));
+    EXPECT_FALSE(is_platform_loaded(".."));
+    EXPECT_TRUE(png_table("..").empty());
+}
+
+TEST_F(ResourcesTest, MissingFontIsReportedOnceAndItsPathKept) {
+    support::OutputCapture output;
+    EXPECT_EQ(set_up_font(), m_root / "fonts" / "NotoSansCJKjp-Bold.otf");
+    EXPECT_EQ(png_settings().font_path, m_root / "fonts" / "NotoSansCJKjp-Bold.otf");
+    (void)set_up_font();
+    EXPECT_EQ(output.text(), "***ERROR: Could not find: 'fonts/NotoSansCJKjp-Bold.otf'\n");
+}
+
+TEST_F(ResourcesTest, PresentFontIsQuiet) {
+    write_file(m_root / "fonts" / "NotoSansCJKjp-Bold.otf", "font");
+    support::OutputCapture output;
+    EXPECT_EQ(png_settings().font_path, m_root / "fonts" / "NotoSansCJKjp-Bold.otf");
+    EXPECT_EQ(output.text(), "");
+}
+
+// Sets an environment variable for the scope, restoring the earlier state.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name); old != nullptr) {
+            m_old = old;
+        }
+        if (value == nullptr) {
+            unsetenv(name);
+        } else {
+            setenv(name, value, 1);
+        }
+    }
+    ~ScopedEnv() {
+        if (m_old) {
+            setenv(m_name, m_old->c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST_F(ResourcesTest, ServiceSettingsComeFromTheSettingsFile) {
+    const ScopedEnv no_override("TAVRIMUSIC_API_URL", nullptr);
+    write_file(m_root / "settings.yaml",
+               "tavrijson_api_url: https://songs.example/api/generateTempSong\ntavrijson_api_key: k3y\n");
+    EXPECT_EQ(tavrijson_api_url(), "https://songs.example/api/generateTempSong");
+    EXPECT_EQ(tavrijson_api_key(), "k3y");
+}
+
+TEST_F(ResourcesTest, ServiceAddressMustBeHttpsOrLocal) {
+    write_file(m_root / "settings.yaml", "tavrijson_api_url: https://songs.example/api/generateTempSong\n");
+    struct Case {
+        const char* env;
+        std::string expected;
+        bool warns;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:8123/api/generateTempSong", "http://127.0.0.1:8123/api/generateTempSong", false},
+        {"http://localhost/api/generateTempSong", "http://localhost/api/generateTempSong", false},
+        {"http://[::1]:80/api/generateTempSong", "http://[::1]:80/api/generateTempSong", false},
+        {"https://other.example/api/generateTempSong", "https://other.example/api/generateTempSong", false},
+        {"", "https://songs.example/api/generateTempSong", false},
+        {"http://songs.example/api/generateTempSong", "https://songs.example/api/generateTempSong", true},
+        {"http://127.0.0.1@songs.example/api/generateTempSong", "https://songs.example/api/generateTempSong", true},
+        {"http://127.0.0.1.songs.example/api", "https://songs.example/api/generateTempSong", true},
+        {"file:///etc/passwd", "https://songs.example/api/generateTempSong", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        const ScopedEnv env("TAVRIMUSIC_API_URL", c.env);
+        support::OutputCapture output;
+        EXPECT_EQ(tavrijson_api_url(), c.expected);
+        EXPECT_EQ(output.text().find("***WARNING:") != std::string::npos, c.warns) << output.text();
+    }
+}
+
+TEST_F(ResourcesTest, PlainHttpServiceInTheSettingsIsRefused) {
+    const ScopedEnv no_override("TAVRIMUSIC_API_URL", nullptr);
+    write_file(m_root / "settings.yaml", "tavrijson_api_url: http://songs.example/api/generateTempSong\n");
+    support::OutputCapture output;
+    EXPECT_EQ(tavrijson_api_url(), "");
+    EXPECT_NE(output.text().find("***WARNING:"), std::string::npos);
+    EXPECT_EQ(tavrijson_api_key(), "");
+}
+
+TEST(ShippedSettings, NameAnHttpsServiceAndNoKey) {
+    const support::yaml::Node settings =
+        support::yaml::load_file(fs::path(TAVRI_SOURCE_DIR) / "resources" / "settings.yaml");
+    const support::yaml::Node* url = settings.find("tavrijson_api_url");
+    const support::yaml::Node* key = settings.find("tavrijson_api_key");
+    ASSERT_NE(url, nullptr);
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(url->text_form().starts_with("https://"));
+    EXPECT_TRUE(url->text_form().ends_with(API_PATH));
+    EXPECT_EQ(key->text_form(), "");
+}
+
+TEST(Constants, MidiPitchesOfSpelledKeys) {
+    EXPECT_EQ(midi_pitch("Db"), midi_pitch("C#"));
+    EXPECT_EQ(midi_pitch("B"), 71);
+    EXPECT_EQ(midi_pitch("c"), std::nullopt);
+    EXPECT_EQ(PngSettings{}.typical_note("playstation"), "X");
+    EXPECT_EQ(PngSettings{}.typical_note("tv"), "");
+}
+
+}  // namespace
+}  // namespace tavri::model::resources
