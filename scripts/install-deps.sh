@@ -11,6 +11,7 @@ PACKAGES=(
   libcairo2-dev libpixman-1-dev libfreetype-dev libharfbuzz-dev libpng-dev
   libcurl4-openssl-dev ca-certificates
   fonts-noto-cjk
+  python3-fonttools
   libgtest-dev libgmock-dev libbenchmark-dev
   midicsv python3
 )

@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
-// Until the language files land, descriptions read as empty texts.
-#if __has_include("lang/lang.h")
 #include "lang/lang.h"
-#define TAVRI_HAVE_LANG 1
-#endif
 
 namespace tavri::model {
 namespace {
@@ -71,12 +67,7 @@ std::string detail::describe(std::string_view key, std::optional<std::string_vie
     if (key.empty()) {
         return {};
     }
-#ifdef TAVRI_HAVE_LANG
     return lang::get_string(key, locale);
-#else
-    (void)locale;
-    return {};
-#endif
 }
 
 std::vector<RenderMode> get_visual_modes() { return members_where<RenderMode>(get_is_visual); }

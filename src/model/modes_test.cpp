@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "lang/lang.h"
+#include "support/output.h"
 
 namespace tavri::model {
 namespace {
@@ -166,6 +171,54 @@ TEST(GamePlatforms, NameIsTheLowerCaseMemberName) {
         EXPECT_EQ(get_has_gamepad(platform), !get_nickname(platform).empty()) << name;
     }
     EXPECT_EQ(get_default<GamePlatform>(), GamePlatform::MOBILE);
+}
+
+// Descriptions come from a small pair of language files.
+class ModeDescriptions : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() / "tavri_mode_descriptions";
+        std::filesystem::create_directories(m_dir);
+        std::ofstream(m_dir / "en_US.yaml") << "render_mode:\n  png:\n    short_desc: PNG picture\n"
+                                              "input_mode:\n  jianpu:\n    short_desc: Jianpu\n"
+                                              "    long_desc: Numbered notation\n"
+                                              "gamepad_layout:\n  playstation:\n    drum:\n      ps1: Drum layout\n";
+        std::ofstream(m_dir / "fr_FR.yaml") << "render_mode:\n  png:\n    short_desc: Image PNG\n";
+        lang::set_lang_root(m_dir);
+    }
+    void TearDown() override {
+        lang::reset_for_tests();
+        std::filesystem::remove_all(m_dir);
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(ModeDescriptions, LookedUpInTheGivenLocaleOrEnglish) {
+    EXPECT_EQ(get_short_desc(RM::PNG), "PNG picture");
+    EXPECT_EQ(get_short_desc(RM::PNG, "fr_FR"), "Image PNG");
+    EXPECT_EQ(get_long_desc(InputMode::JIANPU), "Numbered notation");
+    EXPECT_EQ(EnumValue::of(RM::PNG).short_desc("fr_FR"), "Image PNG");
+    EXPECT_EQ(EnumValue::of(InputMode::JIANPU).long_desc(), "Numbered notation");
+}
+
+TEST_F(ModeDescriptions, TextFormIsTheEnglishShortDescription) {
+    EXPECT_EQ(text_form(RM::PNG), "PNG picture");
+    EXPECT_EQ(EnumValue::of(RM::PNG).text_form(), "PNG picture");
+    // Style-sheet modes have no descriptions: their name stands in.
+    EXPECT_EQ(EnumValue::of(CSSMode::IMPORT).text_form(), "IMPORT");
+    EXPECT_EQ(EnumValue::of(CSSMode::IMPORT).short_desc(), "");
+}
+
+TEST_F(ModeDescriptions, LayoutGivesItsOnlyDescriptionAsBoth) {
+    EXPECT_EQ(get_short_desc(GL::PS1_DRUM), "Drum layout");
+    EXPECT_EQ(get_long_desc(GL::PS1_DRUM), "Drum layout");
+}
+
+TEST_F(ModeDescriptions, MissingDescriptionIsEmpty) {
+    support::OutputCapture output;   // the lookup warns about the missing key
+    EXPECT_EQ(get_short_desc(RM::SVG), "");
+    EXPECT_EQ(get_long_desc(RM::PNG), "");   // output formats have no long description
+    EXPECT_EQ(get_short_desc(AspectRatio::A4, "fr_FR"), "");
 }
 
 }  // namespace
