@@ -142,9 +142,10 @@ bool is_usable_url(std::string_view url) {
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
-void warn_unusable_url(std::string_view url) {
+// The address itself is not shown: it may hold a user name and password.
+void warn_unusable_url(std::string_view source) {
     support::print(fmt::format(
-        "\n***WARNING: ignoring the song-sharing service address '{}': it must be an https address\n", url));
+        "\n***WARNING: the song-sharing service address of {} is ignored: it must be an https address\n", source));
 }
 
 ServiceSettings read_service_settings() {
@@ -166,7 +167,7 @@ ServiceSettings read_service_settings() {
         support::print(fmt::format("\n***WARNING: {}\n", yaml_error.what()));
     }
     if (!settings.url.empty() && !is_usable_url(settings.url)) {
-        warn_unusable_url(settings.url);
+        warn_unusable_url(SETTINGS_FILE);
         settings.url.clear();
     }
     return settings;
@@ -192,7 +193,7 @@ std::string tavrijson_api_url() {
         if (is_usable_url(env)) {
             return env;
         }
-        warn_unusable_url(env);
+        warn_unusable_url(API_URL_VARIABLE);
     }
     return service_settings().url;
 }

@@ -216,6 +216,9 @@ TEST_F(ResourcesTest, ServiceAddressMustBeHttpsOrLocal) {
         support::OutputCapture output;
         EXPECT_EQ(tavrijson_api_url(), c.expected);
         EXPECT_EQ(output.text().find("***WARNING:") != std::string::npos, c.warns) << output.text();
+        if (c.warns) {
+            EXPECT_EQ(output.text().find(c.env), std::string::npos);   // may hold a password
+        }
     }
 }
 
