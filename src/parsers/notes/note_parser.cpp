@@ -34,10 +34,6 @@ constexpr std::array<int, NoteParser::CHROMATIC_SCALE_COUNT> DEGREE_OF_INTERVAL{
 
 }  // namespace
 
-std::string to_string(Coord coord) {
-    return fmt::format("({}, {})", coord.row, coord.column);
-}
-
 NoteErrorKind NoteError::kind() const {
     switch (m_reason) {
     case NoteErrorReason::BAD_FORMAT:

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/coord.h"
+#include "model/modes.h"
 #include "support/regex.h"
 
 // Note parsers: one class per notation turns a written note into a key of the instrument grid.
@@ -18,23 +20,12 @@
 // parser marks the icon broken and goes on, and key finding tries every note in twelve keys.
 namespace tavri::parsers::notes {
 
-// A key of the instrument grid: row 0 at the top, column 0 at the left; (-1, -1) is the pause.
-struct Coord {
-    int row = 0;
-    int column = 0;
-    friend bool operator==(const Coord&, const Coord&) = default;
-    friend auto operator<=>(const Coord&, const Coord&) = default;
-};
-inline constexpr Coord PAUSE_COORD{-1, -1};
-// "(3, 0)"
-[[nodiscard]] std::string to_string(Coord coord);
+// Grid keys and grid sizes are the model's: (-1, -1) is the pause.
+using model::Coord;
+using model::PAUSE_COORD;
+using model::Shape;
+using model::to_string;
 
-// Size of an instrument grid.
-struct Shape {
-    int rows = 3;
-    int columns = 5;
-    friend bool operator==(const Shape&, const Shape&) = default;
-};
 inline constexpr Shape HARP_SHAPE{3, 5};
 inline constexpr Shape DRUM_SHAPE{2, 4};
 
@@ -89,12 +80,12 @@ enum class KeyFinding { OFF, ON };
 // Construction arguments shared by every notation; factories pass them through.
 struct NoteParserArgs {
     // Absent: "en_US"; the keyboard notation then picks its layout from $LANG.
-    std::optional<std::string> locale;
+    std::optional<std::string> locale = std::nullopt;
     int start_octave = DEFAULT_PARSING_START_OCTAVE;
     // Absent (or with a zero or negative size): the harp's (3, 5).
-    std::optional<Shape> shape;
+    std::optional<Shape> shape = std::nullopt;
     // Gamepad layout nickname ("PS1"); other notations ignore it.
-    std::optional<std::string> layout;
+    std::optional<std::string> layout = std::nullopt;
 };
 
 // Every accepted written form of each pitch class (0 to 11), in table order; the first name of
