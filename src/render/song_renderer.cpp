@@ -1,0 +1,137 @@
+#include "render/song_renderer.h"
+
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "lang/lang.h"
+#include "render/song_renderer_error.h"
+#include "support/output.h"
+#include "support/unicode.h"
+
+namespace tavri::render {
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view LINE_END = "\r\n";
+#else
+constexpr std::string_view LINE_END = "\n";
+#endif
+
+std::string guess_missing_locale() {
+    std::string locale = lang::guess_locale();
+    support::print(fmt::format("\n**WARNING: The song maker has no locale. Reverting to: {}\n", locale));
+    return locale;
+}
+
+std::string encode_text(std::string_view text) {
+    std::string valid = support::unicode::drop_invalid(text);
+    if constexpr (LINE_END == "\n") {
+        return valid;
+    }
+    std::string out;
+    out.reserve(valid.size());
+    for (char c : valid) {
+        if (c == '\n') {
+            out.append(LINE_END);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+void write_file(const std::filesystem::path& path, const RenderBuffer& buffer) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (const auto* text = std::get_if<TextBuffer>(&buffer)) {
+        const std::string encoded = encode_text(text->text);
+        file.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
+    } else {
+        const auto& bytes = std::get<ByteBuffer>(buffer).bytes;
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    file.close();
+    if (!file) {
+        throw SongRendererError(fmt::format("Could not write the file: {}", path.string()));
+    }
+}
+
+}  // namespace
+
+SongRenderer::SongRenderer(std::optional<std::string> locale)
+    : m_locale(locale ? std::move(*locale) : guess_missing_locale()) {}
+
+std::vector<std::filesystem::path> SongRenderer::build_file_paths(std::string_view song_title,
+                                                                  model::RenderMode render_mode,
+                                                                  std::size_t num_files,
+                                                                  const std::filesystem::path& dir_out) const {
+    // The title names files inside dir_out and nowhere else.
+    if (song_title.find_first_of("/\\") != std::string_view::npos ||
+        song_title.find('\0') != std::string_view::npos) {
+        throw SongRendererError(fmt::format("Invalid song file name: {}", song_title));
+    }
+    const std::string base = (dir_out / std::string(song_title)).string();
+    const std::string_view extension = model::get_extension(render_mode);
+    std::vector<std::filesystem::path> paths;
+    if (num_files == 1) {
+        paths.emplace_back(fmt::format("{}{}", base, extension));
+        return paths;
+    }
+    paths.reserve(num_files);
+    for (std::size_t i = 0; i < num_files; ++i) {
+        paths.emplace_back(fmt::format("{}{}{}", base, i, extension));
+    }
+    return paths;
+}
+
+std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(
+    std::string_view song_title, model::RenderMode render_mode,
+    const std::vector<std::optional<RenderBuffer>>& buffers, const std::filesystem::path& dir_out) const {
+    std::vector<const RenderBuffer*> pointers;
+    pointers.reserve(buffers.size());
+    for (const auto& buffer : buffers) {
+        pointers.push_back(buffer ? &*buffer : nullptr);
+    }
+    return write_buffer_list(song_title, render_mode, pointers, dir_out);
+}
+
+std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(std::string_view song_title,
+                                                                        model::RenderMode render_mode,
+                                                                        const RenderBuffers& buffers,
+                                                                        const std::filesystem::path& dir_out) const {
+    std::vector<const RenderBuffer*> pointers;
+    pointers.reserve(buffers.size());
+    for (const auto& buffer : buffers) {
+        pointers.push_back(&buffer);
+    }
+    return write_buffer_list(song_title, render_mode, pointers, dir_out);
+}
+
+std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(std::string_view song_title,
+                                                                        model::RenderMode render_mode,
+                                                                        const RenderBuffer& buffer,
+                                                                        const std::filesystem::path& dir_out) const {
+    return write_buffer_list(song_title, render_mode, {&buffer}, dir_out);
+}
+
+std::vector<std::filesystem::path> SongRenderer::write_buffer_list(std::string_view song_title,
+                                                                   model::RenderMode render_mode,
+                                                                   const std::vector<const RenderBuffer*>& buffers,
+                                                                   const std::filesystem::path& dir_out) const {
+    const auto paths = build_file_paths(song_title, render_mode, buffers.size(), dir_out);
+    std::vector<std::filesystem::path> written;
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+        if (buffers[i] == nullptr) {
+            continue;
+        }
+        const auto folder = paths[i].parent_path();
+        if (!folder.empty() && !std::filesystem::exists(folder)) {
+            std::filesystem::create_directory(folder);
+        }
+        write_file(paths[i], *buffers[i]);
+        written.push_back(paths[i]);
+    }
+    return written;
+}
+
+}  // namespace tavri::render

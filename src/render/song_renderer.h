@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/modes.h"
+#include "render/render_buffer.h"
+
+// The base of every song renderer, and the one place that turns render buffers into files.
+// A derived song renderer adds its own write_buffers(song, options...) returning
+// std::optional<RenderBuffers>; the formats differ in their options, so that operation is not
+// virtual here. render/render_song.h chooses the renderer by RenderMode.
+namespace tavri::render {
+
+class SongRenderer {
+public:
+    // An absent locale is replaced by the guessed system locale, and a warning saying so is
+    // printed.
+    explicit SongRenderer(std::optional<std::string> locale);
+    virtual ~SongRenderer() = default;
+
+    [[nodiscard]] const std::string& get_locale() const { return m_locale; }
+
+    // The paths of `num_files` output files: none for 0; `dir_out`/<title><extension> for
+    // one; `dir_out`/<title><n><extension>, n counted from 0 and not padded, for several.
+    // The extension is the render mode's file-name suffix. The title is used as one path
+    // component: a title holding a path separator throws SongRendererError.
+    [[nodiscard]] std::vector<std::filesystem::path> build_file_paths(
+        std::string_view song_title, model::RenderMode render_mode, std::size_t num_files,
+        const std::filesystem::path& dir_out) const;
+
+    // Writes each buffer to its path from build_file_paths and returns the paths written, in
+    // buffer order. The folder of a path is created when missing (one level, not its
+    // parents). Text is written as UTF-8 with undecodable bytes dropped and line feeds as the
+    // platform's line end; bytes are written unchanged; files are created or truncated. An
+    // absent buffer is skipped and its path left out of the result. A failure to create a
+    // folder throws std::filesystem::filesystem_error; a failure to write a file throws
+    // SongRendererError. Files written before a failure stay.
+    std::vector<std::filesystem::path> write_buffers_to_files(
+        std::string_view song_title, model::RenderMode render_mode,
+        const std::vector<std::optional<RenderBuffer>>& buffers,
+        const std::filesystem::path& dir_out) const;
+    std::vector<std::filesystem::path> write_buffers_to_files(
+        std::string_view song_title, model::RenderMode render_mode, const RenderBuffers& buffers,
+        const std::filesystem::path& dir_out) const;
+    // A single buffer counts as a list of one.
+    std::vector<std::filesystem::path> write_buffers_to_files(
+        std::string_view song_title, model::RenderMode render_mode, const RenderBuffer& buffer,
+        const std::filesystem::path& dir_out) const;
+
+private:
+    std::vector<std::filesystem::path> write_buffer_list(
+        std::string_view song_title, model::RenderMode render_mode,
+        const std::vector<const RenderBuffer*>& buffers, const std::filesystem::path& dir_out) const;
+
+    std::string m_locale;
+};
+
+}  // namespace tavri::render
