@@ -1,26 +1,18 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <variant>
 #include <vector>
+
+#include "model/song_render.h"
 
 // What a song renderer hands back: one in-memory buffer per output file. A text buffer
 // holds UTF-8 text (HTML, SVG, JSON, transcriptions); a byte buffer holds a binary file
-// (PNG, MIDI) unchanged.
+// (PNG, MIDI) unchanged. The types are the song model's, so that Song::render and the
+// renderers speak of the same buffers.
 namespace tavri::render {
 
-struct TextBuffer {
-    std::string text;
-    bool operator==(const TextBuffer&) const = default;
-};
-
-struct ByteBuffer {
-    std::vector<std::uint8_t> bytes;
-    bool operator==(const ByteBuffer&) const = default;
-};
-
-using RenderBuffer = std::variant<TextBuffer, ByteBuffer>;
+using model::ByteBuffer;
+using model::RenderBuffer;
+using model::TextBuffer;
 // The buffers of one rendering, in file order (pages of SVG and PNG in page order).
 using RenderBuffers = std::vector<RenderBuffer>;
 
