@@ -1,0 +1,446 @@
+#include "support/midi_file.h"
+
+#include <utility>
+
+#include <fmt/core.h>
+
+namespace tavri::support::midi {
+namespace {
+
+constexpr std::uint8_t META = 0xFF;
+constexpr std::uint8_t META_COPYRIGHT = 0x02;
+constexpr std::uint8_t META_TRACK_NAME = 0x03;
+constexpr std::uint8_t META_END_OF_TRACK = 0x2F;
+constexpr std::uint8_t META_TEMPO = 0x51;
+constexpr std::uint8_t META_KEY_SIGNATURE = 0x59;
+// A track cannot hold more events than bytes; this bounds memory for absurd inputs anyway.
+constexpr std::size_t MAX_TRACKS = 65535;
+
+// ---------------------------------------------------------------- writing
+
+class Writer {
+public:
+    void u8(std::uint8_t value) { m_bytes.push_back(value); }
+    void u16(std::uint16_t value) {
+        u8(static_cast<std::uint8_t>(value >> 8));
+        u8(static_cast<std::uint8_t>(value));
+    }
+    void u32(std::uint32_t value) {
+        u16(static_cast<std::uint16_t>(value >> 16));
+        u16(static_cast<std::uint16_t>(value));
+    }
+    void vlq(std::uint32_t value) {
+        value &= 0x0FFFFFFFU;
+        std::uint8_t groups[4];
+        int count = 0;
+        do {
+            groups[count++] = static_cast<std::uint8_t>(value & 0x7FU);
+            value >>= 7;
+        } while (value != 0);
+        while (count > 1) {
+            u8(static_cast<std::uint8_t>(groups[--count] | 0x80U));
+        }
+        u8(groups[0]);
+    }
+    void raw(std::span<const std::uint8_t> data) { m_bytes.insert(m_bytes.end(), data.begin(), data.end()); }
+    void raw(std::string_view text) { m_bytes.insert(m_bytes.end(), text.begin(), text.end()); }
+    void meta(std::uint8_t type, std::span<const std::uint8_t> data) {
+        u8(META);
+        u8(type);
+        vlq(static_cast<std::uint32_t>(data.size()));
+        raw(data);
+    }
+    [[nodiscard]] std::vector<std::uint8_t>& bytes() { return m_bytes; }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
+
+std::span<const std::uint8_t> as_bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+void write_event(Writer& out, const Event& event) {
+    out.vlq(event.delta);
+    switch (event.kind) {
+    case EventKind::NOTE_OFF:
+    case EventKind::NOTE_ON: {
+        const std::uint8_t base = event.kind == EventKind::NOTE_ON ? 0x90 : 0x80;
+        out.u8(static_cast<std::uint8_t>(base | (event.channel & 0x0FU)));
+        out.u8(event.note & 0x7FU);
+        out.u8(event.velocity & 0x7FU);
+        break;
+    }
+    case EventKind::CHANNEL_OTHER:
+        out.u8(event.status);
+        out.raw(event.data);
+        break;
+    case EventKind::TEMPO: {
+        const std::uint8_t data[] = {static_cast<std::uint8_t>(event.tempo >> 16),
+                                     static_cast<std::uint8_t>(event.tempo >> 8),
+                                     static_cast<std::uint8_t>(event.tempo)};
+        out.meta(META_TEMPO, data);
+        break;
+    }
+    case EventKind::KEY_SIGNATURE: {
+        const std::uint8_t data[] = {static_cast<std::uint8_t>(event.sharps_flats),
+                                     static_cast<std::uint8_t>(event.minor ? 1 : 0)};
+        out.meta(META_KEY_SIGNATURE, data);
+        break;
+    }
+    case EventKind::COPYRIGHT:
+        out.meta(META_COPYRIGHT, as_bytes(event.text));
+        break;
+    case EventKind::TRACK_NAME:
+        out.meta(META_TRACK_NAME, as_bytes(event.text));
+        break;
+    case EventKind::END_OF_TRACK:
+        out.meta(META_END_OF_TRACK, {});
+        break;
+    case EventKind::META_OTHER:
+        out.meta(event.meta_type, event.data);
+        break;
+    case EventKind::SYSEX:
+        out.u8(event.status);
+        out.vlq(static_cast<std::uint32_t>(event.data.size()));
+        out.raw(event.data);
+        break;
+    }
+}
+
+void write_track(Writer& out, const Track& track) {
+    Writer body;
+    bool ended = false;
+    for (const Event& event : track.events) {
+        write_event(body, event);
+        if (event.kind == EventKind::END_OF_TRACK) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended) {
+        body.vlq(0);
+        body.meta(META_END_OF_TRACK, {});
+    }
+    out.raw("MTrk");
+    out.u32(static_cast<std::uint32_t>(body.bytes().size()));
+    out.raw(body.bytes());
+}
+
+// ---------------------------------------------------------------- reading
+
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+
+    [[nodiscard]] std::size_t position() const { return m_position; }
+    [[nodiscard]] std::size_t remaining() const { return m_bytes.size() - m_position; }
+    [[nodiscard]] bool at_end() const { return m_position >= m_bytes.size(); }
+
+    std::expected<std::uint8_t, std::string> u8() {
+        if (remaining() < 1) {
+            return fail("unexpected end of data");
+        }
+        return m_bytes[m_position++];
+    }
+    std::expected<std::uint8_t, std::string> peek() const {
+        if (remaining() < 1) {
+            return std::unexpected(fmt::format("unexpected end of data at byte {}", m_position));
+        }
+        return m_bytes[m_position];
+    }
+    std::expected<std::uint32_t, std::string> be(std::size_t count) {
+        if (remaining() < count) {
+            return fail("unexpected end of data");
+        }
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            value = (value << 8) | m_bytes[m_position++];
+        }
+        return value;
+    }
+    // A variable-length quantity of at most four bytes.
+    std::expected<std::uint32_t, std::string> vlq() {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            auto byte = u8();
+            if (!byte) {
+                return std::unexpected(byte.error());
+            }
+            value = (value << 7) | (*byte & 0x7FU);
+            if ((*byte & 0x80U) == 0) {
+                return value;
+            }
+        }
+        return fail("variable-length number longer than four bytes");
+    }
+    std::expected<std::span<const std::uint8_t>, std::string> take(std::size_t count) {
+        if (remaining() < count) {
+            return fail(fmt::format("length {} runs past the end of the data", count));
+        }
+        auto part = m_bytes.subspan(m_position, count);
+        m_position += count;
+        return part;
+    }
+
+    [[nodiscard]] std::unexpected<std::string> fail(std::string_view what) const {
+        return std::unexpected(fmt::format("{} at byte {}", what, m_position));
+    }
+
+private:
+    std::span<const std::uint8_t> m_bytes;
+    std::size_t m_position = 0;
+};
+
+#define TRY_ASSIGN(var, expr)                          \
+    auto var##_result = (expr);                        \
+    if (!var##_result) {                               \
+        return std::unexpected(var##_result.error());  \
+    }                                                  \
+    auto var = *var##_result
+
+std::string to_text(std::span<const std::uint8_t> data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+Event meta_event(std::uint32_t delta, std::uint8_t type, std::span<const std::uint8_t> data) {
+    Event event;
+    event.delta = delta;
+    event.meta_type = type;
+    switch (type) {
+    case META_TEMPO:
+        if (data.size() == 3) {
+            event.kind = EventKind::TEMPO;
+            event.tempo = (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2];
+            return event;
+        }
+        break;
+    case META_KEY_SIGNATURE:
+        if (data.size() == 2) {
+            event.kind = EventKind::KEY_SIGNATURE;
+            event.sharps_flats = static_cast<std::int8_t>(data[0]);
+            event.minor = data[1] != 0;
+            return event;
+        }
+        break;
+    case META_COPYRIGHT:
+        event.kind = EventKind::COPYRIGHT;
+        event.text = to_text(data);
+        return event;
+    case META_TRACK_NAME:
+        event.kind = EventKind::TRACK_NAME;
+        event.text = to_text(data);
+        return event;
+    case META_END_OF_TRACK:
+        event.kind = EventKind::END_OF_TRACK;
+        return event;
+    default:
+        break;
+    }
+    event.kind = EventKind::META_OTHER;
+    event.data.assign(data.begin(), data.end());
+    return event;
+}
+
+std::size_t channel_data_size(std::uint8_t status) {
+    const std::uint8_t high = status & 0xF0U;
+    return (high == 0xC0 || high == 0xD0) ? 1 : 2;
+}
+
+std::expected<Track, std::string> read_track(std::span<const std::uint8_t> body) {
+    Reader in(body);
+    Track track;
+    std::uint8_t running_status = 0;
+    while (!in.at_end()) {
+        TRY_ASSIGN(delta, in.vlq());
+        TRY_ASSIGN(first, in.peek());
+        if (first == META) {
+            (void)in.u8();
+            TRY_ASSIGN(type, in.u8());
+            TRY_ASSIGN(length, in.vlq());
+            TRY_ASSIGN(data, in.take(length));
+            track.events.push_back(meta_event(delta, type, data));
+            if (track.events.back().kind == EventKind::END_OF_TRACK) {
+                break;
+            }
+            continue;
+        }
+        if (first == 0xF0 || first == 0xF7) {
+            (void)in.u8();
+            TRY_ASSIGN(length, in.vlq());
+            TRY_ASSIGN(data, in.take(length));
+            Event event;
+            event.delta = delta;
+            event.kind = EventKind::SYSEX;
+            event.status = first;
+            event.data.assign(data.begin(), data.end());
+            track.events.push_back(std::move(event));
+            running_status = 0;
+            continue;
+        }
+        std::uint8_t status = running_status;
+        if ((first & 0x80U) != 0) {
+            if (first > 0xEF) {
+                return in.fail(fmt::format("unknown status byte 0x{:02X}", first));
+            }
+            status = first;
+            (void)in.u8();
+        } else if (status == 0) {
+            return in.fail("data byte without a status byte");
+        }
+        running_status = status;
+        TRY_ASSIGN(data, in.take(channel_data_size(status)));
+        Event event;
+        event.delta = delta;
+        event.channel = status & 0x0FU;
+        event.status = status;
+        switch (status & 0xF0U) {
+        case 0x80:
+        case 0x90:
+            event.kind = (status & 0xF0U) == 0x90 ? EventKind::NOTE_ON : EventKind::NOTE_OFF;
+            event.note = data[0] & 0x7FU;
+            event.velocity = data[1] & 0x7FU;
+            break;
+        default:
+            event.kind = EventKind::CHANNEL_OTHER;
+            event.data.assign(data.begin(), data.end());
+            break;
+        }
+        track.events.push_back(std::move(event));
+    }
+    return track;
+}
+
+}  // namespace
+
+bool Event::is_meta() const {
+    switch (kind) {
+    case EventKind::TEMPO:
+    case EventKind::KEY_SIGNATURE:
+    case EventKind::COPYRIGHT:
+    case EventKind::TRACK_NAME:
+    case EventKind::END_OF_TRACK:
+    case EventKind::META_OTHER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Event Event::note_on(std::uint32_t delta, std::uint8_t channel, std::uint8_t note, std::uint8_t velocity) {
+    Event event;
+    event.delta = delta;
+    event.kind = EventKind::NOTE_ON;
+    event.channel = channel;
+    event.note = note;
+    event.velocity = velocity;
+    return event;
+}
+
+Event Event::note_off(std::uint32_t delta, std::uint8_t channel, std::uint8_t note, std::uint8_t velocity) {
+    Event event = note_on(delta, channel, note, velocity);
+    event.kind = EventKind::NOTE_OFF;
+    return event;
+}
+
+Event Event::set_tempo(std::uint32_t delta, std::uint32_t microseconds_per_quarter) {
+    Event event;
+    event.delta = delta;
+    event.kind = EventKind::TEMPO;
+    event.meta_type = META_TEMPO;
+    event.tempo = microseconds_per_quarter & 0xFFFFFFU;
+    return event;
+}
+
+Event Event::key_signature(std::uint32_t delta, std::int8_t sharps_flats, bool minor) {
+    Event event;
+    event.delta = delta;
+    event.kind = EventKind::KEY_SIGNATURE;
+    event.meta_type = META_KEY_SIGNATURE;
+    event.sharps_flats = sharps_flats;
+    event.minor = minor;
+    return event;
+}
+
+Event Event::copyright(std::uint32_t delta, std::string text) {
+    Event event;
+    event.delta = delta;
+    event.kind = EventKind::COPYRIGHT;
+    event.meta_type = META_COPYRIGHT;
+    event.text = std::move(text);
+    return event;
+}
+
+Event Event::track_name(std::uint32_t delta, std::string text) {
+    Event event;
+    event.delta = delta;
+    event.kind = EventKind::TRACK_NAME;
+    event.meta_type = META_TRACK_NAME;
+    event.text = std::move(text);
+    return event;
+}
+
+std::vector<std::uint8_t> write(const MidiFile& file) {
+    Writer out;
+    out.raw("MThd");
+    out.u32(6);
+    out.u16(file.format);
+    out.u16(static_cast<std::uint16_t>(file.tracks.size()));
+    out.u16(file.division);
+    for (const Track& track : file.tracks) {
+        write_track(out, track);
+    }
+    return std::move(out.bytes());
+}
+
+std::expected<MidiFile, std::string> read(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > MAX_FILE_SIZE) {
+        return std::unexpected(fmt::format("file of {} bytes is larger than the {} bytes accepted",
+                                           bytes.size(), MAX_FILE_SIZE));
+    }
+    Reader in(bytes);
+    TRY_ASSIGN(magic, in.take(4));
+    if (to_text(magic) != "MThd") {
+        return std::unexpected(std::string("no MThd header"));
+    }
+    TRY_ASSIGN(header_length, in.be(4));
+    if (header_length < 6) {
+        return in.fail(fmt::format("header length {} is shorter than 6", header_length));
+    }
+    TRY_ASSIGN(header, in.take(header_length));
+    MidiFile file;
+    file.format = static_cast<std::uint16_t>((header[0] << 8) | header[1]);
+    const std::size_t declared_tracks = static_cast<std::size_t>((header[2] << 8) | header[3]);
+    file.division = static_cast<std::uint16_t>((header[4] << 8) | header[5]);
+    file.smpte = (file.division & 0x8000U) != 0;
+    if (file.format > 2) {
+        return std::unexpected(fmt::format("unknown file format {}", file.format));
+    }
+    if (!file.smpte && file.division == 0) {
+        return std::unexpected(std::string("division of 0 ticks per quarter note"));
+    }
+    while (!in.at_end() && file.tracks.size() < MAX_TRACKS) {
+        if (in.remaining() < 8) {
+            // Trailing padding shorter than a chunk header is ignored.
+            break;
+        }
+        TRY_ASSIGN(id, in.take(4));
+        TRY_ASSIGN(length, in.be(4));
+        TRY_ASSIGN(body, in.take(length));
+        if (to_text(id) != "MTrk") {
+            continue;
+        }
+        auto track = read_track(body);
+        if (!track) {
+            return std::unexpected(fmt::format("track {}: {}", file.tracks.size(), track.error()));
+        }
+        file.tracks.push_back(std::move(*track));
+    }
+    if (file.tracks.size() < declared_tracks) {
+        return std::unexpected(fmt::format("the header announces {} tracks but the file holds {}",
+                                           declared_tracks, file.tracks.size()));
+    }
+    return file;
+}
+
+}  // namespace tavri::support::midi

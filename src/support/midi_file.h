@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+// Standard MIDI Files: a writer (format 0 or 1) and a reader that survives hostile input.
+// Times are delta times in ticks, as stored in the file.
+namespace tavri::support::midi {
+
+enum class EventKind {
+    NOTE_OFF,        // 0x8n
+    NOTE_ON,         // 0x9n (velocity 0 is kept as a note-on; callers decide what it means)
+    CHANNEL_OTHER,   // any other channel message (0xAn-0xEn), data kept in `data`
+    TEMPO,           // meta 0x51: `tempo` microseconds per quarter note
+    KEY_SIGNATURE,   // meta 0x59: `sharps_flats`, `minor`
+    COPYRIGHT,       // meta 0x02: `text`
+    TRACK_NAME,      // meta 0x03: `text`
+    END_OF_TRACK,    // meta 0x2F
+    META_OTHER,      // any other meta event: `meta_type`, `data`
+    SYSEX,           // 0xF0 / 0xF7 blocks: `data`
+};
+
+struct Event {
+    std::uint32_t delta = 0;
+    EventKind kind = EventKind::META_OTHER;
+    std::uint8_t channel = 0;
+    std::uint8_t note = 0;
+    std::uint8_t velocity = 0;
+    std::uint32_t tempo = 500000;
+    std::int8_t sharps_flats = 0;
+    bool minor = false;
+    std::uint8_t meta_type = 0;
+    std::uint8_t status = 0;  // status byte of CHANNEL_OTHER and SYSEX events
+    std::string text;
+    std::vector<std::uint8_t> data;
+
+    [[nodiscard]] bool is_meta() const;
+    [[nodiscard]] static Event note_on(std::uint32_t delta, std::uint8_t channel, std::uint8_t note,
+                                       std::uint8_t velocity);
+    [[nodiscard]] static Event note_off(std::uint32_t delta, std::uint8_t channel, std::uint8_t note,
+                                        std::uint8_t velocity);
+    [[nodiscard]] static Event set_tempo(std::uint32_t delta, std::uint32_t microseconds_per_quarter);
+    [[nodiscard]] static Event key_signature(std::uint32_t delta, std::int8_t sharps_flats, bool minor);
+    [[nodiscard]] static Event copyright(std::uint32_t delta, std::string text);
+    [[nodiscard]] static Event track_name(std::uint32_t delta, std::string text);
+};
+
+struct Track {
+    std::vector<Event> events;
+};
+
+struct MidiFile {
+    std::uint16_t format = 1;
+    // Ticks per quarter note; when `smpte` is set, the raw division word of the header.
+    std::uint16_t division = 480;
+    bool smpte = false;
+    std::vector<Track> tracks;
+};
+
+// Largest input read() accepts; larger inputs are refused rather than parsed.
+inline constexpr std::size_t MAX_FILE_SIZE = 64U * 1024U * 1024U;
+
+// The file's bytes. Every track ends with exactly one End of Track event: one is added when
+// missing and events after an explicit one are not written.
+[[nodiscard]] std::vector<std::uint8_t> write(const MidiFile& file);
+
+// Reads a whole file. Never reads past `bytes`; a malformed or truncated file gives an error
+// text saying what is wrong and where. Unknown chunks are skipped.
+[[nodiscard]] std::expected<MidiFile, std::string> read(std::span<const std::uint8_t> bytes);
+
+}  // namespace tavri::support::midi

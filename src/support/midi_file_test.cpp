@@ -1,0 +1,134 @@
+#include "support/midi_file.h"
+
+#include <gtest/gtest.h>
+
+namespace midi = tavri::support::midi;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+midi::MidiFile sample_file() {
+    midi::MidiFile file;
+    file.format = 1;
+    file.division = 480;
+    file.tracks.push_back({{midi::Event::copyright(0, "Band/Writer")}});
+    file.tracks.push_back({{
+        midi::Event::set_tempo(0, 272727),
+        midi::Event::key_signature(0, -3, false),
+        midi::Event::note_on(96, 0, 60, 64),
+        midi::Event::note_off(960, 0, 60, 64),
+        midi::Event::note_on(200000, 0, 71, 64),
+    }});
+    return file;
+}
+
+Bytes header(std::uint16_t tracks) {
+    return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, static_cast<std::uint8_t>(tracks), 0x01, 0xE0};
+}
+
+Bytes with_track(Bytes file, const Bytes& body) {
+    const Bytes chunk = {'M', 'T', 'r', 'k', 0, 0, static_cast<std::uint8_t>(body.size() >> 8),
+                         static_cast<std::uint8_t>(body.size())};
+    file.insert(file.end(), chunk.begin(), chunk.end());
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+}  // namespace
+
+TEST(MidiFile, WrittenFileReadsBackWithEndOfTrackAdded) {
+    const Bytes bytes = midi::write(sample_file());
+    const auto read = midi::read(bytes);
+    ASSERT_TRUE(read.has_value()) << read.error();
+    EXPECT_EQ(read->format, 1);
+    EXPECT_EQ(read->division, 480);
+    ASSERT_EQ(read->tracks.size(), 2U);
+    EXPECT_EQ(read->tracks[0].events[0].kind, midi::EventKind::COPYRIGHT);
+    EXPECT_EQ(read->tracks[0].events[0].text, "Band/Writer");
+    EXPECT_EQ(read->tracks[0].events.back().kind, midi::EventKind::END_OF_TRACK);
+
+    const auto& events = read->tracks[1].events;
+    ASSERT_EQ(events.size(), 6U);
+    EXPECT_EQ(events[0].tempo, 272727U);
+    EXPECT_EQ(events[1].sharps_flats, -3);
+    EXPECT_FALSE(events[1].minor);
+    EXPECT_EQ(events[2].kind, midi::EventKind::NOTE_ON);
+    EXPECT_EQ(events[2].delta, 96U);
+    EXPECT_EQ(events[3].kind, midi::EventKind::NOTE_OFF);
+    EXPECT_EQ(events[3].delta, 960U);
+    EXPECT_EQ(events[4].delta, 200000U);  // three-byte variable-length number
+    EXPECT_EQ(events[4].note, 71);
+    EXPECT_EQ(events[5].kind, midi::EventKind::END_OF_TRACK);
+}
+
+TEST(MidiFile, RunningStatusAndOtherChannelMessages) {
+    // note on 60, running-status note on 64 (velocity 0), program change, then end.
+    const Bytes body = {0x00, 0x90, 60, 64, 0x10, 64, 0, 0x00, 0xC0, 5, 0x00, 0xFF, 0x2F, 0x00};
+    const auto read = midi::read(with_track(header(1), body));
+    ASSERT_TRUE(read.has_value()) << read.error();
+    const auto& events = read->tracks[0].events;
+    ASSERT_EQ(events.size(), 4U);
+    EXPECT_EQ(events[1].kind, midi::EventKind::NOTE_ON);
+    EXPECT_EQ(events[1].note, 64);
+    EXPECT_EQ(events[1].velocity, 0);
+    EXPECT_EQ(events[1].delta, 0x10U);
+    EXPECT_EQ(events[2].kind, midi::EventKind::CHANNEL_OTHER);
+    EXPECT_EQ(events[2].data, Bytes{5});
+}
+
+TEST(MidiFile, UnknownChunksAreSkipped) {
+    Bytes file = header(1);
+    const Bytes junk = {'J', 'U', 'N', 'K', 0, 0, 0, 2, 1, 2};
+    file.insert(file.end(), junk.begin(), junk.end());
+    file = with_track(file, {0x00, 0xFF, 0x2F, 0x00});
+    const auto read = midi::read(file);
+    ASSERT_TRUE(read.has_value()) << read.error();
+    EXPECT_EQ(read->tracks.size(), 1U);
+}
+
+TEST(MidiFile, MalformedFilesGiveErrors) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* message_part;
+    };
+    const Case cases[] = {
+        {"empty", {}, "past the end"},
+        {"not midi", {'R', 'I', 'F', 'F', 0, 0, 0, 6}, "MThd"},
+        {"short header", {'M', 'T', 'h', 'd', 0, 0, 0, 2, 0, 1}, "shorter than 6"},
+        {"header length past end", {'M', 'T', 'h', 'd', 0x7F, 0xFF, 0xFF, 0xFF, 0, 1}, "past the end"},
+        {"zero division", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0, 0}, "division"},
+        {"absurd track length", [] {
+             Bytes b = header(1);
+             const Bytes chunk = {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xF0, 0x00};
+             b.insert(b.end(), chunk.begin(), chunk.end());
+             return b;
+         }(), "past the end"},
+        {"missing tracks", header(2), "announces 2 tracks"},
+        {"data byte first", with_track(header(1), {0x00, 0x40, 0x40}), "without a status"},
+        {"endless number", with_track(header(1), {0x81, 0x82, 0x83, 0x84, 0x05}), "four bytes"},
+        {"meta past end", with_track(header(1), {0x00, 0xFF, 0x03, 0x7F, 'a'}), "past the end"},
+        {"cut note", with_track(header(1), {0x00, 0x90, 60}), "past the end"},
+        {"bad status", with_track(header(1), {0x00, 0xF8, 0x00}), "unknown status"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = midi::read(c.bytes);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_NE(read.error().find(c.message_part), std::string::npos) << read.error();
+    }
+}
+
+TEST(MidiFile, EveryTruncationAndByteFlipIsHandled) {
+    const Bytes good = midi::write(sample_file());
+    for (std::size_t size = 0; size < good.size(); ++size) {
+        const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+        (void)midi::read(cut);  // must neither crash nor read past the end (sanitizers watch)
+    }
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        Bytes flipped = good;
+        flipped[i] ^= 0xFF;
+        (void)midi::read(flipped);
+    }
+    SUCCEED();
+}
