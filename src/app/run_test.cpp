@@ -1,9 +1,87 @@
 #include "app/run.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/core.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-TEST(Run, NoOptionsExitsZero) {
-    char name[] = "tavrimusic";
-    char* argv[] = {name, nullptr};
-    EXPECT_EQ(tavri::app::run(1, argv), 0);
+#include "support/output.h"
+
+namespace tavri::app {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Outcome {
+    int status;
+    std::string output;
+};
+
+// Runs the program with these arguments after the program name.
+Outcome run_with(std::vector<std::string> args) {
+    args.insert(args.begin(), "tavrimusic");
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    support::OutputCapture capture;
+    const int status = run(static_cast<int>(args.size()), argv.data());
+    return {status, capture.take()};
 }
+
+TEST(Run, NoOptionsExitsZero) {
+    EXPECT_EQ(run_with({}).status, 0);
+}
+
+TEST(Run, HelpExitsZero) {
+    const Outcome outcome = run_with({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_THAT(outcome.output, HasSubstr("--tavrijson_url"));
+}
+
+TEST(Run, ConfigurationErrorsExitWithStatus2) {
+    const fs::path dir = fs::weakly_canonical(fs::temp_directory_path()) /
+                         fmt::format("tavri_run_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
+    fs::create_directories(dir);
+    std::ofstream(dir / "song.txt") << "A1 B2\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{"--in_dir", (dir / "missing").string()},
+         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access permission is denied\n",
+                     (dir / "missing").string())},
+        {{"--out_dir", (dir / "song.txt").string()},
+         fmt::format("**ERROR: the path passed to Config: {} is not the type dir\n", (dir / "song.txt").string())},
+        {{"-p"}, fmt::format("**ERROR: the path passed to Config: {} is not the type file\n", fs::current_path().string())},
+        {{"-b", "-u"}, "usage: tavrimusic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Outcome outcome = run_with(c.args);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_THAT(outcome.output, StartsWith(c.expected));
+    }
+    fs::remove_all(dir);
+}
+
+TEST(Run, TheApiKeyIsNeverShown) {
+    const std::vector<std::string> cases[] = {
+        {"-u", "SECRET-KEY", "--in_dir", "/nonexistent/folder"},
+        {"-u", "SECRET-KEY", "-b"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Outcome outcome = run_with(args);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_THAT(outcome.output, ::testing::Not(HasSubstr("SECRET-KEY")));
+    }
+}
+
+}  // namespace
+}  // namespace tavri::app

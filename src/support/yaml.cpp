@@ -20,8 +20,8 @@ namespace tavri::support::yaml {
 namespace {
 
 // Aliases copy their anchor's node; without a ceiling a few lines of nested aliases would
-// expand into billions of nodes. Our files hold a few thousand at most.
-constexpr std::size_t MAX_NODES = 1'000'000;
+// expand into billions of nodes. Our files hold a few thousand values at most.
+constexpr std::size_t MAX_NODES = 250'000;
 // The builder recurses once per nesting level.
 constexpr int MAX_DEPTH = 256;
 

@@ -1,0 +1,213 @@
+#include "app/config.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include <CLI/CLI.hpp>
+#include <fmt/core.h>
+
+namespace tavri::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view PROGRAM_NAME = "tavrimusic";
+constexpr std::string_view USAGE =
+    "usage: tavrimusic [-h] [-b | -u [API_KEY]] [--batch_dir [DIR]] [-p [FILE]] [--in_dir [DIR]] "
+    "[--out_dir [DIR]]";
+
+// The parser writes into `options`, which must outlive it.
+std::unique_ptr<CLI::App> make_parser(ParsedOptions& options, std::vector<std::string>& values) {
+    auto app = std::make_unique<CLI::App>(
+        "Turns songs into music sheets for the harp and the drum of Tavri.", std::string(PROGRAM_NAME));
+    app->set_help_flag("-h,--help", "show this help message and exit");
+    auto* batch = app->add_flag("-b,--batch_mode", options.batch_mode,
+                                "enable batch processing of preference .yaml files in the batch_dir");
+    // Options with an optional value collect into `values` (one slot each); the caller reads
+    // them back once the parse is done, telling "given bare" from "not given" by the count.
+    const auto optional_value = [&](std::string names, std::string help, std::string_view type_name, std::size_t slot) {
+        return app
+            ->add_option_function<std::vector<std::string>>(
+                std::move(names), [&values, slot](const std::vector<std::string>& given) {
+                    values[slot] = given.empty() ? "" : given.front();
+                },
+                std::move(help))
+            ->expected(0, 1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+            ->type_name(fmt::format("[{}]", type_name));
+    };
+    values.assign(5, "");
+    auto* url = optional_value("-u,--tavrijson_url",
+                               fmt::format("enable conversion of the song to a recording stored in JSON format "
+                                           "using the API key of {}",
+                                           SONG_SHARING_SERVICE),
+                               "API_KEY", 0);
+    optional_value("--batch_dir", "set the batch song preference processing directory, defaults to batch_songs",
+                   "DIR", 1);
+    optional_value("-p,--pref_file",
+                   "set the default song preference file, defaults to `tavrimusic_preferences.yaml`", "FILE", 2);
+    optional_value("--in_dir", "set the input directory for song processing, defaults to `test_songs`", "DIR", 3);
+    optional_value("--out_dir", "set the output directory for song processing, defaults to `songs_out`", "DIR", 4);
+    batch->excludes(url);
+    return app;
+}
+
+std::optional<std::string> value_if_given(const CLI::App& app, std::string_view name, const std::string& value) {
+    if (app.get_option(std::string(name))->count() == 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// lstat-based: a mount point lies on another device than its parent, or is its own parent.
+bool is_mount(const fs::path& path) {
+    struct stat own {};
+    struct stat parent {};
+    if (lstat(path.c_str(), &own) != 0 || S_ISLNK(own.st_mode)) {
+        return false;
+    }
+    if (lstat((path / "..").c_str(), &parent) != 0) {
+        return false;
+    }
+    return own.st_dev != parent.st_dev || own.st_ino == parent.st_ino;
+}
+
+bool is_kind(const fs::path& path, PathKind kind) {
+    switch (kind) {
+    case PathKind::DIR:
+        return fs::is_directory(path);
+    case PathKind::FILE:
+        return fs::is_regular_file(path);
+    case PathKind::MOUNT:
+        return is_mount(path);
+    case PathKind::SYMLINK:
+        return fs::is_symlink(path);
+    case PathKind::BLOCK:
+        return fs::is_block_file(path);
+    case PathKind::CHAR:
+        return fs::is_character_file(path);
+    }
+    return false;
+}
+
+// Absolute, symbolic links followed as far as the path exists, no trailing separator.
+fs::path resolve(std::string_view text) {
+    // Case is kept: this platform's file names are case-sensitive.
+    const fs::path absolute = text.empty() ? fs::current_path() : fs::absolute(fs::path(text));
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(absolute, error);
+    if (error) {
+        // Part of the path cannot be looked at (permissions): keep it as written, the
+        // existence test then reports it.
+        resolved = absolute.lexically_normal();
+    }
+    if (resolved.filename().empty() && resolved != resolved.root_path()) {
+        resolved = resolved.parent_path();
+    }
+    return resolved;
+}
+
+// Device names that no file may take exist on other platforms only.
+bool is_reserved(const fs::path& /*path*/) {
+    return false;
+}
+
+[[noreturn]] void path_error(const fs::path& path, std::string_view problem) {
+    throw ConfigExit(CONFIG_ERROR_STATUS,
+                     fmt::format("**ERROR: the path passed to Config: {} {}\n", path.string(), problem));
+}
+
+}  // namespace
+
+std::string_view kind_word(PathKind kind) {
+    switch (kind) {
+    case PathKind::DIR:
+        return "dir";
+    case PathKind::FILE:
+        return "file";
+    case PathKind::MOUNT:
+        return "mount";
+    case PathKind::SYMLINK:
+        return "symlink";
+    case PathKind::BLOCK:
+        return "block";
+    case PathKind::CHAR:
+        return "char";
+    }
+    return "";
+}
+
+ParsedOptions parse_args(const std::vector<std::string>& args) {
+    ParsedOptions options;
+    std::vector<std::string> values;
+    const auto app = make_parser(options, values);
+    try {
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app->parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        throw ConfigExit(0, app->help());
+    } catch (const CLI::ParseError& error) {
+        throw ConfigExit(CONFIG_ERROR_STATUS, fmt::format("{}\n{}: error: {}\n", USAGE, PROGRAM_NAME, error.what()));
+    }
+    if (app->get_option("--tavrijson_url")->count() > 0) {
+        options.tavrijson_url = values[0].empty() ? TavrijsonUrl{true} : TavrijsonUrl{values[0]};
+    }
+    options.batch_dir = value_if_given(*app, "--batch_dir", values[1]);
+    options.pref_file = value_if_given(*app, "--pref_file", values[2]);
+    options.in_dir = value_if_given(*app, "--in_dir", values[3]);
+    options.out_dir = value_if_given(*app, "--out_dir", values[4]);
+    return options;
+}
+
+ParsedOptions parse_args(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
+    }
+    return parse_args(args);
+}
+
+Configuration get_configuration(const ParsedOptions& options) {
+    return Configuration{
+        .pref_file = verify_path(options.pref_file, PathKind::FILE),
+        .song_dir_in = verify_path(options.in_dir, PathKind::DIR),
+        .song_dir_out = verify_path(options.out_dir, PathKind::DIR),
+        .batch_mode = options.batch_mode,
+        .batch_dir = verify_path(options.batch_dir, PathKind::DIR),
+        .tavrijson_url = options.tavrijson_url,
+    };
+}
+
+std::optional<std::string> verify_path(std::optional<std::string_view> path, PathKind kind) {
+    if (!path) {
+        return std::nullopt;
+    }
+    try {
+        const fs::path resolved = resolve(*path);
+        std::error_code error;
+        if (!fs::exists(resolved, error) || error) {
+            path_error(resolved, "is either not valid or access permission is denied");
+        }
+        if (is_reserved(resolved)) {
+            path_error(resolved, "is a reserved path");
+        }
+        if (!is_kind(resolved, kind)) {
+            path_error(resolved, fmt::format("is not the type {}", kind_word(kind)));
+        }
+        return resolved.string();
+    } catch (const fs::filesystem_error& error) {
+        throw ConfigExit(CONFIG_ERROR_STATUS, fmt::format("{}\n", error.what()));
+    }
+}
+
+std::string help_text() {
+    ParsedOptions options;
+    std::vector<std::string> values;
+    return make_parser(options, values)->help();
+}
+
+}  // namespace tavri::app

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The command line: options, their values and the checks of the paths they name.
+namespace tavri::app {
+
+// Named at the end of the help text of -u.
+inline constexpr std::string_view SONG_SHARING_SERVICE = "tavrimusic song sharing";
+
+// Exit status after a bad option or path.
+inline constexpr int CONFIG_ERROR_STATUS = 2;
+
+// Ends the program before any dialogue: what to print and the exit status (0 after the help
+// text, CONFIG_ERROR_STATUS after a bad option or path). Thrown instead of exiting so that
+// app::run decides, and tests can look.
+class ConfigExit : public std::runtime_error {
+public:
+    ConfigExit(int status, std::string output)
+        : std::runtime_error(output), m_status(status), m_output(std::move(output)) {}
+    [[nodiscard]] int status() const { return m_status; }
+    // The full text to print, line feeds included.
+    [[nodiscard]] const std::string& output() const { return m_output; }
+
+private:
+    int m_status;
+    std::string m_output;
+};
+
+// The value of -u: true when the option stood alone (upload with the built-in API key), or
+// the API key given with it. The key is a secret: nothing in the program prints it.
+using TavrijsonUrl = std::variant<bool, std::string>;
+
+// Options as read, before any path is checked. Path options given without a value hold "".
+struct ParsedOptions {
+    std::optional<std::string> pref_file;
+    std::optional<std::string> in_dir;
+    std::optional<std::string> out_dir;
+    bool batch_mode = false;
+    std::optional<std::string> batch_dir;
+    std::optional<TavrijsonUrl> tavrijson_url;
+};
+
+// The configuration of a run. Paths are absolute, resolved and verified; absent when the
+// option was not given.
+struct Configuration {
+    std::optional<std::string> pref_file;
+    std::optional<std::string> song_dir_in;
+    std::optional<std::string> song_dir_out;
+    bool batch_mode = false;
+    std::optional<std::string> batch_dir;
+    std::optional<TavrijsonUrl> tavrijson_url;
+};
+
+enum class PathKind { DIR, FILE, MOUNT, SYMLINK, BLOCK, CHAR };
+// "dir", "file", "mount", "symlink", "block", "char".
+[[nodiscard]] std::string_view kind_word(PathKind kind);
+
+// Parses the arguments that follow the program name. Throws ConfigExit: status 0 with the
+// help text for -h/--help, status 2 with the usage and the error for a usage error (an
+// unknown option, -b with -u, a stray argument).
+[[nodiscard]] ParsedOptions parse_args(const std::vector<std::string>& args);
+// The same for a process's argument vector (argv[0] is the program name).
+[[nodiscard]] ParsedOptions parse_args(int argc, const char* const* argv);
+
+// Verifies every path (pref_file a file, the folders folders). Throws ConfigExit (status 2)
+// with the message of the first bad path.
+[[nodiscard]] Configuration get_configuration(const ParsedOptions& options);
+
+// Absent for an absent path; otherwise the absolute path with symbolic links followed ("" is
+// the current folder). Throws ConfigExit (status 2) when it does not exist, cannot be reached
+// or is not of `kind`.
+[[nodiscard]] std::optional<std::string> verify_path(std::optional<std::string_view> path,
+                                                     PathKind kind = PathKind::DIR);
+
+// The help text of the options.
+[[nodiscard]] std::string help_text();
+
+}  // namespace tavri::app

@@ -1,0 +1,213 @@
+#include "app/config.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tavri::app {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// The status and output of a call that must end the program.
+template <class Call>
+ConfigExit exit_of(Call call) {
+    try {
+        call();
+    } catch (const ConfigExit& exit) {
+        return exit;
+    }
+    ADD_FAILURE() << "the program went on";
+    return ConfigExit(-1, "");
+}
+
+// The options that were given, one "name=value" each ("" for a bare path option).
+std::string given_options(const ParsedOptions& options) {
+    std::string text;
+    const auto add = [&](std::string_view name, const std::optional<std::string>& value) {
+        if (value) {
+            text += fmt::format("{}='{}' ", name, *value);
+        }
+    };
+    add("pref_file", options.pref_file);
+    add("in_dir", options.in_dir);
+    add("out_dir", options.out_dir);
+    add("batch_dir", options.batch_dir);
+    if (options.batch_mode) {
+        text += "batch_mode ";
+    }
+    if (options.tavrijson_url) {
+        const auto* key = std::get_if<std::string>(&*options.tavrijson_url);
+        text += key != nullptr ? fmt::format("tavrijson_url='{}' ", *key) : "tavrijson_url=true ";
+    }
+    return text;
+}
+
+TEST(ParseArgs, OptionsAndOptionalValues) {
+    const struct {
+        std::vector<std::string> args;
+        std::string_view expected;
+    } cases[] = {
+        {{}, ""},
+        {{"-b"}, "batch_mode "},
+        {{"--batch_mode"}, "batch_mode "},
+        {{"-u"}, "tavrijson_url=true "},
+        {{"-u", "KEY"}, "tavrijson_url='KEY' "},
+        {{"--tavrijson_url=KEY"}, "tavrijson_url='KEY' "},
+        {{"--in_dir"}, "in_dir='' "},
+        {{"--in_dir", "songs"}, "in_dir='songs' "},
+        {{"-p"}, "pref_file='' "},
+        {{"-p", "prefs.yaml", "--out_dir"}, "pref_file='prefs.yaml' out_dir='' "},
+        {{"--batch_dir", "--out_dir", "out", "-b"}, "out_dir='out' batch_dir='' batch_mode "},
+        {{"--in_dir", "first", "--in_dir", "last"}, "in_dir='last' "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(given_options(parse_args(c.args)), c.expected);
+    }
+}
+
+TEST(ParseArgs, UsageErrorsExitWithStatus2) {
+    const std::vector<std::string> cases[] = {
+        {"-b", "-u"}, {"-u", "KEY", "--batch_mode"}, {"--bogus"}, {"stray"}, {"-x"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ConfigExit exit = exit_of([&] { (void)parse_args(args); });
+        EXPECT_EQ(exit.status(), 2);
+        EXPECT_THAT(exit.output(), StartsWith("usage: tavrimusic"));
+        EXPECT_THAT(exit.output(), HasSubstr("error: "));
+    }
+}
+
+TEST(ParseArgs, HelpExitsWithStatus0) {
+    const ConfigExit exit = exit_of([] { (void)parse_args(std::vector<std::string>{"--help"}); });
+    EXPECT_EQ(exit.status(), 0);
+    EXPECT_EQ(exit.output(), help_text());
+    for (const std::string_view text : {
+             "enable batch processing of preference .yaml files in the batch_dir",
+             "set the batch song preference processing directory, defaults to batch_songs",
+             "set the default song preference file, defaults to `tavrimusic_preferences.yaml`",
+             "set the input directory for song processing, defaults to `test_songs`",
+             "set the output directory for song processing, defaults to `songs_out`",
+         }) {
+        EXPECT_THAT(exit.output(), HasSubstr(std::string(text)));
+    }
+    EXPECT_THAT(exit.output(), HasSubstr(fmt::format("JSON format using the API key of {}\n", SONG_SHARING_SERVICE)));
+}
+
+class VerifyPath : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::weakly_canonical(fs::temp_directory_path()) /
+                fmt::format("tavri_config_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
+        fs::create_directories(m_dir / "songs");
+        std::ofstream(m_dir / "prefs.yaml") << "locale: fr\n";
+        fs::create_directory_symlink(m_dir / "songs", m_dir / "link");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    [[nodiscard]] std::string path(std::string_view name) const { return (m_dir / name).string(); }
+    fs::path m_dir;
+};
+
+TEST_F(VerifyPath, GoodPathsResolveToAbsolutePaths) {
+    const struct {
+        std::optional<std::string> given;
+        PathKind kind;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {std::nullopt, PathKind::FILE, std::nullopt},
+        {path("songs"), PathKind::DIR, path("songs")},
+        {path("songs/"), PathKind::DIR, path("songs")},
+        {path("songs/../prefs.yaml"), PathKind::FILE, path("prefs.yaml")},
+        {path("link"), PathKind::DIR, path("songs")},
+        {"", PathKind::DIR, fs::current_path().string()},
+        {"/dev/null", PathKind::CHAR, "/dev/null"},
+        {"/", PathKind::MOUNT, "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.value_or("<absent>"));
+        EXPECT_EQ(verify_path(c.given, c.kind), c.expected);
+    }
+}
+
+TEST_F(VerifyPath, BadPathsExitWithStatus2AndAMessage) {
+    const struct {
+        std::string given;
+        PathKind kind;
+        std::string message;
+    } cases[] = {
+        {path("missing"), PathKind::DIR,
+         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access permission is denied\n",
+                     path("missing"))},
+        {path("songs/../missing/"), PathKind::DIR,
+         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access permission is denied\n",
+                     path("missing"))},
+        {path("prefs.yaml"), PathKind::DIR,
+         fmt::format("**ERROR: the path passed to Config: {} is not the type dir\n", path("prefs.yaml"))},
+        {path("songs"), PathKind::FILE,
+         fmt::format("**ERROR: the path passed to Config: {} is not the type file\n", path("songs"))},
+        {path("songs"), PathKind::MOUNT,
+         fmt::format("**ERROR: the path passed to Config: {} is not the type mount\n", path("songs"))},
+        {"/dev/null", PathKind::BLOCK, "**ERROR: the path passed to Config: /dev/null is not the type block\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        const ConfigExit exit = exit_of([&] { (void)verify_path(c.given, c.kind); });
+        EXPECT_EQ(exit.status(), 2);
+        EXPECT_EQ(exit.output(), c.message);
+    }
+}
+
+TEST_F(VerifyPath, RelativePathsStartAtTheCurrentFolder) {
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir);
+    const auto verified = verify_path("songs", PathKind::DIR);
+    fs::current_path(before);
+    EXPECT_EQ(verified, path("songs"));
+}
+
+TEST_F(VerifyPath, ConfigurationVerifiesEveryPathAndCopiesTheRest) {
+    ParsedOptions options{.pref_file = path("prefs.yaml"),
+                          .in_dir = path("songs"),
+                          .out_dir = path("link"),
+                          .batch_mode = true,
+                          .batch_dir = std::nullopt,
+                          .tavrijson_url = TavrijsonUrl{"KEY"}};
+    const Configuration configuration = get_configuration(options);
+    EXPECT_EQ(configuration.pref_file, path("prefs.yaml"));
+    EXPECT_EQ(configuration.song_dir_in, path("songs"));
+    EXPECT_EQ(configuration.song_dir_out, path("songs"));
+    EXPECT_TRUE(configuration.batch_mode);
+    EXPECT_EQ(configuration.batch_dir, std::nullopt);
+    EXPECT_EQ(configuration.tavrijson_url, TavrijsonUrl{"KEY"});
+
+    // -p without a value names the current folder, which is no file.
+    options.pref_file = "";
+    const ConfigExit exit = exit_of([&] { (void)get_configuration(options); });
+    EXPECT_EQ(exit.status(), 2);
+    EXPECT_THAT(exit.output(), EndsWith(fmt::format("{} is not the type file\n", fs::current_path().string())));
+}
+
+TEST_F(VerifyPath, UnreachablePathIsNotValid) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    }
+    fs::create_directories(m_dir / "locked" / "inner");
+    fs::permissions(m_dir / "locked", fs::perms::none);
+    const ConfigExit exit = exit_of([&] { (void)verify_path(path("locked/inner"), PathKind::DIR); });
+    fs::permissions(m_dir / "locked", fs::perms::owner_all);
+    EXPECT_EQ(exit.status(), 2);
+    EXPECT_THAT(exit.output(), StartsWith("**ERROR: the path passed to Config: "));
+}
+
+}  // namespace
+}  // namespace tavri::app
