@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/modes.h"
+
+// Readers that turn a song given in a foreign form (an HTML sheet, a MIDI file, a JSON
+// recording) into song text lines before note parsing. One entry per notation in one table.
+namespace tavri::parsers {
+
+// Metadata values read from a song, in order: "title", "artist", "transcript", "song_key",
+// then "meta0", "meta1"… for extra lines.
+using MetaValueList = std::vector<std::pair<std::string, std::string>>;
+
+struct ParsedMetadata {
+    bool changed = false;
+    MetaValueList values;
+};
+
+struct ImportContext {
+    std::string locale;
+    model::InstrumentType instrument_type = model::InstrumentType::HARP;
+    bool silent_warnings = true;
+};
+
+struct ImportedSong {
+    std::vector<std::string> lines;
+    // Metadata the reader found itself (JSON recordings); absent: read from the text header.
+    std::optional<ParsedMetadata> metadata;
+};
+
+using SongImporter = std::function<ImportedSong(const std::vector<std::string>& lines, const ImportContext&)>;
+
+// Whether songs of this notation arrive in a foreign form.
+[[nodiscard]] bool is_imported(model::InputMode mode);
+// The reader of a foreign notation; null when none is available.
+[[nodiscard]] const SongImporter* find_song_importer(model::InputMode mode);
+
+}  // namespace tavri::parsers

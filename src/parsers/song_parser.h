@@ -1,0 +1,149 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/instruments.h"
+#include "model/modes.h"
+#include "model/song.h"
+#include "parsers/notes/note_parser.h"
+#include "parsers/song_importers.h"
+
+// Reads song text into a Song. A song is lines of icons separated by spaces; an icon is chords
+// joined by the quaver delimiter ("A1-B1"); a chord is notes written together ("A1C3", or
+// "[A1 C3]"), optionally ending in a repeat mark ("A1*2"). Lines may also be lyrics ("#la la"),
+// rules ("--- Chorus"), layer marks ("==") or, at the top, metadata ("#$Title: My song").
+// Reading single notes is left to the note parser of the chosen notation.
+namespace tavri::parsers {
+
+// A failure of the parser's use (no notation set, a notation it cannot read). Unreadable notes
+// are never errors: their icon is marked broken.
+class SongParserError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Warnings { SILENT, SHOWN };
+
+struct RepeatSplit {
+    int repeat = 1;
+    std::string chord;
+    bool operator==(const RepeatSplit&) const = default;
+};
+
+struct ParsedChords {
+    model::Tavrigrid grid;
+    bool is_broken = false;
+    bool is_silent = true;
+    int repeat = 1;
+};
+
+// Note errors printed before printing stops.
+inline constexpr int MAX_PRINTED_NOTE_ERRORS = 30;
+
+class SongParser {
+public:
+    // `locale` is the language of warnings and of the song's labels; when absent the system's
+    // guessed locale is used and an error line says so. With Warnings::SHOWN note errors and
+    // notation notices are printed.
+    explicit SongParser(std::optional<std::string> locale, Warnings warnings = Warnings::SILENT);
+
+    [[nodiscard]] const std::string& get_locale() const { return m_locale; }
+    [[nodiscard]] std::optional<model::InputMode> get_input_mode() const { return m_input_mode; }
+    // Sets the instrument of note lines; a stored note parser is reshaped to its grid.
+    void set_instrument_type(model::InstrumentType type);
+    [[nodiscard]] model::InstrumentType get_instrument_type() const { return m_instrument_type; }
+    [[nodiscard]] bool get_silent_warnings() const { return m_silent_warnings; }
+
+    [[nodiscard]] const std::string& get_icon_delimiter() const { return m_icon_delimiter; }
+    [[nodiscard]] const std::string& get_pause() const { return m_pause; }
+    [[nodiscard]] const std::string& get_quaver_delimiter() const { return m_quaver_delimiter; }
+    [[nodiscard]] const std::string& get_lyric_delimiter() const { return m_lyric_delimiter; }
+    [[nodiscard]] const std::string& get_metadata_delimiter() const { return m_metadata_delimiter; }
+    [[nodiscard]] const std::string& get_repeat_indicator() const { return m_repeat_indicator; }
+    [[nodiscard]] const std::string& get_layer_delimiter() const { return m_layer_delimiter; }
+    // "C" written in the current notation; "C" when it has no such name or none is set.
+    [[nodiscard]] std::string get_default_key() const;
+
+    // Stores the notation and a new note parser of it for the instrument's grid, then checks
+    // the delimiters. Throws SongParserError for a notation without a note parser.
+    void set_input_mode(model::InputMode mode);
+    // The stored note parser; otherwise a new one of `mode` (default: the current notation),
+    // not stored. Throws SongParserError when there is neither a parser nor a notation.
+    [[nodiscard]] std::shared_ptr<const notes::NoteParser> get_note_parser(
+        std::optional<model::InputMode> mode = std::nullopt) const;
+    // Builds and stores the parser of `mode` (default: the current notation); throws
+    // SongParserError when there is no notation at all.
+    void set_note_parser(std::optional<model::InputMode> mode = std::nullopt);
+
+    // The empty text without a stored note parser; otherwise the parser's translation of a
+    // note name into English (or, with `reverse`, from English), absent when it has none.
+    [[nodiscard]] std::optional<std::string> english_note_name(std::string_view name, bool reverse = false) const;
+
+    // Cleans a line: joins bracketed chords, collapses blank runs, trims, drops script tags.
+    // Time proportional to the line.
+    [[nodiscard]] std::string sanitize_line(std::string_view line) const;
+    // Icons of a note line, or lyric pieces of a lyric line; pieces may be empty.
+    [[nodiscard]] std::vector<std::string> split_line(std::string_view line) const;
+    // Chords of an icon.
+    [[nodiscard]] std::vector<std::string> split_icon(std::string_view icon) const;
+    // The repeat count written after the chord ("A1*2"), 1 when there is none.
+    [[nodiscard]] RepeatSplit split_repeat(std::string_view chord) const;
+    // Notes of a chord, cut by the note name pattern of `parser` (default: the stored one).
+    // Throws SongParserError when neither is available.
+    [[nodiscard]] std::vector<std::string> split_chord(std::string_view chord,
+                                                       const notes::NoteParser* parser = nullptr) const;
+
+    // The grid of one icon, frame by frame, with its flags and the last chord's repeat count.
+    // Builds the note parser first when none is stored (throwing without a notation).
+    [[nodiscard]] ParsedChords parse_chords(const std::vector<std::string>& chords,
+                                            std::string_view song_key = "C", int note_shift = 0);
+    // The elements of one line; empty for blank and metadata lines.
+    [[nodiscard]] model::Line parse_line(std::string_view line, std::string_view song_key = "C",
+                                         int note_shift = 0);
+    // The metadata header of a song: the "#$" lines before the first other non-blank line.
+    [[nodiscard]] ParsedMetadata parse_metadata(const std::vector<std::string>& lines,
+                                                const model::Song& song) const;
+
+    // A new song; `song_key` is written in the current notation and `octave_shift` counts
+    // octaves. Throws SongParserError when no notation is set, or when songs of the notation
+    // arrive in a form no reader is available for.
+    [[nodiscard]] model::Song parse_song(const std::vector<std::string>& lines, std::string_view song_key,
+                                         int octave_shift = 0);
+    // The same for one text, trimmed and cut into lines.
+    [[nodiscard]] model::Song parse_song(std::string_view text, std::string_view song_key, int octave_shift = 0);
+
+    // Switches to Jianpu's pause and quaver delimiter when needed (with a notice when warnings
+    // are shown) and prints an error line for every unusable delimiter.
+    void check_delimiters();
+
+private:
+    [[nodiscard]] notes::NoteParserArgs parser_args() const;
+    [[nodiscard]] bool is_lyric_line(std::string_view line) const;
+    void report_note_error(const notes::NoteError& error);
+    void print_warning(std::string_view text) const;
+
+    std::string m_locale;
+    model::InstrumentType m_instrument_type = model::InstrumentType::HARP;
+    bool m_silent_warnings;
+    std::optional<model::InputMode> m_input_mode;
+    std::shared_ptr<notes::NoteParser> m_note_parser;
+    std::string m_icon_delimiter;
+    std::string m_pause;
+    std::string m_quaver_delimiter;
+    std::string m_lyric_delimiter;
+    std::string m_metadata_delimiter;
+    std::string m_repeat_indicator;
+    std::string m_layer_delimiter;
+    std::string m_default_key;
+    int m_error_count = 0;
+};
+
+// Cuts a song text into lines: trimmed, then cut at each line feed.
+[[nodiscard]] std::vector<std::string> split_song_text(std::string_view text);
+
+}  // namespace tavri::parsers

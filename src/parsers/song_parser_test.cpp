@@ -1,0 +1,350 @@
+#include "parsers/song_parser.h"
+
+#include <gtest/gtest.h>
+
+#include "lang/lang.h"
+#include "model/instruments.h"
+#include "model/sheet_layout.h"
+#include "parsers/notes/tavri_json.h"
+#include "support/output.h"
+
+namespace tavri::parsers {
+namespace {
+
+using model::InputMode;
+using model::InstrumentType;
+
+SongParser make_parser(InputMode mode, Warnings warnings = Warnings::SILENT) {
+    SongParser parser("en_US", warnings);
+    parser.set_input_mode(mode);
+    return parser;
+}
+
+// A compact, readable form of a line: "harp broken *2 f1:(0,0) f2:(1,0) | voice'la' h1".
+std::string describe(const model::LineElement& element) {
+    struct Describer final : model::LineElementVisitor {
+        std::string text;
+        void visit_harp(const model::Harp& harp) override {
+            text = harp.get_type();
+            text += harp.get_is_broken() ? " broken" : "";
+            text += harp.get_is_silent() ? " silent" : "";
+            text += harp.get_repeat() != 1 ? " *" + std::to_string(harp.get_repeat()) : "";
+            for (const int frame : harp.get_highlighted_frames()) {
+                text += " f" + std::to_string(frame) + ":";
+                for (const auto coord : harp.get_highlighted_coords(frame)) {
+                    text += "(" + std::to_string(coord.row) + "," + std::to_string(coord.column) + ")";
+                }
+            }
+        }
+        void visit_voice(const model::Voice& voice) override {
+            text = "voice'" + voice.get_lyric() + "'" + (voice.get_emphasis() ? " " + *voice.get_emphasis() : "");
+        }
+        void visit_ruler(const model::Ruler& ruler) override {
+            text = ruler.get_type() + "(" + ruler.get_code().value_or("") + ")'" + ruler.get_text() + "'" +
+                   (ruler.get_emphasis().empty() ? "" : " " + ruler.get_emphasis());
+        }
+    } describer;
+    element.accept(describer);
+    return describer.text;
+}
+
+std::string describe(const model::Line& line) {
+    std::string text;
+    for (const auto& element : line) {
+        text += (text.empty() ? "" : " | ") + describe(*element);
+    }
+    return text;
+}
+
+TEST(SongParserTest, SanitizeLine) {
+    struct Case {
+        std::string line;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"[A1 B1 C1]", "A1B1C1"},
+        {"(A1 B1] [C1\tC2)", "A1B1 C1C2"},
+        {"[C#4 E4]", "[C#4 E4]"},
+        {"[ A1]", "[ A1]"},
+        {"[A1 B1", "[A1 B1"},
+        {"[你好 世界]", "你好世界"},
+        {"A1 \tB1", "A1\tB1"},
+        {"A1\t B1", "A1 B1"},
+        {"  A1   B1  ", "A1 B1"},
+        {"A1 <script>x</script> B1", "A1 x B1"},
+        {"A1 < / SCRIPT src=a> B1", "A1 B1"},
+        {"A1 <script", "A1 <script"},
+        {"a <b> c", "a <b> c"},
+        {"#$Title: A (B C)", "#$Title: A BC"},
+    };
+    const SongParser parser = make_parser(InputMode::TAVRI);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(parser.sanitize_line(c.line), c.expected);
+    }
+    EXPECT_EQ(make_parser(InputMode::TAVRIJSON).sanitize_line("[Key01 Key02]"), "[Key01 Key02]");
+}
+
+TEST(SongParserTest, SplitRepeat) {
+    struct Case {
+        std::string chord;
+        RepeatSplit expected;
+    };
+    const Case cases[] = {
+        {"A1", {1, "A1"}},          {"A1*2", {2, "A1"}},         {"A1* 3 ", {3, "A1"}},
+        {"A1*-2", {-2, "A1"}},      {"A1*2*3", {2, "A1"}},       {"A1*x", {1, "A1*x"}},
+        {"A1**2", {1, "A1**2"}},    {"A1*", {1, "A1*"}},         {"A1*99999999999", {1, "A1*99999999999"}},
+    };
+    const SongParser parser = make_parser(InputMode::TAVRI);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chord);
+        EXPECT_EQ(parser.split_repeat(c.chord), c.expected);
+    }
+}
+
+TEST(SongParserTest, SplitChordUsesNotationNames) {
+    using Notes = std::vector<std::string>;
+    EXPECT_EQ(make_parser(InputMode::TAVRI).split_chord("A1b2"), (Notes{"A1", "b2"}));
+    EXPECT_EQ(make_parser(InputMode::TAVRI).split_chord("."), (Notes{"."}));
+    EXPECT_EQ(make_parser(InputMode::TAVRI).split_chord("A1X"), (Notes{"A1X"}));
+    EXPECT_EQ(make_parser(InputMode::ENGLISH).split_chord("C#4E4"), (Notes{"C#4", "E4"}));
+    // Layer digits of recorded keys are dropped.
+    EXPECT_EQ(make_parser(InputMode::TAVRIJSON).split_chord("01Key0501Key06"), (Notes{"Key05", "Key06"}));
+    // Another notation's parser can be passed in.
+    const notes::TavriJson json;
+    EXPECT_EQ(make_parser(InputMode::TAVRI).split_chord("1Key05", &json), (Notes{"Key05"}));
+}
+
+TEST(SongParserTest, SplitLineCutsLyricsAndIcons) {
+    using Pieces = std::vector<std::string>;
+    const SongParser parser = make_parser(InputMode::TAVRI);
+    EXPECT_EQ(parser.split_line("A1 B1-C1"), (Pieces{"A1", "B1-C1"}));
+    EXPECT_EQ(parser.split_line("#a # #b"), (Pieces{"", "a ", " ", "b"}));
+    EXPECT_EQ(parser.split_line("#it's \"#1\" 'x'#y:#z##w"), (Pieces{"", "it's \"#1\" 'x'#y:#z", "#w"}));
+    EXPECT_EQ(parser.split_icon("A1-B1-"), (Pieces{"A1", "B1", ""}));
+}
+
+TEST(SongParserTest, ParseLine) {
+    struct Case {
+        std::string line;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Icons are cut at single spaces only.
+        {"A1 B1", "harp f0:(0,0) | harp f0:(1,0)"},
+        {"A1\tB1", "harp f0:(0,0)(1,0)"},
+        {"A1  B1", "harp f0:(0,0) | harp f0:(1,0)"},
+        {"a1C5", "harp f0:(0,0)(2,4)"},
+        {"[A1 B1]", "harp f0:(0,0)(1,0)"},
+        // Runs and pauses.
+        {"A1-.", "harp f1:(0,0)"},
+        {"A1-B1-C1", "harp f1:(0,0) f2:(1,0) f3:(2,0)"},
+        {".", "harp silent"},
+        {".-.", "harp silent"},
+        {"Z9", "harp broken"},
+        {"Z9-A1", "harp broken f2:(0,0)"},
+        // The repeat count comes from the last chord.
+        {"A1-B1*2", "harp *2 f1:(0,0) f2:(1,0)"},
+        {"A1*2-B1", "harp f1:(0,0) f2:(1,0)"},
+        {"A1*x", "harp broken"},
+        // Rules and layer marks.
+        {"--- Chorus", "ruler(--)'Chorus'"},
+        {"#__", "ruler(__)''"},
+        {"__-_ **Bridge**", "ruler(__)'Bridge' b"},
+        {"_-_", "harp broken"},
+        {"-- #Title#", "ruler(--)'Title'"},
+        {"== Layer 2", "layer(==)'Layer 2'"},
+        {"#====", "layer(==)''"},
+        // Lyrics.
+        {"#a # #b", "voice'a' | voice'' | voice'b'"},
+        {"#Hello #world", "voice'Hello' | voice'world'"},
+        {"##Verse", "voice'Verse' h1"},
+        {"###Title", "voice'Title' h2"},
+        {"#say:#yes", "voice'say:#yes'"},
+        {"#say: #yes", "voice'say:' | voice'yes'"},
+        {"#**loud** #*soft*", "voice'loud' b | voice'soft' i"},
+        // Nothing.
+        {"#$Title: x", ""},
+        {" \t ", ""},
+    };
+    SongParser parser = make_parser(InputMode::TAVRI);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(describe(parser.parse_line(c.line)), c.expected);
+    }
+}
+
+TEST(SongParserTest, ShiftMovesGridNotesAlongTheGrid) {
+    SongParser parser = make_parser(InputMode::TAVRI);
+    EXPECT_EQ(describe(parser.parse_line("A1", "C", 7)), "harp f0:(1,2)");
+    EXPECT_EQ(describe(parser.parse_line("C5 .", "C", 7)), "harp broken | harp silent");
+}
+
+TEST(SongParserTest, DrumLinesMakeDrums) {
+    // The instrument may be chosen before or after the notation.
+    SongParser before("en_US");
+    before.set_instrument_type(InstrumentType::DRUM);
+    before.set_input_mode(InputMode::TAVRI);
+    SongParser after = make_parser(InputMode::TAVRI);
+    after.set_instrument_type(InstrumentType::DRUM);
+    for (SongParser* parser : {&before, &after}) {
+        EXPECT_EQ(describe(parser->parse_line("B4 C1 A5")), "drum f0:(1,3) | drum broken | drum broken");
+    }
+}
+
+TEST(SongParserTest, PitchNotationUsesKey) {
+    SongParser parser = make_parser(InputMode::ENGLISH);
+    EXPECT_EQ(describe(parser.parse_line("C#2 C2", "D")), "harp f0:(1,1) | harp broken");
+    EXPECT_EQ(describe(parser.parse_line("C4E4", "C", -21)), "harp f0:(0,0)(0,2)");
+    // Bracketed notes that are not words keep their brackets and are cut at the space; a
+    // note is read from its start, so "E4]" still reads as E4.
+    EXPECT_EQ(describe(parser.parse_line("[C#4 E4]", "C", -21)), "harp broken | harp f0:(0,2)");
+    EXPECT_EQ(describe(parser.parse_line("[C4 E4]", "C", -21)), "harp f0:(0,0)(0,2)");
+}
+
+TEST(SongParserTest, NoteErrorsArePrintedUpToALimit) {
+    SongParser parser = make_parser(InputMode::TAVRI, Warnings::SHOWN);
+    support::OutputCapture capture;
+    std::string line = "Z9";
+    for (int i = 0; i < MAX_PRINTED_NOTE_ERRORS + 4; ++i) {
+        line += " Z9";
+    }
+    const auto harps = parser.parse_line(line);
+    EXPECT_EQ(harps.size(), static_cast<std::size_t>(MAX_PRINTED_NOTE_ERRORS + 5));
+    const std::string message = "'Note Z9 was not found in the coord_map dictionary.'\n";
+    std::string expected;
+    for (int i = 0; i <= MAX_PRINTED_NOTE_ERRORS; ++i) {
+        expected += message;
+    }
+    expected += "Suppressing error logging after 30 errors.\n";
+    EXPECT_EQ(capture.take(), expected);
+    EXPECT_TRUE(parser.get_silent_warnings());
+    (void)parser.parse_line("Z9");
+    EXPECT_EQ(capture.take(), "");
+}
+
+TEST(SongParserTest, FormatErrorsArePrintedBare) {
+    SongParser parser = make_parser(InputMode::ENGLISH, Warnings::SHOWN);
+    support::OutputCapture capture;
+    EXPECT_EQ(describe(parser.parse_line("?")), "harp broken");
+    EXPECT_EQ(capture.take(), "Note ? was not formatted correctly.\n");
+}
+
+TEST(SongParserTest, SilentParserPrintsNothing) {
+    SongParser parser = make_parser(InputMode::TAVRI);
+    support::OutputCapture capture;
+    (void)parser.parse_line("Z9 Q7");
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST(SongParserTest, MetadataHeader) {
+    SongParser parser = make_parser(InputMode::TAVRI);
+    const std::vector<std::string> lines{"#$Title: My song", "#$Artist:: Someone", "", "#$Transcript: Me",
+                                         "A1 B1", "#$Song key: D"};
+    const model::Song song = parser.parse_song(lines, "C");
+    EXPECT_TRUE(song.get_meta_changed());
+    EXPECT_EQ(song.get_title(), "My song");
+    EXPECT_EQ(song.get_meta()[1].second.value, "Someone");
+    EXPECT_EQ(song.get_meta()[2].second.value, "Me");
+    EXPECT_EQ(song.get_meta()[3].second.value, "");
+    EXPECT_EQ(song.get_num_lines(), 1U);
+    EXPECT_EQ(song.get_num_instruments(), 2U);
+}
+
+TEST(SongParserTest, MetadataValuesInOrder) {
+    const SongParser parser = make_parser(InputMode::TAVRI);
+    const model::Song song("en_US");
+    const auto parsed = parser.parse_metadata(
+        {"#$Title: A (B C)", "#$NoColon", "#$T: x", "#$K: D", "#$Extra: e", "A1", "#$Late: l"}, song);
+    EXPECT_TRUE(parsed.changed);
+    const MetaValueList expected{{"title", "A BC"}, {"artist", ""}, {"transcript", "x"},
+                                 {"song_key", "D"}, {"meta0", "e"}};
+    EXPECT_EQ(parsed.values, expected);
+
+    const auto late = parser.parse_metadata({"A1", "#$Title: x"}, song);
+    EXPECT_FALSE(late.changed);
+    EXPECT_TRUE(late.values.empty());
+}
+
+TEST(SongParserTest, ParseSongFromText) {
+    SongParser parser = make_parser(InputMode::TAVRI);
+    const model::Song song = parser.parse_song("  A1-B1 Z9\r\n\n#la #li\n--- End\n  ", "C", 1);
+    ASSERT_EQ(song.get_num_lines(), 3U);
+    EXPECT_EQ(describe(song.get_line(0)), "harp f1:(1,2) f2:(2,2) | harp broken");
+    EXPECT_EQ(describe(song.get_line(1)), "voice'la' | voice'li'");
+    EXPECT_EQ(describe(song.get_line(2)), "ruler(--)'End'");
+    EXPECT_EQ(song.get_num_broken(), 1U);
+    EXPECT_FALSE(song.get_meta_changed());
+    EXPECT_EQ(song.get_music_key(), "C");
+}
+
+TEST(SongParserTest, ParseSongKeepsKeyInEnglish) {
+    SongParser parser = make_parser(InputMode::DOREMI);
+    const model::Song song = parser.parse_song(std::vector<std::string>{}, "re");
+    EXPECT_EQ(song.get_music_key(), "D");
+    EXPECT_EQ(song.get_num_lines(), 0U);
+}
+
+TEST(SongParserTest, UseWithoutNotationFails) {
+    SongParser parser("en_US");
+    EXPECT_THROW((void)parser.parse_song("A1", "C"), SongParserError);
+    EXPECT_THROW((void)parser.parse_line("A1"), SongParserError);
+    EXPECT_THROW(parser.set_note_parser(), SongParserError);
+    EXPECT_EQ(parser.english_note_name("C"), "");
+    EXPECT_EQ(parser.get_default_key(), "C");
+    // A parser of a given notation can still be made without storing it.
+    EXPECT_NE(parser.get_note_parser(InputMode::TAVRI), nullptr);
+    EXPECT_EQ(parser.get_input_mode(), std::nullopt);
+}
+
+TEST(SongParserTest, ForeignFormsNeedTheirReader) {
+    for (const InputMode mode : {InputMode::TAVRIHTML, InputMode::MIDI, InputMode::TAVRIJSON}) {
+        SCOPED_TRACE(model::member_name(mode));
+        SongParser parser = make_parser(mode);
+        if (find_song_importer(mode) == nullptr) {
+            EXPECT_THROW((void)parser.parse_song("x", "C"), SongParserError);
+        }
+    }
+}
+
+TEST(SongParserTest, DefaultKeyInNotation) {
+    EXPECT_EQ(make_parser(InputMode::TAVRI).get_default_key(), "C");
+    EXPECT_EQ(make_parser(InputMode::ENGLISH).get_default_key(), "C");
+    EXPECT_EQ(make_parser(InputMode::DOREMI).get_default_key(), "do");
+    EXPECT_EQ(make_parser(InputMode::JIANPU).get_default_key(), "1");
+}
+
+TEST(SongParserTest, JianpuChangesPauseAndQuaver) {
+    support::OutputCapture capture;
+    const SongParser silent = make_parser(InputMode::JIANPU);
+    EXPECT_EQ(silent.get_pause(), "0");
+    EXPECT_EQ(silent.get_quaver_delimiter(), "^");
+    EXPECT_EQ(capture.take(), "");
+
+    const SongParser shown = make_parser(InputMode::JIANPU, Warnings::SHOWN);
+    std::string pause = lang::get_string("warnings/jianpu_pause", "en_US");
+    pause.replace(pause.find("{pause}"), 7, ".");
+    std::string quaver = lang::get_string("warnings/jianpu_quaver_delimiter", "en_US");
+    quaver.replace(quaver.find("{jianpu_quaver_delimiter}"), 25, "^");
+    quaver.replace(quaver.find("{quaver_delimiter}"), 18, "-");
+    EXPECT_EQ(capture.take(), "\n" + pause + "\n\n" + quaver + "\n");
+}
+
+TEST(SongParserTest, JianpuIconsUseItsDelimiters) {
+    SongParser parser = make_parser(InputMode::JIANPU);
+    EXPECT_EQ(describe(parser.parse_line("1^0 5-")), "harp f1:(0,0) | harp broken");
+}
+
+TEST(SongParserTest, StandardDelimitersSuitEveryNotation) {
+    for (const InputMode mode : model::all_members<InputMode>()) {
+        SCOPED_TRACE(model::member_name(mode));
+        support::OutputCapture capture;
+        SongParser parser("en_US", Warnings::SHOWN);
+        parser.set_input_mode(mode);
+        const std::string printed = capture.take();
+        EXPECT_EQ(printed.find("***ERROR"), std::string::npos) << printed;
+    }
+}
+
+}  // namespace
+}  // namespace tavri::parsers
