@@ -13,6 +13,7 @@
 
 #include "model/coord.h"
 #include "model/modes.h"
+#include "model/resources.h"
 #include "support/regex.h"
 
 // Note parsers: one class per notation turns a written note into a key of the instrument grid.
@@ -33,7 +34,7 @@ inline constexpr std::string_view PAUSE_NAME = ".";
 // Name of a key that a notation does not name (and of a broken icon in text output).
 inline constexpr std::string_view UNNAMED_KEY = "X";
 // Octave of the first key when reading pitch notations.
-inline constexpr int DEFAULT_PARSING_START_OCTAVE = 1;
+inline constexpr int DEFAULT_PARSING_START_OCTAVE = model::resources::PARSING_START_OCTAVE;
 
 // Why a note could not be read. The message is only formatted when asked for, so a failed
 // note costs no more than a copy of its (short) text.
