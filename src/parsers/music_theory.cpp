@@ -1,0 +1,366 @@
+#include "parsers/music_theory.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "parsers/notes/factory.h"
+#include "parsers/notes/note_parser.h"
+#include "parsers/song_parser.h"
+#include "support/regex.h"
+
+namespace tavri::parsers {
+
+namespace {
+
+using model::InputMode;
+
+// The notations a typed song may be in, in declaration order; the foreign forms are recognised
+// by their readers instead.
+constexpr std::array<InputMode, 7> TEXT_NOTATIONS{InputMode::TAVRIKEYBOARD, InputMode::TAVRI,
+                                                  InputMode::ENGLISH,       InputMode::DOREMI,
+                                                  InputMode::JIANPU,        InputMode::ENGLISHCHORDS,
+                                                  InputMode::DOREMIJP};
+
+constexpr std::string_view MIDI_MAGIC = "MThd";
+
+[[nodiscard]] bool holds_any_of(std::string_view note, std::string_view letters) {
+    for (const char c : note) {
+        const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        if (letters.find(upper) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What English notes tell apart from the grid and keyboard notations, which use the same letters.
+struct EnglishClues {
+    long d_to_g = 0;          // notes holding one of D, E, F, G
+    long keyboard_only = 0;   // notes holding a letter that is a keyboard key but no note name
+    int lowest_digit = 10;
+    int highest_digit = -1;
+
+    void add(std::string_view note) {
+        d_to_g += holds_any_of(note, "DEFG") ? 1 : 0;
+        keyboard_only += holds_any_of(note, "QWRTSZXV") ? 1 : 0;
+        if (const auto digit = note.find_first_of("0123456789"); digit != std::string_view::npos) {
+            lowest_digit = std::min(lowest_digit, note[digit] - '0');
+            highest_digit = std::max(highest_digit, note[digit] - '0');
+        }
+    }
+    [[nodiscard]] int octave_span() const { return highest_digit < 0 ? 0 : highest_digit - lowest_digit + 1; }
+};
+
+struct Candidate {
+    InputMode mode;
+    std::unique_ptr<notes::NoteParser> parser;
+    long good = 0;
+    long notes = 0;
+};
+
+// A histogram whose empty slots are not stored, so that one huge gap between two notes costs
+// nothing. Slot j is labelled `labels[j]`.
+struct Histogram {
+    long long size = 0;
+    double first_label = 0;
+    double step = 1;
+    std::map<long long, std::pair<double, double>> slots;  // slot → (label, count), counts above 0
+};
+
+struct Barycentre {
+    double position = 0;
+    long long low = 0;
+    long long high = 0;
+};
+
+// The barycentre around slot i0, recentred until it settles (at most ten passes).
+[[nodiscard]] Barycentre barycentre(const Histogram& histogram, long long i0, long long half_width) {
+    while (half_width > 0 && histogram.size < 2 * half_width + 1) {
+        --half_width;
+    }
+    long long centre = i0;
+    long long previous = i0 - 2;
+    Barycentre result;
+    for (int pass = 0; centre - previous > 1 && pass < 10; ++pass) {
+        result.low = std::max(0LL, centre - half_width);
+        result.high = std::min(histogram.size - 1, centre + half_width);
+        double weight = 0;
+        double moment = 0;
+        for (auto it = histogram.slots.lower_bound(result.low);
+             it != histogram.slots.end() && it->first <= result.high; ++it) {
+            weight += it->second.second;
+            moment += it->second.second * it->second.first;
+        }
+        result.position = moment / std::max(1.0, weight);
+        previous = centre;
+        const double next = std::nearbyint((result.position - histogram.first_label) / histogram.step);
+        if (!std::isfinite(next) || std::abs(next) > 1e15) {
+            break;
+        }
+        centre = static_cast<long long>(next);
+    }
+    return result;
+}
+
+[[nodiscard]] std::vector<double> peaks_of(Histogram histogram, double threshold, int max_peaks) {
+    std::vector<double> peaks;
+    double highest = 0;
+    for (const auto& [slot, entry] : histogram.slots) {
+        highest = std::max(highest, entry.second);
+    }
+    for (int found = 0; found < max_peaks && !histogram.slots.empty(); ++found) {
+        long long i0 = 0;
+        double count = 0;
+        for (const auto& [slot, entry] : histogram.slots) {
+            if (entry.second > count) {
+                count = entry.second;
+                i0 = slot;
+            }
+        }
+        if (count < highest * threshold || count == 0) {
+            break;
+        }
+        const Barycentre peak = barycentre(histogram, i0, 3);
+        peaks.push_back(peak.position);
+        histogram.slots.erase(histogram.slots.lower_bound(peak.low), histogram.slots.upper_bound(peak.high));
+    }
+    return peaks;
+}
+
+// The note names of a line for key finding: everything that cannot be part of a name (octaves,
+// other words' letters, blanks) is dropped, then the names are cut apart.
+[[nodiscard]] std::vector<std::string> key_finding_notes(const notes::NoteParser& parser, std::string_view line) {
+    const std::string names = parser.get_not_note_name_regex().replace_all(line, "");
+    const std::string spaced = parser.get_note_name_regex().replace_all(names, " \\0");
+    std::vector<std::string> notes;
+    std::size_t start = 0;
+    while (start < spaced.size()) {
+        const auto end = spaced.find(' ', start);
+        const auto piece = std::string_view(spaced).substr(start, end == std::string::npos ? end : end - start);
+        if (!piece.empty()) {
+            notes.emplace_back(piece);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return notes;
+}
+
+}  // namespace
+
+MusicTheory::MusicTheory(const SongParser& parser, ForeignSongReaders readers)
+    : m_parser(parser), m_readers(std::move(readers)) {}
+
+std::vector<InputMode> MusicTheory::detect_input_mode(std::string_view text) const {
+    return detect_input_mode(split_song_text(text), SongForm::TEXT);
+}
+
+std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::string>& lines, SongForm form) const {
+    if (form == SongForm::BYTES && !lines.empty() && lines.front().starts_with(MIDI_MAGIC)) {
+        return {InputMode::MIDI};
+    }
+    if (m_readers.is_json && m_readers.is_json(lines)) {
+        return {InputMode::TAVRIJSON};
+    }
+    if (m_readers.is_html && m_readers.is_html(lines)) {
+        return {InputMode::TAVRIHTML};
+    }
+
+    notes::NoteParserArgs args;
+    args.locale = m_parser.get_locale();
+    args.shape = model::get_shape(m_parser.get_instrument_type());
+    std::vector<Candidate> candidates;
+    for (const InputMode mode : TEXT_NOTATIONS) {
+        candidates.push_back(Candidate{mode, notes::make_note_parser(mode, args)});
+    }
+
+    const std::string& pause = m_parser.get_pause();
+    EnglishClues clues;
+    for (const std::string& line : lines) {
+        const std::string clean = m_parser.sanitize_line(line);
+        if (clean.empty() || clean.starts_with(m_parser.get_lyric_delimiter())) {
+            continue;
+        }
+        for (const std::string& icon : m_parser.split_line(clean)) {
+            for (const std::string& chord : m_parser.split_icon(icon)) {
+                const std::string bare_chord = m_parser.split_repeat(chord).chord;
+                for (Candidate& candidate : candidates) {
+                    if (candidate.parser->get_has_chords()) {
+                        // Chord names are read whole, repeat mark included.
+                        candidate.notes += chord == pause ? 0 : 1;
+                        candidate.good += candidate.parser->is_chord_name(chord) ? 1 : 0;
+                        continue;
+                    }
+                    const auto& single = candidate.parser->get_single_note_name_regex();
+                    for (const std::string& note : m_parser.split_chord(bare_chord, candidate.parser.get())) {
+                        if (candidate.mode == InputMode::ENGLISH) {
+                            clues.add(note);
+                        }
+                        if (note == pause) {
+                            continue;
+                        }
+                        ++candidate.notes;
+                        candidate.good += single.match(note) ? 1 : 0;
+                    }
+                }
+            }
+        }
+    }
+
+    std::vector<double> scores;
+    std::vector<InputMode> modes;
+    double english_notes = 1;
+    double keyboard_notes = 1;
+    for (Candidate& candidate : candidates) {
+        if (candidate.mode == InputMode::ENGLISH) {
+            english_notes = static_cast<double>(std::max(candidate.notes, 1L));
+        } else if (candidate.mode == InputMode::TAVRIKEYBOARD) {
+            keyboard_notes = static_cast<double>(std::max(candidate.notes, 1L));
+        }
+    }
+    const double d_to_g_ratio = static_cast<double>(clues.d_to_g) / english_notes;
+    const double keyboard_ratio = static_cast<double>(clues.keyboard_only) / keyboard_notes;
+    const int span = clues.octave_span();
+    for (const Candidate& candidate : candidates) {
+        double score = static_cast<double>(candidate.good) / static_cast<double>(std::max(candidate.notes, 1L));
+        // The grid notation uses only A, B and C with digits up to 5, so it reads as English too.
+        if (candidate.mode == InputMode::ENGLISH && candidate.notes > 10 &&
+            (d_to_g_ratio == 0 || (d_to_g_ratio < 0.01 && span > 2))) {
+            score /= 2;
+        }
+        // Note letters C to B are keyboard keys too, so English reads as keyboard notes.
+        if (candidate.mode == InputMode::TAVRIKEYBOARD && candidate.notes > 5 &&
+            (keyboard_ratio == 0 || (keyboard_ratio < 0.01 && span <= 1))) {
+            score /= 2;
+        }
+        scores.push_back(score);
+        modes.push_back(candidate.mode);
+    }
+    return most_likely(scores, modes, 0.9).value_or(std::vector<InputMode>{});
+}
+
+std::optional<std::vector<std::string>> MusicTheory::find_key(std::string_view text) const {
+    return find_key(split_song_text(text), SongForm::TEXT);
+}
+
+std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<std::string>& lines,
+                                                              SongForm /*form*/) const {
+    const std::vector<std::string>* song_lines = &lines;
+    std::vector<std::string> midi_lines;
+    // A MIDI file is recognised by its header whether it came as bytes or as text.
+    if (!lines.empty() && lines.front().starts_with(MIDI_MAGIC)) {
+        if (m_readers.midi_key_signature) {
+            if (auto key = m_readers.midi_key_signature(lines.front())) {
+                return std::vector<std::string>{std::move(*key)};
+            }
+        }
+        if (m_readers.midi_notes) {
+            midi_lines = m_readers.midi_notes(lines.front());
+        }
+        if (midi_lines.empty()) {
+            return std::nullopt;
+        }
+        song_lines = &midi_lines;
+    }
+
+    const auto parser = m_parser.get_note_parser();
+    const auto& scale = parser->get_chromatic_scale();
+    if (scale.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> keys;
+    std::vector<int> key_positions;
+    for (int position = 0; position < notes::NoteParser::CHROMATIC_SCALE_COUNT; ++position) {
+        if (const auto name = scale.preferred_name(position)) {
+            keys.emplace_back(*name);
+            key_positions.push_back(position);
+        }
+    }
+
+    // Each note is read once; only its placement depends on the key.
+    struct ReadNote {
+        std::string text;
+        std::optional<notes::Pitch> pitch;  // absent: not in the chromatic scale
+    };
+    std::vector<ReadNote> read_notes;
+    for (const std::string& line : *song_lines) {
+        if (line.empty() || line.starts_with(m_parser.get_lyric_delimiter())) {
+            continue;
+        }
+        for (std::string& note : key_finding_notes(*parser, line)) {
+            auto pitch = parser->read_pitch(note);
+            if (!pitch && pitch.error().is_format()) {
+                continue;
+            }
+            read_notes.push_back(ReadNote{std::move(note), pitch ? std::optional(std::move(*pitch)) : std::nullopt});
+        }
+    }
+
+    const double count = static_cast<double>(std::max<std::size_t>(read_notes.size(), 1));
+    std::vector<double> scores;
+    for (const int key_position : key_positions) {
+        long wrong = 0;
+        for (const ReadNote& note : read_notes) {
+            if (!note.pitch ||
+                !parser->place_pitch(*note.pitch, note.text, key_position, 0, notes::KeyFinding::ON)) {
+                ++wrong;
+            }
+        }
+        scores.push_back(1.0 - static_cast<double>(wrong) / count);
+    }
+    return most_likely(scores, keys, 0.9);
+}
+
+std::vector<double> MusicTheory::analyze_tempo(const std::vector<double>& times, double /*chord_delay*/) {
+    if (times.size() <= 1) {
+        return {};
+    }
+    constexpr double LARGEST_GAP = 1e15;
+    Histogram histogram;
+    double largest = 0;
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const double gap = times[i] - times[i - 1];
+        if (std::isfinite(gap) && gap >= -1 && gap <= LARGEST_GAP) {
+            gaps.push_back(gap);
+            largest = std::max(largest, gap);
+        }
+    }
+    histogram.size = std::max(2LL, 2 + static_cast<long long>(std::trunc(largest)));
+    for (const double gap : gaps) {
+        const long long slot = 1 + static_cast<long long>(std::trunc(gap));
+        auto& entry = histogram.slots[slot];
+        entry.first = static_cast<double>(slot);
+        entry.second += 1;
+    }
+    std::vector<double> peaks;
+    for (const double peak : peaks_of(std::move(histogram), 0.1, 3)) {
+        if (peak > 2) {
+            peaks.push_back(peak);
+        }
+    }
+    return peaks;
+}
+
+std::vector<double> MusicTheory::find_peaks(const std::vector<double>& x, const std::vector<double>& y,
+                                            double threshold, int max_peaks) {
+    const std::size_t size = std::min(x.size(), y.size());
+    if (size == 0) {
+        return {};
+    }
+    Histogram histogram;
+    histogram.size = static_cast<long long>(size);
+    histogram.first_label = x[0];
+    histogram.step = (size >= 2 && x[1] != x[0]) ? x[1] - x[0] : 1;
+    for (std::size_t j = 0; j < size; ++j) {
+        if (y[j] > 0) {
+            histogram.slots.emplace(static_cast<long long>(j), std::pair{x[j], y[j]});
+        }
+    }
+    return peaks_of(std::move(histogram), threshold, max_peaks);
+}
+
+}  // namespace tavri::parsers
