@@ -1,13 +1,12 @@
 #include "app/config.h"
 
+#include <fmt/core.h>
 #include <sys/stat.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-
-#include <CLI/CLI.hpp>
-#include <fmt/core.h>
 
 namespace tavri::app {
 namespace {
@@ -22,16 +21,20 @@ constexpr std::string_view USAGE =
 // The parser writes into `options`, which must outlive it.
 std::unique_ptr<CLI::App> make_parser(ParsedOptions& options, std::vector<std::string>& values) {
     auto app = std::make_unique<CLI::App>(
-        "Turns songs into music sheets for the harp and the drum of Tavri.", std::string(PROGRAM_NAME));
+        "Turns songs into music sheets for the harp and the drum of Tavri.",
+        std::string(PROGRAM_NAME));
     app->set_help_flag("-h,--help", "show this help message and exit");
-    auto* batch = app->add_flag("-b,--batch_mode", options.batch_mode,
-                                "enable batch processing of preference .yaml files in the batch_dir");
+    auto* batch =
+        app->add_flag("-b,--batch_mode", options.batch_mode,
+                      "enable batch processing of preference .yaml files in the batch_dir");
     // Options with an optional value collect into `values` (one slot each); the caller reads
     // them back once the parse is done, telling "given bare" from "not given" by the count.
-    const auto optional_value = [&](std::string names, std::string help, std::string_view type_name, std::size_t slot) {
+    const auto optional_value = [&](std::string names, std::string help, std::string_view type_name,
+                                    std::size_t slot) {
         return app
             ->add_option_function<std::vector<std::string>>(
-                std::move(names), [&values, slot](const std::vector<std::string>& given) {
+                std::move(names),
+                [&values, slot](const std::vector<std::string>& given) {
                     values[slot] = given.empty() ? "" : given.front();
                 },
                 std::move(help))
@@ -40,22 +43,31 @@ std::unique_ptr<CLI::App> make_parser(ParsedOptions& options, std::vector<std::s
             ->type_name(fmt::format("[{}]", type_name));
     };
     values.assign(5, "");
-    auto* url = optional_value("-u,--tavrijson_url",
-                               fmt::format("enable conversion of the song to a recording stored in JSON format "
-                                           "using the API key of {}",
-                                           SONG_SHARING_SERVICE),
-                               "API_KEY", 0);
-    optional_value("--batch_dir", "set the batch song preference processing directory, defaults to batch_songs",
+    auto* url = optional_value(
+        "-u,--tavrijson_url",
+        fmt::format("enable conversion of the song to a recording stored in JSON format "
+                    "using the API key of {}",
+                    SONG_SHARING_SERVICE),
+        "API_KEY", 0);
+    optional_value("--batch_dir",
+                   "set the batch song preference processing directory, defaults to batch_songs",
                    "DIR", 1);
-    optional_value("-p,--pref_file",
-                   "set the default song preference file, defaults to `tavrimusic_preferences.yaml`", "FILE", 2);
-    optional_value("--in_dir", "set the input directory for song processing, defaults to `test_songs`", "DIR", 3);
-    optional_value("--out_dir", "set the output directory for song processing, defaults to `songs_out`", "DIR", 4);
+    optional_value(
+        "-p,--pref_file",
+        "set the default song preference file, defaults to `tavrimusic_preferences.yaml`", "FILE",
+        2);
+    optional_value("--in_dir",
+                   "set the input directory for song processing, defaults to `test_songs`", "DIR",
+                   3);
+    optional_value("--out_dir",
+                   "set the output directory for song processing, defaults to `songs_out`", "DIR",
+                   4);
     batch->excludes(url);
     return app;
 }
 
-std::optional<std::string> value_if_given(const CLI::App& app, std::string_view name, const std::string& value) {
+std::optional<std::string> value_if_given(const CLI::App& app, std::string_view name,
+                                          const std::string& value) {
     if (app.get_option(std::string(name))->count() == 0) {
         return std::nullopt;
     }
@@ -77,18 +89,18 @@ bool is_mount(const fs::path& path) {
 
 bool is_kind(const fs::path& path, PathKind kind) {
     switch (kind) {
-    case PathKind::DIR:
-        return fs::is_directory(path);
-    case PathKind::FILE:
-        return fs::is_regular_file(path);
-    case PathKind::MOUNT:
-        return is_mount(path);
-    case PathKind::SYMLINK:
-        return fs::is_symlink(path);
-    case PathKind::BLOCK:
-        return fs::is_block_file(path);
-    case PathKind::CHAR:
-        return fs::is_character_file(path);
+        case PathKind::DIR:
+            return fs::is_directory(path);
+        case PathKind::FILE:
+            return fs::is_regular_file(path);
+        case PathKind::MOUNT:
+            return is_mount(path);
+        case PathKind::SYMLINK:
+            return fs::is_symlink(path);
+        case PathKind::BLOCK:
+            return fs::is_block_file(path);
+        case PathKind::CHAR:
+            return fs::is_character_file(path);
     }
     return false;
 }
@@ -116,26 +128,26 @@ bool is_reserved(const fs::path& /*path*/) {
 }
 
 [[noreturn]] void path_error(const fs::path& path, std::string_view problem) {
-    throw ConfigExit(CONFIG_ERROR_STATUS,
-                     fmt::format("**ERROR: the path passed to Config: {} {}\n", path.string(), problem));
+    throw ConfigExit(CONFIG_ERROR_STATUS, fmt::format("**ERROR: the path passed to Config: {} {}\n",
+                                                      path.string(), problem));
 }
 
 }  // namespace
 
 std::string_view kind_word(PathKind kind) {
     switch (kind) {
-    case PathKind::DIR:
-        return "dir";
-    case PathKind::FILE:
-        return "file";
-    case PathKind::MOUNT:
-        return "mount";
-    case PathKind::SYMLINK:
-        return "symlink";
-    case PathKind::BLOCK:
-        return "block";
-    case PathKind::CHAR:
-        return "char";
+        case PathKind::DIR:
+            return "dir";
+        case PathKind::FILE:
+            return "file";
+        case PathKind::MOUNT:
+            return "mount";
+        case PathKind::SYMLINK:
+            return "symlink";
+        case PathKind::BLOCK:
+            return "block";
+        case PathKind::CHAR:
+            return "char";
     }
     return "";
 }
@@ -151,7 +163,8 @@ ParsedOptions parse_args(const std::vector<std::string>& args) {
     } catch (const CLI::CallForHelp&) {
         throw ConfigExit(0, app->help());
     } catch (const CLI::ParseError& error) {
-        throw ConfigExit(CONFIG_ERROR_STATUS, fmt::format("{}\n{}: error: {}\n", USAGE, PROGRAM_NAME, error.what()));
+        throw ConfigExit(CONFIG_ERROR_STATUS,
+                         fmt::format("{}\n{}: error: {}\n", USAGE, PROGRAM_NAME, error.what()));
     }
     if (app->get_option("--tavrijson_url")->count() > 0) {
         options.tavrijson_url = values[0].empty() ? TavrijsonUrl{true} : TavrijsonUrl{values[0]};

@@ -1,13 +1,12 @@
 #include "app/config.h"
 
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <fmt/core.h>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace tavri::app {
 namespace {
@@ -101,14 +100,16 @@ TEST(ParseArgs, HelpExitsWithStatus0) {
          }) {
         EXPECT_THAT(exit.output(), HasSubstr(std::string(text)));
     }
-    EXPECT_THAT(exit.output(), HasSubstr(fmt::format("JSON format using the API key of {}\n", SONG_SHARING_SERVICE)));
+    EXPECT_THAT(exit.output(), HasSubstr(fmt::format("JSON format using the API key of {}\n",
+                                                     SONG_SHARING_SERVICE)));
 }
 
 class VerifyPath : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::weakly_canonical(fs::temp_directory_path()) /
-                fmt::format("tavri_config_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
+        m_dir =
+            fs::weakly_canonical(fs::temp_directory_path()) /
+            fmt::format("tavri_config_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
         fs::create_directories(m_dir / "songs");
         std::ofstream(m_dir / "prefs.yaml") << "locale: fr\n";
         fs::create_directory_symlink(m_dir / "songs", m_dir / "link");
@@ -146,18 +147,24 @@ TEST_F(VerifyPath, BadPathsExitWithStatus2AndAMessage) {
         std::string message;
     } cases[] = {
         {path("missing"), PathKind::DIR,
-         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access permission is denied\n",
+         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access "
+                     "permission is denied\n",
                      path("missing"))},
         {path("songs/../missing/"), PathKind::DIR,
-         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access permission is denied\n",
+         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access "
+                     "permission is denied\n",
                      path("missing"))},
         {path("prefs.yaml"), PathKind::DIR,
-         fmt::format("**ERROR: the path passed to Config: {} is not the type dir\n", path("prefs.yaml"))},
+         fmt::format("**ERROR: the path passed to Config: {} is not the type dir\n",
+                     path("prefs.yaml"))},
         {path("songs"), PathKind::FILE,
-         fmt::format("**ERROR: the path passed to Config: {} is not the type file\n", path("songs"))},
+         fmt::format("**ERROR: the path passed to Config: {} is not the type file\n",
+                     path("songs"))},
         {path("songs"), PathKind::MOUNT,
-         fmt::format("**ERROR: the path passed to Config: {} is not the type mount\n", path("songs"))},
-        {"/dev/null", PathKind::BLOCK, "**ERROR: the path passed to Config: /dev/null is not the type block\n"},
+         fmt::format("**ERROR: the path passed to Config: {} is not the type mount\n",
+                     path("songs"))},
+        {"/dev/null", PathKind::BLOCK,
+         "**ERROR: the path passed to Config: /dev/null is not the type block\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
@@ -194,7 +201,8 @@ TEST_F(VerifyPath, ConfigurationVerifiesEveryPathAndCopiesTheRest) {
     options.pref_file = "";
     const ConfigExit exit = exit_of([&] { (void)get_configuration(options); });
     EXPECT_EQ(exit.status(), 2);
-    EXPECT_THAT(exit.output(), EndsWith(fmt::format("{} is not the type file\n", fs::current_path().string())));
+    EXPECT_THAT(exit.output(),
+                EndsWith(fmt::format("{} is not the type file\n", fs::current_path().string())));
 }
 
 TEST_F(VerifyPath, UnreachablePathIsNotValid) {
@@ -203,7 +211,8 @@ TEST_F(VerifyPath, UnreachablePathIsNotValid) {
     }
     fs::create_directories(m_dir / "locked" / "inner");
     fs::permissions(m_dir / "locked", fs::perms::none);
-    const ConfigExit exit = exit_of([&] { (void)verify_path(path("locked/inner"), PathKind::DIR); });
+    const ConfigExit exit =
+        exit_of([&] { (void)verify_path(path("locked/inner"), PathKind::DIR); });
     fs::permissions(m_dir / "locked", fs::perms::owner_all);
     EXPECT_EQ(exit.status(), 2);
     EXPECT_THAT(exit.output(), StartsWith("**ERROR: the path passed to Config: "));

@@ -1,8 +1,8 @@
 #include "app/run.h"
 
-#include <exception>
-
 #include <fmt/core.h>
+
+#include <exception>
 
 #include "app/config.h"
 #include "support/output.h"

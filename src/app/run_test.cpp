@@ -1,11 +1,11 @@
 #include "app/run.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "support/output.h"
 
@@ -45,8 +45,9 @@ TEST(Run, HelpExitsZero) {
 }
 
 TEST(Run, ConfigurationErrorsExitWithStatus2) {
-    const fs::path dir = fs::weakly_canonical(fs::temp_directory_path()) /
-                         fmt::format("tavri_run_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
+    const fs::path dir =
+        fs::weakly_canonical(fs::temp_directory_path()) /
+        fmt::format("tavri_run_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
     fs::create_directories(dir);
     std::ofstream(dir / "song.txt") << "A1 B2\n";
     const struct {
@@ -54,11 +55,15 @@ TEST(Run, ConfigurationErrorsExitWithStatus2) {
         std::string expected;
     } cases[] = {
         {{"--in_dir", (dir / "missing").string()},
-         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access permission is denied\n",
+         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access "
+                     "permission is denied\n",
                      (dir / "missing").string())},
         {{"--out_dir", (dir / "song.txt").string()},
-         fmt::format("**ERROR: the path passed to Config: {} is not the type dir\n", (dir / "song.txt").string())},
-        {{"-p"}, fmt::format("**ERROR: the path passed to Config: {} is not the type file\n", fs::current_path().string())},
+         fmt::format("**ERROR: the path passed to Config: {} is not the type dir\n",
+                     (dir / "song.txt").string())},
+        {{"-p"},
+         fmt::format("**ERROR: the path passed to Config: {} is not the type file\n",
+                     fs::current_path().string())},
         {{"-b", "-u"}, "usage: tavrimusic"},
     };
     for (const auto& c : cases) {

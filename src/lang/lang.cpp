@@ -1,10 +1,10 @@
 #include "lang/lang.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-
-#include <fmt/core.h>
 
 #include "support/app_root.h"
 #include "support/output.h"
@@ -73,7 +73,8 @@ std::string fill_positional(std::string_view text, const std::vector<std::string
             continue;
         }
         const std::string_view inside = text.substr(i + 1, close - i - 1);
-        const bool numeric = std::all_of(inside.begin(), inside.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool numeric =
+            std::all_of(inside.begin(), inside.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!numeric || inside.size() > 6) {
             result += text[i++];
             continue;
@@ -97,8 +98,8 @@ std::string lookup_locale(std::string_view key, std::optional<std::string_view> 
     }
     std::string substitute = locale ? find_substitute(*locale) : std::string(DEFAULT_LOCALE);
     if (!is_loaded(substitute)) {
-        warn(fmt::format("missing locale '{}' for key '{}'. Replacing with {}", locale.value_or(""), key,
-                         substitute));
+        warn(fmt::format("missing locale '{}' for key '{}'. Replacing with {}", locale.value_or(""),
+                         key, substitute));
     }
     return substitute;
 }
@@ -118,7 +119,8 @@ Lookup look_up(std::string_view key, std::optional<std::string_view> locale,
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = key.find('/', start);
-        const std::string_view part = key.substr(start, slash == std::string_view::npos ? key.npos : slash - start);
+        const std::string_view part =
+            key.substr(start, slash == std::string_view::npos ? key.npos : slash - start);
         node = node->find(part);
         if (node == nullptr) {
             if (state().warn_count < MAX_KEY_WARNINGS) {
@@ -145,7 +147,8 @@ Lookup look_up(std::string_view key, std::optional<std::string_view> locale,
 }  // namespace
 
 const std::vector<std::string>& locales() {
-    static const std::vector<std::string> all = {std::string(DEFAULT_LOCALE), "fr_FR", "vi_VN", "zh_HANS"};
+    static const std::vector<std::string> all = {std::string(DEFAULT_LOCALE), "fr_FR", "vi_VN",
+                                                 "zh_HANS"};
     return all;
 }
 
@@ -176,9 +179,12 @@ std::optional<std::string> check_locale(std::string_view locale) {
     // Language, then any run of "_", "|" and "-", then territory or script: "fr-fr", "zh_Hans".
     const std::string_view trimmed = support::unicode::trim(without_encoding);
     const std::size_t language_end = std::min(trimmed.find_first_of("_-"), trimmed.size());
-    const std::size_t territory_start = std::min(trimmed.find_first_not_of("_|-", language_end), trimmed.size());
-    const std::size_t territory_end = std::min(trimmed.find_first_of("_-", territory_start), trimmed.size());
-    const std::string_view territory = trimmed.substr(territory_start, territory_end - territory_start);
+    const std::size_t territory_start =
+        std::min(trimmed.find_first_not_of("_|-", language_end), trimmed.size());
+    const std::size_t territory_end =
+        std::min(trimmed.find_first_of("_-", territory_start), trimmed.size());
+    const std::string_view territory =
+        trimmed.substr(territory_start, territory_end - territory_start);
     std::string code = support::unicode::to_lower(trimmed.substr(0, language_end));
     if (!territory.empty()) {
         code += "_" + support::unicode::to_upper(territory);
@@ -235,7 +241,8 @@ std::string load(std::string_view locale) {
     std::error_code error;
     // Only supported locales have files: any other code must not become a path.
     if (!is_supported(locale) || !fs::is_regular_file(file, error)) {
-        warn(fmt::format("missing .yaml file for locale '{}'. Replacing with {}", locale, DEFAULT_LOCALE));
+        warn(fmt::format("missing .yaml file for locale '{}'. Replacing with {}", locale,
+                         DEFAULT_LOCALE));
         file = root / fmt::format("{}.yaml", DEFAULT_LOCALE);
         if (!fs::is_regular_file(file, error)) {
             throw LangError(fmt::format("the language file {} is missing", file.string()));

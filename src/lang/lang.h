@@ -31,13 +31,14 @@ public:
 // and "{}" (in order); named placeholders such as "{songs_in}" are left for the caller.
 // Throws LangError only when the default language file is missing, and support::yaml::YamlError
 // when a language file is not valid YAML.
-[[nodiscard]] std::string get_string(std::string_view key, std::optional<std::string_view> locale = std::nullopt,
+[[nodiscard]] std::string get_string(std::string_view key,
+                                     std::optional<std::string_view> locale = std::nullopt,
                                      const std::vector<std::string>& replacements = {});
 
 // Same lookup, but absent when the key names a group (the empty text when a part is missing).
-[[nodiscard]] std::optional<std::string> find_string(std::string_view key,
-                                                     std::optional<std::string_view> locale = std::nullopt,
-                                                     const std::vector<std::string>& replacements = {});
+[[nodiscard]] std::optional<std::string> find_string(
+    std::string_view key, std::optional<std::string_view> locale = std::nullopt,
+    const std::vector<std::string>& replacements = {});
 
 // A supported locale for a code given by a user, a preferences file or the system ("fr-fr",
 // "fr_FR.UTF-8", "EN"...). Absent when the code is shorter than 2 characters. An unsupported

@@ -1,13 +1,13 @@
 #include "lang/lang.h"
 
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-
-#include <fmt/core.h>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "support/output.h"
 #include "support/yaml.h"
@@ -48,7 +48,8 @@ TEST_F(Lang, CheckLocaleNormalisesAndSubstitutes) {
         {" zh-Hans ", "zh_HANS", ""},
         {"vi__|VN", "vi_VN", ""},
         {"EN", "en_US", "\n***WARNING: locale 'en' not found. Will replace with 'en_US'\n"},
-        {"zh_CN", "zh_HANS", "\n***WARNING: locale 'zh_CN' not found. Will replace with 'zh_HANS'\n"},
+        {"zh_CN", "zh_HANS",
+         "\n***WARNING: locale 'zh_CN' not found. Will replace with 'zh_HANS'\n"},
         {"vi", "vi_VN", "\n***WARNING: locale 'vi' not found. Will replace with 'vi_VN'\n"},
         {"de_DE", "en_US", "\n***WARNING: locale 'de_DE' not found. Will replace with 'en_US'\n"},
         {"f", std::nullopt, ""},
@@ -83,10 +84,17 @@ TEST_F(Lang, FindSubstituteByRadix) {
         std::string_view given;
         std::string_view expected;
     } cases[] = {
-        {"fr_CA", "fr_FR"}, {"fr", "fr_FR"},   {"vn", "vi_VN"},  {"vi", "vi_VN"},
-        {"z", "zh_HANS"},   {"zh_TW", "zh_HANS"}, {"", "en_US"}, {"de_DE", "en_US"},
+        {"fr_CA", "fr_FR"},
+        {"fr", "fr_FR"},
+        {"vn", "vi_VN"},
+        {"vi", "vi_VN"},
+        {"z", "zh_HANS"},
+        {"zh_TW", "zh_HANS"},
+        {"", "en_US"},
+        {"de_DE", "en_US"},
         // The radix is plain text, never a pattern.
-        {"[fv]", "en_US"},  {"(", "en_US"},
+        {"[fv]", "en_US"},
+        {"(", "en_US"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
@@ -156,14 +164,17 @@ TEST(GuessLocale, ReadsTheEnvironment) {
 
 TEST_F(Lang, LookupWithoutLocaleReadsTheDefaultFileAndWarnsOnce) {
     EXPECT_EQ(get_string("song_meta/title"), "Title");
-    EXPECT_EQ(m_output.take(), "\n***WARNING: missing locale '' for key 'song_meta/title'. Replacing with en_US\n");
+    EXPECT_EQ(m_output.take(),
+              "\n***WARNING: missing locale '' for key 'song_meta/title'. Replacing with en_US\n");
     EXPECT_EQ(get_string("song_meta/title"), "Title");
     EXPECT_THAT(m_output.take(), IsEmpty());
 }
 
 TEST_F(Lang, UnsupportedLocaleGoesToItsSubstitute) {
     EXPECT_EQ(get_string("song_meta/title", "fr"), "Titre");
-    EXPECT_EQ(m_output.take(), "\n***WARNING: missing locale 'fr' for key 'song_meta/title'. Replacing with fr_FR\n");
+    EXPECT_EQ(
+        m_output.take(),
+        "\n***WARNING: missing locale 'fr' for key 'song_meta/title'. Replacing with fr_FR\n");
     EXPECT_EQ(get_string("song_meta/title", "fr_FR"), "Titre");
     EXPECT_THAT(m_output.take(), IsEmpty());
 }
@@ -175,9 +186,9 @@ TEST_F(Lang, LookupRules) {
         std::optional<std::string> expected;
     } cases[] = {
         {"stock_queries/notes/question", "Type the notes"},
-        {"stock_queries/notes", std::nullopt},  // a group
+        {"stock_queries/notes", std::nullopt},      // a group
         {"open_file/extra", "Opened {file_path}"},  // a leaf ends the walk
-        {"song_meta/untitled", ""},  // empty leaf
+        {"song_meta/untitled", ""},                 // empty leaf
         {"words/yes_word", "yes"},
         {"words/no_word", "False"},  // unquoted no is a boolean in the file
     };
@@ -190,16 +201,19 @@ TEST_F(Lang, LookupRules) {
 }
 
 TEST_F(Lang, PositionalReplacements) {
-    EXPECT_EQ(get_string("positional", "en_US", {"a", "b"}), "a then b; a and b; {{0}} {2} {named} kept");
+    EXPECT_EQ(get_string("positional", "en_US", {"a", "b"}),
+              "a then b; a and b; {{0}} {2} {named} kept");
     EXPECT_EQ(get_string("positional", "en_US"), "{0} then {1}; {} and {}; {{0}} {2} {named} kept");
     EXPECT_EQ(get_string("open_file", "en_US", {"x"}), "Opened {file_path}");
 }
 
 TEST_F(Lang, MissingKeysWarnTenTimesPerProcess) {
     EXPECT_EQ(get_string("song_meta/nothing", "en_US"), "");
-    EXPECT_THAT(m_output.take(), HasSubstr("\n***WARNING: could not find lang key 'nothing' for locale 'en_US'\n"));
+    EXPECT_THAT(m_output.take(),
+                HasSubstr("\n***WARNING: could not find lang key 'nothing' for locale 'en_US'\n"));
     EXPECT_EQ(find_string("nowhere/title", "fr_FR"), "");
-    EXPECT_THAT(m_output.take(), HasSubstr("\n***WARNING: could not find lang key 'nowhere' for locale 'fr_FR'\n"));
+    EXPECT_THAT(m_output.take(),
+                HasSubstr("\n***WARNING: could not find lang key 'nowhere' for locale 'fr_FR'\n"));
     for (int miss = 3; miss <= 12; ++miss) {
         EXPECT_EQ(get_string(fmt::format("missing_{}", miss), "en_US"), "");
     }
@@ -211,7 +225,8 @@ TEST_F(Lang, MissingKeysWarnTenTimesPerProcess) {
 
 TEST_F(Lang, MissingFileFallsBackToTheDefaultFile) {
     EXPECT_EQ(get_string("song_meta/title", "vi_VN"), "Title");
-    EXPECT_EQ(m_output.take(), "\n***WARNING: missing .yaml file for locale 'vi_VN'. Replacing with en_US\n");
+    EXPECT_EQ(m_output.take(),
+              "\n***WARNING: missing .yaml file for locale 'vi_VN'. Replacing with en_US\n");
     // Kept under vi_VN: the default locale itself is not loaded by this.
     EXPECT_EQ(check_locale("EN"), "en_US");
     EXPECT_THAT(m_output.take(), HasSubstr("not found"));
@@ -220,8 +235,9 @@ TEST_F(Lang, MissingFileFallsBackToTheDefaultFile) {
 class LangFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                fmt::format("tavri_lang_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
+        m_dir =
+            fs::temp_directory_path() /
+            fmt::format("tavri_lang_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
         fs::create_directories(m_dir);
         set_lang_root(m_dir);
     }

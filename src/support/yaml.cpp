@@ -1,5 +1,6 @@
 #include "support/yaml.h"
 
+#include <fmt/core.h>
 #include <yaml.h>
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-
-#include <fmt/core.h>
 
 #include "support/unicode.h"
 
@@ -43,13 +42,15 @@ std::optional<bool> resolve_bool(std::string_view text) {
 
 std::string without_underscores(std::string_view text) {
     std::string result;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(result), [](char c) { return c != '_'; });
+    std::copy_if(text.begin(), text.end(), std::back_inserter(result),
+                 [](char c) { return c != '_'; });
     return result;
 }
 
 bool all_of_digits(std::string_view text, std::string_view digits) {
-    return std::all_of(text.begin(), text.end(),
-                       [&](char c) { return c == '_' || digits.find(c) != std::string_view::npos; });
+    return std::all_of(text.begin(), text.end(), [&](char c) {
+        return c == '_' || digits.find(c) != std::string_view::npos;
+    });
 }
 
 // Splits an optional leading sign off; true when the number is negative.
@@ -70,8 +71,8 @@ std::optional<std::int64_t> parse_digits(std::string_view body, int base, bool n
     // Parsed with the sign so that the most negative value fits.
     const std::string signed_digits = (negative ? "-" : "") + digits;
     std::int64_t value = 0;
-    const auto [end, error] =
-        std::from_chars(signed_digits.data(), signed_digits.data() + signed_digits.size(), value, base);
+    const auto [end, error] = std::from_chars(
+        signed_digits.data(), signed_digits.data() + signed_digits.size(), value, base);
     if (error != std::errc() || end != signed_digits.data() + signed_digits.size()) {
         return std::nullopt;  // out of range: the scalar stays text
     }
@@ -100,7 +101,8 @@ std::optional<std::int64_t> resolve_int(std::string_view text) {
         return 0;
     }
     if (text.front() == '0') {
-        return all_of_digits(text, "01234567") ? parse_digits(text.substr(1), 8, negative) : std::nullopt;
+        return all_of_digits(text, "01234567") ? parse_digits(text.substr(1), 8, negative)
+                                               : std::nullopt;
     }
     if (text.front() >= '1' && text.front() <= '9' && all_of_digits(text, "0123456789")) {
         return parse_digits(text, 10, negative);
@@ -151,7 +153,8 @@ std::optional<double> resolve_real(std::string_view text) {
         return std::nullopt;
     }
     if (error == std::errc::result_out_of_range) {
-        // Too large gives infinity, too small gives zero, as the YAML readers of other languages do.
+        // Too large gives infinity, too small gives zero, as the YAML readers of other languages
+        // do.
         const bool huge = std::abs(std::strtod(digits.c_str(), nullptr)) > 1.0;
         value = huge ? std::numeric_limits<double>::infinity() : 0.0;
     }
@@ -184,7 +187,8 @@ struct Event {
 
 class Builder {
 public:
-    Builder(std::string_view text, std::string_view file_name) : m_text(text), m_file_name(file_name) {
+    Builder(std::string_view text, std::string_view file_name)
+        : m_text(text), m_file_name(file_name) {
         if (yaml_parser_initialize(&m_parser) == 0) {
             throw YamlError(fmt::format("{}: could not start the YAML reader", m_file_name));
         }
@@ -222,16 +226,20 @@ private:
     }
 
     [[nodiscard]] YamlError error_at(const yaml_mark_t& mark, std::string_view problem) const {
-        return YamlError(fmt::format("{}: not valid YAML at line {}: {}", m_file_name, mark.line + 1, problem));
+        return YamlError(
+            fmt::format("{}: not valid YAML at line {}: {}", m_file_name, mark.line + 1, problem));
     }
 
     [[nodiscard]] YamlError parser_error() const {
-        const std::string problem = m_parser.problem != nullptr ? m_parser.problem : "unreadable YAML";
+        const std::string problem =
+            m_parser.problem != nullptr ? m_parser.problem : "unreadable YAML";
         if (m_parser.error == YAML_READER_ERROR) {
             // Reader errors carry a byte offset rather than a line.
             const std::size_t offset = std::min(m_parser.problem_offset, m_text.size());
-            const auto line = std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
-            return YamlError(fmt::format("{}: not valid YAML at line {}: {}", m_file_name, line + 1, problem));
+            const auto line = std::count(
+                m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+            return YamlError(
+                fmt::format("{}: not valid YAML at line {}: {}", m_file_name, line + 1, problem));
         }
         return error_at(m_parser.problem_mark, problem);
     }
@@ -239,7 +247,8 @@ private:
     void count_nodes(std::size_t count, const yaml_mark_t& mark) {
         m_nodes += count;
         if (m_nodes > MAX_NODES) {
-            throw error_at(mark, fmt::format("more than {} values once aliases are expanded", MAX_NODES));
+            throw error_at(mark,
+                           fmt::format("more than {} values once aliases are expanded", MAX_NODES));
         }
     }
 
@@ -256,32 +265,32 @@ private:
         std::string anchor;
         Node node;
         switch (e.type) {
-        case YAML_ALIAS_EVENT: {
-            const std::string name = anchor_of(e.data.alias.anchor);
-            const auto found = m_anchors.find(name);
-            if (found == m_anchors.end()) {
-                throw error_at(e.start_mark, fmt::format("unknown alias '{}'", name));
+            case YAML_ALIAS_EVENT: {
+                const std::string name = anchor_of(e.data.alias.anchor);
+                const auto found = m_anchors.find(name);
+                if (found == m_anchors.end()) {
+                    throw error_at(e.start_mark, fmt::format("unknown alias '{}'", name));
+                }
+                count_nodes(found->second.second, e.start_mark);
+                return found->second.first;
             }
-            count_nodes(found->second.second, e.start_mark);
-            return found->second.first;
-        }
-        case YAML_SCALAR_EVENT:
-            anchor = anchor_of(e.data.scalar.anchor);
-            node = scalar(e);
-            count_nodes(1, e.start_mark);
-            break;
-        case YAML_SEQUENCE_START_EVENT:
-            anchor = anchor_of(e.data.sequence_start.anchor);
-            count_nodes(1, e.start_mark);
-            node = sequence(event, depth);
-            break;
-        case YAML_MAPPING_START_EVENT:
-            anchor = anchor_of(e.data.mapping_start.anchor);
-            count_nodes(1, e.start_mark);
-            node = mapping(event, depth);
-            break;
-        default:
-            throw error_at(e.start_mark, "unexpected YAML event");
+            case YAML_SCALAR_EVENT:
+                anchor = anchor_of(e.data.scalar.anchor);
+                node = scalar(e);
+                count_nodes(1, e.start_mark);
+                break;
+            case YAML_SEQUENCE_START_EVENT:
+                anchor = anchor_of(e.data.sequence_start.anchor);
+                count_nodes(1, e.start_mark);
+                node = sequence(event, depth);
+                break;
+            case YAML_MAPPING_START_EVENT:
+                anchor = anchor_of(e.data.mapping_start.anchor);
+                count_nodes(1, e.start_mark);
+                node = mapping(event, depth);
+                break;
+            default:
+                throw error_at(e.start_mark, "unexpected YAML event");
         }
         if (!anchor.empty()) {
             m_anchors[anchor] = {node, m_nodes - nodes_before};
@@ -316,7 +325,8 @@ private:
 
     // A key seen again keeps its first place and takes the last value.
     static void put(Map& map, std::string key, Node value) {
-        const auto found = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == key; });
+        const auto found = std::find_if(map.begin(), map.end(),
+                                        [&](const auto& entry) { return entry.first == key; });
         if (found != map.end()) {
             found->second = std::move(value);
         } else {
@@ -342,8 +352,9 @@ private:
         }
         for (const Map* map : maps) {
             for (const auto& [key, value] : *map) {
-                const bool known = std::any_of(merged.begin(), merged.end(),
-                                               [&](const auto& entry) { return entry.first == key; });
+                const bool known =
+                    std::any_of(merged.begin(), merged.end(),
+                                [&](const auto& entry) { return entry.first == key; });
                 if (!known) {
                     merged.emplace_back(key, value);
                 }
@@ -386,7 +397,8 @@ const Node* Node::find(std::string_view key) const {
         return nullptr;
     }
     const Map& map = as_map();
-    const auto found = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == key; });
+    const auto found =
+        std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == key; });
     return found != map.end() ? &found->second : nullptr;
 }
 

@@ -1,13 +1,13 @@
 #include "support/yaml.h"
 
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-
-#include <fmt/core.h>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace tavri::support::yaml {
 
@@ -40,22 +40,49 @@ TEST(Yaml, PlainScalarsAreTypedTheYaml11Way) {
         std::string_view written;
         Node expected;
     } cases[] = {
-        {"yes", Node{true}},         {"Yes", Node{true}},      {"YES", Node{true}},
-        {"no", Node{false}},         {"NO", Node{false}},      {"on", Node{true}},
-        {"Off", Node{false}},        {"true", Node{true}},     {"FALSE", Node{false}},
-        {"y", text("y")},            {"n", text("n")},         {"yEs", text("yEs")},
-        {"~", Node{}},               {"null", Node{}},         {"NULL", Node{}},
-        {"", Node{}},                {"nil", text("nil")},     {"42", Node{std::int64_t{42}}},
-        {"-17", Node{std::int64_t{-17}}},                      {"+3", Node{std::int64_t{3}}},
-        {"1_000", Node{std::int64_t{1000}}},                   {"0x1F", Node{std::int64_t{31}}},
-        {"0o17", Node{std::int64_t{15}}},                      {"017", Node{std::int64_t{15}}},
-        {"0b101", Node{std::int64_t{5}}},                      {"0", Node{std::int64_t{0}}},
-        {"08", text("08")},          {"0x", text("0x")},       {"1.5", Node{1.5}},
-        {".5", Node{0.5}},           {"-.5", Node{-0.5}},      {"1.", Node{1.0}},
-        {"1e3", Node{1000.0}},       {"2.5E-1", Node{0.25}},   {"1_0.5", Node{10.5}},
-        {"1e", text("1e")},          {"e3", text("e3")},       {"1.2.3", text("1.2.3")},
-        {"+", text("+")},            {"inf", text("inf")},     {"3:10", text("3:10")},
-        {"C4 D4", text("C4 D4")},    {"99999999999999999999", text("99999999999999999999")},
+        {"yes", Node{true}},
+        {"Yes", Node{true}},
+        {"YES", Node{true}},
+        {"no", Node{false}},
+        {"NO", Node{false}},
+        {"on", Node{true}},
+        {"Off", Node{false}},
+        {"true", Node{true}},
+        {"FALSE", Node{false}},
+        {"y", text("y")},
+        {"n", text("n")},
+        {"yEs", text("yEs")},
+        {"~", Node{}},
+        {"null", Node{}},
+        {"NULL", Node{}},
+        {"", Node{}},
+        {"nil", text("nil")},
+        {"42", Node{std::int64_t{42}}},
+        {"-17", Node{std::int64_t{-17}}},
+        {"+3", Node{std::int64_t{3}}},
+        {"1_000", Node{std::int64_t{1000}}},
+        {"0x1F", Node{std::int64_t{31}}},
+        {"0o17", Node{std::int64_t{15}}},
+        {"017", Node{std::int64_t{15}}},
+        {"0b101", Node{std::int64_t{5}}},
+        {"0", Node{std::int64_t{0}}},
+        {"08", text("08")},
+        {"0x", text("0x")},
+        {"1.5", Node{1.5}},
+        {".5", Node{0.5}},
+        {"-.5", Node{-0.5}},
+        {"1.", Node{1.0}},
+        {"1e3", Node{1000.0}},
+        {"2.5E-1", Node{0.25}},
+        {"1_0.5", Node{10.5}},
+        {"1e", text("1e")},
+        {"e3", text("e3")},
+        {"1.2.3", text("1.2.3")},
+        {"+", text("+")},
+        {"inf", text("inf")},
+        {"3:10", text("3:10")},
+        {"C4 D4", text("C4 D4")},
+        {"99999999999999999999", text("99999999999999999999")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
@@ -74,8 +101,8 @@ TEST(Yaml, QuotedAndTaggedScalarsStayText) {
         std::string_view written;
         std::string expected;
     } cases[] = {
-        {"'yes'", "yes"}, {"\"no\"", "no"}, {"'12'", "12"}, {"\"\"", ""},
-        {"!!str 12", "12"}, {"|\n  yes\n", "yes\n"},
+        {"'yes'", "yes"}, {"\"no\"", "no"},   {"'12'", "12"},
+        {"\"\"", ""},     {"!!str 12", "12"}, {"|\n  yes\n", "yes\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
@@ -132,10 +159,8 @@ TEST(Yaml, ErrorsNameTheFileAndTheLine) {
         std::string_view yaml;
         std::string_view line;
     } cases[] = {
-        {"a: 1\nb: [1, 2\nc: 3\n", "line 3"},
-        {"a: 1\n  b: 2\n", "line 2"},
-        {"a: *nowhere\n", "line 1"},
-        {"a: 1\n---\nb: 2\n", "line 2"},
+        {"a: 1\nb: [1, 2\nc: 3\n", "line 3"}, {"a: 1\n  b: 2\n", "line 2"},
+        {"a: *nowhere\n", "line 1"},          {"a: 1\n---\nb: 2\n", "line 2"},
         {"a: 1\nb: \"\x01\"\n", "line 2"},
     };
     for (const auto& c : cases) {
@@ -144,7 +169,8 @@ TEST(Yaml, ErrorsNameTheFileAndTheLine) {
             (void)load_text(c.yaml, "songs/bad.yaml");
             ADD_FAILURE() << "no error";
         } catch (const YamlError& error) {
-            EXPECT_THAT(error.what(), AllOf(HasSubstr("songs/bad.yaml"), HasSubstr(std::string(c.line))));
+            EXPECT_THAT(error.what(),
+                        AllOf(HasSubstr("songs/bad.yaml"), HasSubstr(std::string(c.line))));
         }
     }
 }
@@ -189,8 +215,9 @@ TEST(Yaml, TextForms) {
 class YamlFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                fmt::format("tavri_yaml_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
+        m_dir =
+            std::filesystem::temp_directory_path() /
+            fmt::format("tavri_yaml_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
