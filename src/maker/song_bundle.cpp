@@ -5,12 +5,13 @@
 #include <fmt/format.h>
 
 #include "maker/music_sheet_maker_error.h"
+#include "model/resources.h"
 #include "support/unicode.h"
 
 namespace tavri::maker {
 namespace {
 
-constexpr std::size_t MAX_FILENAME_LENGTH = 127;
+constexpr auto MAX_FILENAME_LENGTH = static_cast<std::size_t>(model::resources::MAX_FILENAME_LENGTH);
 // Most file systems cap a file name at 255 bytes. The stem leaves room for the longest
 // suffix ("_tavriABC15.txt") and a two-digit page number, so that a title of 127 characters
 // outside ASCII still makes a file that can be written.
@@ -58,6 +59,12 @@ std::string cut_stem(std::u32string_view stem) {
 }
 
 }  // namespace
+
+void SongBundle::set_meta(const model::SongMeta& song_meta) {
+    for (const auto& [key, entry] : song_meta) {
+        set_meta_value(key, entry.value);
+    }
+}
 
 void SongBundle::set_meta_value(std::string_view key, std::string value) {
     const auto found = std::ranges::find(m_meta, key, &Meta::value_type::first);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/modes.h"
+#include "model/song.h"
 #include "render/render_buffer.h"
 
 // The result of rendering one song in every chosen format: the song's metadata and, per
@@ -25,14 +26,9 @@ public:
 
     SongBundle() = default;
 
-    // Keeps the value of every (key, (label, value)) entry of a song's metadata under its
-    // key, merging into the metadata already held.
-    template <class SongMeta>
-    void set_meta(const SongMeta& song_meta) {
-        for (const auto& [key, label_value] : song_meta) {
-            set_meta_value(key, label_value.second);
-        }
-    }
+    // Keeps the value of every entry of a song's metadata under its key, merging into the
+    // metadata already held.
+    void set_meta(const model::SongMeta& song_meta);
     // Sets one metadata value, replacing an earlier value of the key in its place.
     void set_meta_value(std::string_view key, std::string value);
     [[nodiscard]] const Meta& get_meta() const { return m_meta; }

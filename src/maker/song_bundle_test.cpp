@@ -62,8 +62,7 @@ TEST(SongBundleTest, LongStemOutsideAsciiStillFitsAFileName) {
 }
 
 TEST(SongBundleTest, MetaMergesSongMetadataValues) {
-    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> song_meta{
-        {"title", {"Title: ", "T"}}, {"artist", {"Artist: ", "A"}}};
+    const model::SongMeta song_meta{{"title", {"Title: ", "T"}}, {"artist", {"Artist: ", "A"}}};
     SongBundle bundle;
     bundle.set_meta_value("artist", "old");
     bundle.set_meta_value("extra", "kept");

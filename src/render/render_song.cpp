@@ -1,0 +1,100 @@
+#include "render/render_song.h"
+
+#include <array>
+
+#include "model/resources.h"
+#include "render/text/ascii_song_renderer.h"
+
+namespace tavri::render {
+namespace {
+
+using model::RenderMode;
+using RenderFunction = std::optional<RenderBuffers> (*)(model::Song&, RenderMode, const RenderSettings&);
+
+std::optional<RenderBuffers> render_text(model::Song& song, RenderMode render_mode, const RenderSettings&) {
+    return text::AsciiSongRenderer(song.get_locale()).write_buffers(song, render_mode);
+}
+
+struct RendererSlot {
+    RenderMode mode;
+    RenderFunction render;   // nullptr: no renderer for this format yet
+};
+
+// One slot per RenderMode, in declaration order. A new format fills its slot with a function
+// that builds its song renderer from the song's locale and the settings it needs (for
+// example get_aspect_ratio_number, get_theme, the gamepad and the CSS mode for SVG pages).
+constexpr std::array<RendererSlot, model::RENDER_MODE_TABLE.size()> RENDERERS{{
+    {RenderMode::HTML, nullptr},
+    {RenderMode::SVG, nullptr},
+    {RenderMode::PNG, nullptr},
+    {RenderMode::MIDI, nullptr},
+    {RenderMode::TAVRIJSON, nullptr},
+    {RenderMode::TAVRIASCII, &render_text},
+    {RenderMode::ENGLISHASCII, &render_text},
+    {RenderMode::JIANPUASCII, &render_text},
+    {RenderMode::DOREMIASCII, &render_text},
+}};
+
+constexpr bool slots_follow_declaration_order() {
+    for (std::size_t i = 0; i < RENDERERS.size(); ++i) {
+        if (RENDERERS[i].mode != model::RENDER_MODE_TABLE[i].member) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(slots_follow_declaration_order());
+
+RenderFunction find_renderer(RenderMode render_mode) {
+    const int index = model::member_index(render_mode);
+    if (index < 0 || static_cast<std::size_t>(index) >= RENDERERS.size()) {
+        return nullptr;
+    }
+    return RENDERERS[static_cast<std::size_t>(index)].render;
+}
+
+}  // namespace
+
+bool has_renderer(RenderMode render_mode) {
+    return find_renderer(render_mode) != nullptr;
+}
+
+std::vector<RenderMode> get_rendered_modes() {
+    std::vector<RenderMode> modes;
+    for (const auto& slot : RENDERERS) {
+        if (slot.render != nullptr) {
+            modes.push_back(slot.mode);
+        }
+    }
+    return modes;
+}
+
+std::optional<RenderBuffers> render_song(model::Song& song, RenderMode render_mode, const RenderSettings& settings) {
+    const RenderFunction render = find_renderer(render_mode);
+    if (render == nullptr) {
+        return std::nullopt;
+    }
+    return render(song, render_mode, settings);
+}
+
+void install_song_renderers() {
+    for (const auto& slot : RENDERERS) {
+        if (slot.render != nullptr) {
+            model::set_song_renderer(slot.mode, slot.render);
+        }
+    }
+}
+
+double get_aspect_ratio_number(const RenderSettings& settings) {
+    return model::get_ratio(settings.aspect_ratio.value_or(model::AspectRatio::WIDESCREEN));
+}
+
+std::string get_theme(const RenderSettings& settings) {
+    return settings.theme.value_or(std::string(model::resources::get_default_theme()));
+}
+
+double get_tempo(const RenderSettings& settings) {
+    return settings.tempo.value_or(model::resources::DEFAULT_BPM);
+}
+
+}  // namespace tavri::render

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/modes.h"
+#include "model/song.h"
+#include "render/render_buffer.h"
+
+// Rendering a song in one output format: the table that maps each RenderMode to its song
+// renderer. A format without a renderer yet has an empty slot; has_renderer() tells which
+// modes can be offered to the user.
+//
+// Use from the sheet maker, once per chosen mode:
+//     render::RenderSettings settings{.aspect_ratio = ..., .theme = ..., .gamepad = ...,
+//                                     .css_mode = ..., .tempo = ...};
+//     if (auto buffers = render::render_song(song, mode, settings)) { bundle.add_render(...); }
+namespace tavri::render {
+
+// Aspect ratio of picture pages, theme, gamepad layout (absent: the touch grid), CSS mode and
+// tempo; absent values take the defaults below.
+using RenderSettings = model::RenderOptions;
+
+// Whether the mode has a song renderer.
+[[nodiscard]] bool has_renderer(model::RenderMode render_mode);
+// The modes that have a song renderer, in declaration order.
+[[nodiscard]] std::vector<model::RenderMode> get_rendered_modes();
+
+// The song's buffers in the mode, one per output file, from a renderer built for this call in
+// the song's locale. Absent when the mode has no renderer, or the renderer gave no buffers.
+// Rewrites the running index of the song's elements. Rendering errors (SongRendererError)
+// reach the caller.
+[[nodiscard]] std::optional<RenderBuffers> render_song(model::Song& song, model::RenderMode render_mode,
+                                                       const RenderSettings& settings = {});
+
+// Installs every renderer of the table in the song model, so that Song::render reaches them
+// too. Installing again replaces them with the same renderers.
+void install_song_renderers();
+
+// Defaults shared by the renderers that take these settings.
+// The page ratio (width / height) of the settings' AspectRatio; 16/9 when absent.
+[[nodiscard]] double get_aspect_ratio_number(const RenderSettings& settings);
+// The settings' theme; the default theme ("light") when absent.
+[[nodiscard]] std::string get_theme(const RenderSettings& settings);
+// The settings' tempo in beats per minute; DEFAULT_BPM when absent.
+[[nodiscard]] double get_tempo(const RenderSettings& settings);
+
+}  // namespace tavri::render

@@ -1,0 +1,61 @@
+#include "render/render_song.h"
+
+#include <gtest/gtest.h>
+
+#include "model/instruments.h"
+
+namespace tavri::render {
+namespace {
+
+using model::RenderMode;
+
+TEST(RenderSongTest, OnlyTextModesHaveRenderersSoFar) {
+    const std::vector<RenderMode> text_modes{RenderMode::TAVRIASCII, RenderMode::ENGLISHASCII,
+                                             RenderMode::JIANPUASCII, RenderMode::DOREMIASCII};
+    EXPECT_EQ(get_rendered_modes(), text_modes);
+    for (RenderMode mode : model::all_members<RenderMode>()) {
+        SCOPED_TRACE(model::member_name(mode));
+        model::Song song("en_US");
+        const auto buffers = render_song(song, mode);
+        EXPECT_EQ(buffers.has_value(), has_renderer(mode));
+    }
+}
+
+TEST(RenderSongTest, TextModeGivesOneTextBuffer) {
+    model::Song song("en_US");
+    model::Line line;
+    auto harp = std::make_unique<model::Harp>();
+    harp->set_note({1, 1}, 0);
+    harp->set_is_silent(false);
+    line.push_back(std::move(harp));
+    song.add_line(std::move(line));
+
+    const auto buffers = render_song(song, RenderMode::ENGLISHASCII);
+    ASSERT_TRUE(buffers.has_value());
+    ASSERT_EQ(buffers->size(), 1U);
+    EXPECT_TRUE(std::get<TextBuffer>(buffers->front()).text.ends_with("\n\nB4"));
+}
+
+TEST(RenderSongTest, SongRenderReachesInstalledRenderers) {
+    install_song_renderers();
+    model::Song song("en_US");
+    EXPECT_EQ(song.render(RenderMode::TAVRIASCII), render_song(song, RenderMode::TAVRIASCII));
+}
+
+TEST(RenderSongTest, SettingDefaults) {
+    const RenderSettings none;
+    EXPECT_DOUBLE_EQ(get_aspect_ratio_number(none), 16.0 / 9.0);
+    EXPECT_EQ(get_theme(none), "light");
+    EXPECT_DOUBLE_EQ(get_tempo(none), 220.0);
+
+    RenderSettings given;
+    given.aspect_ratio = model::AspectRatio::A4;
+    given.theme = "dark";
+    given.tempo = 90.0;
+    EXPECT_DOUBLE_EQ(get_aspect_ratio_number(given), 70.0 / 99.0);
+    EXPECT_EQ(get_theme(given), "dark");
+    EXPECT_DOUBLE_EQ(get_tempo(given), 90.0);
+}
+
+}  // namespace
+}  // namespace tavri::render

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "model/modes.h"
+#include "model/song.h"
+#include "render/render_buffer.h"
+#include "render/song_renderer.h"
+
+// Writes a whole song back as song text in the notation of a text render mode (TAVRIASCII,
+// ENGLISHASCII, JIANPUASCII, DOREMIASCII), so that it can be edited and read in again.
+namespace tavri::render::text {
+
+class AsciiSongRenderer : public SongRenderer {
+public:
+    // An absent locale is guessed, with a warning (see SongRenderer).
+    explicit AsciiSongRenderer(std::optional<std::string> locale);
+
+    // One text buffer: the metadata lines, the caution lines of pitch notations, then one
+    // line per song line. Sets every element's running index, from 0 over the whole song.
+    // Keys are named by the mode's note parser on the grid of their own instrument.
+    // Throws SongRendererError for a mode that is not a text mode.
+    [[nodiscard]] std::optional<RenderBuffers> write_buffers(model::Song& song, model::RenderMode render_mode);
+};
+
+}  // namespace tavri::render::text
