@@ -1,8 +1,8 @@
 #include "maker/song_bundle.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "maker/music_sheet_maker_error.h"
 #include "model/resources.h"
@@ -11,7 +11,8 @@
 namespace tavri::maker {
 namespace {
 
-constexpr auto MAX_FILENAME_LENGTH = static_cast<std::size_t>(model::resources::MAX_FILENAME_LENGTH);
+constexpr auto MAX_FILENAME_LENGTH =
+    static_cast<std::size_t>(model::resources::MAX_FILENAME_LENGTH);
 // Most file systems cap a file name at 255 bytes. The stem leaves room for the longest
 // suffix ("_tavriABC15.txt") and a two-digit page number, so that a title of 127 characters
 // outside ASCII still makes a file that can be written.
@@ -94,7 +95,8 @@ void SongBundle::add_render(model::RenderMode render_mode, render::RenderBuffer 
     add_render(render_mode, std::move(buffers));
 }
 
-SongBundle::Renders SongBundle::get_renders(const std::vector<model::RenderMode>& render_modes) const {
+SongBundle::Renders SongBundle::get_renders(
+    const std::vector<model::RenderMode>& render_modes) const {
     if (render_modes.empty()) {
         return m_renders;
     }

@@ -53,12 +53,12 @@ TEST(SongBundleTest, LongStemIsCutTo127Characters) {
 TEST(SongBundleTest, LongStemOutsideAsciiStillFitsAFileName) {
     std::string title;
     for (int i = 0; i < 127; ++i) {
-        title += "\xe6\xad\x8c";   // three bytes each
+        title += "\xe6\xad\x8c";  // three bytes each
     }
     const std::string stem = bundle_with("", title).get_sanitized_song_filename();
     EXPECT_LE(stem.size() + std::string_view("_tavriABC15.txt").size() + 2, 255U);
     EXPECT_EQ(stem.substr(0, 5), "__\xe6\xad\x8c");
-    EXPECT_EQ((stem.size() - 2) % 3, 0U);   // no character cut in half
+    EXPECT_EQ((stem.size() - 2) % 3, 0U);  // no character cut in half
 }
 
 TEST(SongBundleTest, MetaMergesSongMetadataValues) {

@@ -10,7 +10,8 @@ namespace {
 
 std::string guess_missing_locale() {
     std::string locale = lang::guess_locale();
-    support::print(fmt::format("\n**ERROR: The song maker has no locale. Reverting to: {}\n", locale));
+    support::print(
+        fmt::format("\n**ERROR: The song maker has no locale. Reverting to: {}\n", locale));
     return locale;
 }
 

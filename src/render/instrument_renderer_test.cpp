@@ -16,9 +16,13 @@ public:
     std::string render(const model::LineElement& element, const std::string& tag) {
         return dispatch(*this, element, tag);
     }
-    std::string render_harp(const model::Harp& harp, const std::string& tag) { return "harp:" + harp.get_type() + tag; }
+    std::string render_harp(const model::Harp& harp, const std::string& tag) {
+        return "harp:" + harp.get_type() + tag;
+    }
     std::string render_voice(const model::Voice&, const std::string& tag) { return "voice" + tag; }
-    std::string render_ruler(const model::Ruler& ruler, const std::string& tag) { return "ruler:" + ruler.get_type() + tag; }
+    std::string render_ruler(const model::Ruler& ruler, const std::string& tag) {
+        return "ruler:" + ruler.get_type() + tag;
+    }
     std::string render_layer(const model::Layer&, const std::string& tag) { return "layer" + tag; }
 };
 

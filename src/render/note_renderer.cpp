@@ -46,7 +46,8 @@ std::vector<std::string> get_highlight_classes(const model::Note& note) {
     return classes;
 }
 
-NoteState get_note_state(const model::Note& note, const std::optional<model::GamepadLayout>& gamepad) {
+NoteState get_note_state(const model::Note& note,
+                         const std::optional<model::GamepadLayout>& gamepad) {
     const model::Harp& instrument = note.get_instrument();
     const bool at_middle = note.get_coord() == instrument.get_middle_coord();
     if (instrument.get_is_broken()) {

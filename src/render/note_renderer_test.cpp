@@ -19,7 +19,8 @@ std::vector<std::string> aspects_of_full(model::Harp& instrument) {
     }
     for (int row = 0; row < instrument.get_num_rows(); ++row) {
         for (int column = 0; column < instrument.get_num_columns(); ++column) {
-            aspects.push_back(NoteRenderer::get_aspect(instrument.get_note_from_coord({row, column})));
+            aspects.push_back(
+                NoteRenderer::get_aspect(instrument.get_note_from_coord({row, column})));
         }
     }
     return aspects;
@@ -27,14 +28,14 @@ std::vector<std::string> aspects_of_full(model::Harp& instrument) {
 
 TEST(NoteRendererTest, AspectsOfHarpAndDrum) {
     model::Harp harp;
-    EXPECT_EQ(aspects_of_full(harp), (std::vector<std::string>{
-                                         "root", "diamond", "circle", "diamond", "circle",    //
-                                         "circle", "diamond", "root", "diamond", "circle",    //
-                                         "circle", "diamond", "circle", "diamond", "root"}));
+    EXPECT_EQ(aspects_of_full(harp),
+              (std::vector<std::string>{"root", "diamond", "circle", "diamond", "circle",  //
+                                        "circle", "diamond", "root", "diamond", "circle",  //
+                                        "circle", "diamond", "circle", "diamond", "root"}));
     model::Drum drum;
-    EXPECT_EQ(aspects_of_full(drum), (std::vector<std::string>{
-                                         "root", "diamond", "circle", "diamond",   //
-                                         "circle", "diamond", "circle", "root"}));
+    EXPECT_EQ(aspects_of_full(drum),
+              (std::vector<std::string>{"root", "diamond", "circle", "diamond",  //
+                                        "circle", "diamond", "circle", "root"}));
 }
 
 TEST(NoteRendererTest, KeyNotHighlightedIsOff) {
@@ -103,7 +104,8 @@ TEST(NoteRendererTest, StateOrder) {
 TEST(NoteRendererTest, DrumMiddleKeyCarriesTheSymbol) {
     model::Drum drum;
     drum.set_is_broken();
-    EXPECT_EQ(get_note_state(drum.get_note_from_coord({1, 2}), std::nullopt), NoteState::BROKEN_SYMBOL);
+    EXPECT_EQ(get_note_state(drum.get_note_from_coord({1, 2}), std::nullopt),
+              NoteState::BROKEN_SYMBOL);
     EXPECT_EQ(get_note_state(drum.get_note_from_coord({1, 1}), std::nullopt), NoteState::NO_NOTE);
 }
 

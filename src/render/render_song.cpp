@@ -9,15 +9,17 @@ namespace tavri::render {
 namespace {
 
 using model::RenderMode;
-using RenderFunction = std::optional<RenderBuffers> (*)(model::Song&, RenderMode, const RenderSettings&);
+using RenderFunction = std::optional<RenderBuffers> (*)(model::Song&, RenderMode,
+                                                        const RenderSettings&);
 
-std::optional<RenderBuffers> render_text(model::Song& song, RenderMode render_mode, const RenderSettings&) {
+std::optional<RenderBuffers> render_text(model::Song& song, RenderMode render_mode,
+                                         const RenderSettings&) {
     return text::AsciiSongRenderer(song.get_locale()).write_buffers(song, render_mode);
 }
 
 struct RendererSlot {
     RenderMode mode;
-    RenderFunction render;   // nullptr: no renderer for this format yet
+    RenderFunction render;  // nullptr: no renderer for this format yet
 };
 
 // One slot per RenderMode, in declaration order. A new format fills its slot with a function
@@ -69,7 +71,8 @@ std::vector<RenderMode> get_rendered_modes() {
     return modes;
 }
 
-std::optional<RenderBuffers> render_song(model::Song& song, RenderMode render_mode, const RenderSettings& settings) {
+std::optional<RenderBuffers> render_song(model::Song& song, RenderMode render_mode,
+                                         const RenderSettings& settings) {
     const RenderFunction render = find_renderer(render_mode);
     if (render == nullptr) {
         return std::nullopt;

@@ -31,7 +31,8 @@ using RenderSettings = model::RenderOptions;
 // the song's locale. Absent when the mode has no renderer, or the renderer gave no buffers.
 // Rewrites the running index of the song's elements. Rendering errors (SongRendererError)
 // reach the caller.
-[[nodiscard]] std::optional<RenderBuffers> render_song(model::Song& song, model::RenderMode render_mode,
+[[nodiscard]] std::optional<RenderBuffers> render_song(model::Song& song,
+                                                       model::RenderMode render_mode,
                                                        const RenderSettings& settings = {});
 
 // Installs every renderer of the table in the song model, so that Song::render reaches them

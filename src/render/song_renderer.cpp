@@ -1,8 +1,8 @@
 #include "render/song_renderer.h"
 
-#include <fstream>
-
 #include <fmt/format.h>
+
+#include <fstream>
 
 #include "lang/lang.h"
 #include "render/song_renderer_error.h"
@@ -20,7 +20,8 @@ constexpr std::string_view LINE_END = "\n";
 
 std::string guess_missing_locale() {
     std::string locale = lang::guess_locale();
-    support::print(fmt::format("\n**WARNING: The song maker has no locale. Reverting to: {}\n", locale));
+    support::print(
+        fmt::format("\n**WARNING: The song maker has no locale. Reverting to: {}\n", locale));
     return locale;
 }
 
@@ -48,7 +49,8 @@ void write_file(const std::filesystem::path& path, const RenderBuffer& buffer) {
         file.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
     } else {
         const auto& bytes = std::get<ByteBuffer>(buffer).bytes;
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     file.close();
     if (!file) {
@@ -61,10 +63,9 @@ void write_file(const std::filesystem::path& path, const RenderBuffer& buffer) {
 SongRenderer::SongRenderer(std::optional<std::string> locale)
     : m_locale(locale ? std::move(*locale) : guess_missing_locale()) {}
 
-std::vector<std::filesystem::path> SongRenderer::build_file_paths(std::string_view song_title,
-                                                                  model::RenderMode render_mode,
-                                                                  std::size_t num_files,
-                                                                  const std::filesystem::path& dir_out) const {
+std::vector<std::filesystem::path> SongRenderer::build_file_paths(
+    std::string_view song_title, model::RenderMode render_mode, std::size_t num_files,
+    const std::filesystem::path& dir_out) const {
     // The title names files inside dir_out and nowhere else.
     if (song_title.find_first_of("/\\") != std::string_view::npos ||
         song_title.find('\0') != std::string_view::npos) {
@@ -86,7 +87,8 @@ std::vector<std::filesystem::path> SongRenderer::build_file_paths(std::string_vi
 
 std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(
     std::string_view song_title, model::RenderMode render_mode,
-    const std::vector<std::optional<RenderBuffer>>& buffers, const std::filesystem::path& dir_out) const {
+    const std::vector<std::optional<RenderBuffer>>& buffers,
+    const std::filesystem::path& dir_out) const {
     std::vector<const RenderBuffer*> pointers;
     pointers.reserve(buffers.size());
     for (const auto& buffer : buffers) {
@@ -95,10 +97,9 @@ std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(
     return write_buffer_list(song_title, render_mode, pointers, dir_out);
 }
 
-std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(std::string_view song_title,
-                                                                        model::RenderMode render_mode,
-                                                                        const RenderBuffers& buffers,
-                                                                        const std::filesystem::path& dir_out) const {
+std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(
+    std::string_view song_title, model::RenderMode render_mode, const RenderBuffers& buffers,
+    const std::filesystem::path& dir_out) const {
     std::vector<const RenderBuffer*> pointers;
     pointers.reserve(buffers.size());
     for (const auto& buffer : buffers) {
@@ -107,17 +108,15 @@ std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(std::str
     return write_buffer_list(song_title, render_mode, pointers, dir_out);
 }
 
-std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(std::string_view song_title,
-                                                                        model::RenderMode render_mode,
-                                                                        const RenderBuffer& buffer,
-                                                                        const std::filesystem::path& dir_out) const {
+std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(
+    std::string_view song_title, model::RenderMode render_mode, const RenderBuffer& buffer,
+    const std::filesystem::path& dir_out) const {
     return write_buffer_list(song_title, render_mode, {&buffer}, dir_out);
 }
 
-std::vector<std::filesystem::path> SongRenderer::write_buffer_list(std::string_view song_title,
-                                                                   model::RenderMode render_mode,
-                                                                   const std::vector<const RenderBuffer*>& buffers,
-                                                                   const std::filesystem::path& dir_out) const {
+std::vector<std::filesystem::path> SongRenderer::write_buffer_list(
+    std::string_view song_title, model::RenderMode render_mode,
+    const std::vector<const RenderBuffer*>& buffers, const std::filesystem::path& dir_out) const {
     const auto paths = build_file_paths(song_title, render_mode, buffers.size(), dir_out);
     std::vector<std::filesystem::path> written;
     for (std::size_t i = 0; i < buffers.size(); ++i) {

@@ -55,7 +55,8 @@ public:
 private:
     std::vector<std::filesystem::path> write_buffer_list(
         std::string_view song_title, model::RenderMode render_mode,
-        const std::vector<const RenderBuffer*>& buffers, const std::filesystem::path& dir_out) const;
+        const std::vector<const RenderBuffer*>& buffers,
+        const std::filesystem::path& dir_out) const;
 
     std::string m_locale;
 };

@@ -1,10 +1,10 @@
 #include "render/song_renderer.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "render/song_renderer_error.h"
 #include "support/output.h"
@@ -55,7 +55,9 @@ TEST(SongRendererTest, FilePathsAreNumberedOnlyWhenSeveral) {
         {"A__B", RenderMode::SVG, 0, {}},
         {"A__B", RenderMode::HTML, 1, {"A__B.html"}},
         {"A__B", RenderMode::SVG, 2, {"A__B0.svg", "A__B1.svg"}},
-        {"A__B", RenderMode::PNG, 11,
+        {"A__B",
+         RenderMode::PNG,
+         11,
          {"A__B0.png", "A__B1.png", "A__B2.png", "A__B3.png", "A__B4.png", "A__B5.png", "A__B6.png",
           "A__B7.png", "A__B8.png", "A__B9.png", "A__B10.png"}},
         {"T", RenderMode::ENGLISHASCII, 1, {"T_english.txt"}},
@@ -76,7 +78,8 @@ TEST(SongRendererTest, TitleWithPathSeparatorIsRefused) {
     const SongRenderer renderer("en_US");
     for (const std::string title : {"../evil", "a/b", "a\\b"}) {
         SCOPED_TRACE(title);
-        EXPECT_THROW((void)renderer.build_file_paths(title, RenderMode::HTML, 1, "out"), SongRendererError);
+        EXPECT_THROW((void)renderer.build_file_paths(title, RenderMode::HTML, 1, "out"),
+                     SongRendererError);
     }
 }
 
@@ -85,7 +88,8 @@ TEST(SongRendererTest, WritesTextAndBytesIntoANewFolder) {
     const fs::path out = temp.path() / "songs_out";
     const SongRenderer renderer("en_US");
     // "\xff" does not decode as UTF-8 and is dropped; the é survives.
-    const RenderBuffers buffers{TextBuffer{"line\xff 1\nl\xc3\xa9 2\n"}, ByteBuffer{{0x00, 0xff, 0x0a}}};
+    const RenderBuffers buffers{TextBuffer{"line\xff 1\nl\xc3\xa9 2\n"},
+                                ByteBuffer{{0x00, 0xff, 0x0a}}};
 
     const auto written = renderer.write_buffers_to_files("S", RenderMode::PNG, buffers, out);
 
@@ -97,9 +101,11 @@ TEST(SongRendererTest, WritesTextAndBytesIntoANewFolder) {
 TEST(SongRendererTest, SingleBufferIsAListOfOneAndReplacesAnOldFile) {
     const TempFolder temp;
     const SongRenderer renderer("en_US");
-    (void)renderer.write_buffers_to_files("S", RenderMode::HTML, RenderBuffer{TextBuffer{"old and long"}}, temp.path());
+    (void)renderer.write_buffers_to_files("S", RenderMode::HTML,
+                                          RenderBuffer{TextBuffer{"old and long"}}, temp.path());
 
-    const auto written = renderer.write_buffers_to_files("S", RenderMode::HTML, RenderBuffer{TextBuffer{"new"}}, temp.path());
+    const auto written = renderer.write_buffers_to_files(
+        "S", RenderMode::HTML, RenderBuffer{TextBuffer{"new"}}, temp.path());
 
     ASSERT_EQ(names_of(written), std::vector<std::string>{"S.html"});
     EXPECT_EQ(read_file(written[0]), "new");
@@ -108,9 +114,11 @@ TEST(SongRendererTest, SingleBufferIsAListOfOneAndReplacesAnOldFile) {
 TEST(SongRendererTest, AbsentBufferIsSkippedAndLeftOutOfTheResult) {
     const TempFolder temp;
     const SongRenderer renderer("en_US");
-    const std::vector<std::optional<RenderBuffer>> buffers{TextBuffer{"a"}, std::nullopt, TextBuffer{"c"}};
+    const std::vector<std::optional<RenderBuffer>> buffers{TextBuffer{"a"}, std::nullopt,
+                                                           TextBuffer{"c"}};
 
-    const auto written = renderer.write_buffers_to_files("S", RenderMode::SVG, buffers, temp.path());
+    const auto written =
+        renderer.write_buffers_to_files("S", RenderMode::SVG, buffers, temp.path());
 
     EXPECT_EQ(names_of(written), (std::vector<std::string>{"S0.svg", "S2.svg"}));
     EXPECT_FALSE(fs::exists(temp.path() / "S1.svg"));
@@ -119,9 +127,10 @@ TEST(SongRendererTest, AbsentBufferIsSkippedAndLeftOutOfTheResult) {
 TEST(SongRendererTest, OnlyOneFolderLevelIsCreated) {
     const TempFolder temp;
     const SongRenderer renderer("en_US");
-    EXPECT_THROW((void)renderer.write_buffers_to_files("S", RenderMode::HTML, RenderBuffer{TextBuffer{"a"}},
-                                                       temp.path() / "missing" / "out"),
-                 fs::filesystem_error);
+    EXPECT_THROW(
+        (void)renderer.write_buffers_to_files("S", RenderMode::HTML, RenderBuffer{TextBuffer{"a"}},
+                                              temp.path() / "missing" / "out"),
+        fs::filesystem_error);
     EXPECT_FALSE(fs::exists(temp.path() / "missing"));
 }
 

@@ -44,13 +44,14 @@ std::string AsciiInstrumentRenderer::render_harp(const model::Harp& harp,
     return text;
 }
 
-std::string AsciiInstrumentRenderer::render_voice(const model::Voice& voice,
-                                                  const parsers::notes::NoteParser& /*note_parser*/) {
-    return std::string(DELIMITERS.lyric) + render_markdown(voice.get_lyric(), voice.get_emphasis().value_or(""));
+std::string AsciiInstrumentRenderer::render_voice(
+    const model::Voice& voice, const parsers::notes::NoteParser& /*note_parser*/) {
+    return std::string(DELIMITERS.lyric) +
+           render_markdown(voice.get_lyric(), voice.get_emphasis().value_or(""));
 }
 
-std::string AsciiInstrumentRenderer::render_ruler(const model::Ruler& ruler,
-                                                  const parsers::notes::NoteParser& /*note_parser*/) {
+std::string AsciiInstrumentRenderer::render_ruler(
+    const model::Ruler& ruler, const parsers::notes::NoteParser& /*note_parser*/) {
     return ruler.get_code().value_or("") + render_markdown(ruler.get_text(), ruler.get_emphasis());
 }
 
@@ -59,7 +60,8 @@ std::string AsciiInstrumentRenderer::render_layer(const model::Layer& layer,
     return render_ruler(layer, note_parser);
 }
 
-std::string AsciiInstrumentRenderer::render_markdown(std::string_view text, std::string_view emphasis) {
+std::string AsciiInstrumentRenderer::render_markdown(std::string_view text,
+                                                     std::string_view emphasis) {
     if (emphasis == "i") {
         return "*" + std::string(text) + "*";
     }
@@ -69,7 +71,8 @@ std::string AsciiInstrumentRenderer::render_markdown(std::string_view text, std:
     if (emphasis.starts_with('h')) {
         int level = 0;
         const auto digits = emphasis.substr(1);
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), level);
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), level);
         if (error == std::errc() && end == digits.data() + digits.size() && level > 0) {
             return std::string(static_cast<std::size_t>(level), '#') + std::string(text);
         }

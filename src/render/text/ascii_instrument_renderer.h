@@ -36,7 +36,8 @@ public:
 
 private:
     // "h<n>": n "#" before the text; "i": "*" around it; "b": "**" around it; else bare.
-    [[nodiscard]] static std::string render_markdown(std::string_view text, std::string_view emphasis);
+    [[nodiscard]] static std::string render_markdown(std::string_view text,
+                                                     std::string_view emphasis);
 };
 
 }  // namespace tavri::render::text

@@ -1,11 +1,11 @@
 #include "render/text/ascii_song_renderer.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "model/instruments.h"
 #include "model/resources.h"
@@ -20,8 +20,8 @@ namespace {
 using model::RenderMode;
 using model::resources::DELIMITERS;
 
-constexpr std::array TEXT_MODES{RenderMode::TAVRIASCII, RenderMode::ENGLISHASCII, RenderMode::JIANPUASCII,
-                                RenderMode::DOREMIASCII};
+constexpr std::array TEXT_MODES{RenderMode::TAVRIASCII, RenderMode::ENGLISHASCII,
+                                RenderMode::JIANPUASCII, RenderMode::DOREMIASCII};
 
 std::string render_header(const model::Song& song, RenderMode render_mode) {
     std::string header;
@@ -30,7 +30,8 @@ std::string render_header(const model::Song& song, RenderMode render_mode) {
     }
     if (model::get_is_chromatic(render_mode)) {
         header += fmt::format(
-            "\n{0}CAUTION: Conversion to a text file with a song key different from C (do, 1) is not supported "
+            "\n{0}CAUTION: Conversion to a text file with a song key different from C (do, 1) is "
+            "not supported "
             "yet. We assumed it was C.\n"
             "{0}We assumed the first octave of the instrument was: {1}\n",
             DELIMITERS.metadata, model::resources::RENDERING_START_OCTAVE);
@@ -48,13 +49,15 @@ public:
 
     const parsers::notes::NoteParser& for_element(const model::LineElement& element) {
         const auto* instrument = dynamic_cast<const model::Harp*>(&element);
-        const model::Shape shape = instrument != nullptr ? instrument->get_shape() : model::HARP_SHAPE;
+        const model::Shape shape =
+            instrument != nullptr ? instrument->get_shape() : model::HARP_SHAPE;
         auto found = std::ranges::find(m_parsers, shape, &Entry::first);
         if (found == m_parsers.end()) {
-            m_parsers.emplace_back(shape, parsers::notes::make_note_parser(
-                                              m_render_mode, {.locale = m_locale,
-                                                              .start_octave = model::resources::RENDERING_START_OCTAVE,
-                                                              .shape = shape}));
+            m_parsers.emplace_back(
+                shape, parsers::notes::make_note_parser(
+                           m_render_mode, {.locale = m_locale,
+                                           .start_octave = model::resources::RENDERING_START_OCTAVE,
+                                           .shape = shape}));
             found = std::prev(m_parsers.end());
         }
         return *found->second;
@@ -67,8 +70,8 @@ private:
     std::vector<Entry> m_parsers;
 };
 
-std::string render_line(const model::Line& line, AsciiInstrumentRenderer& renderer, NoteParsers& note_parsers,
-                        int& index) {
+std::string render_line(const model::Line& line, AsciiInstrumentRenderer& renderer,
+                        NoteParsers& note_parsers, int& index) {
     std::string text;
     for (const auto& element : line) {
         element->set_index(index++);
@@ -85,9 +88,11 @@ std::string render_line(const model::Line& line, AsciiInstrumentRenderer& render
 
 }  // namespace
 
-AsciiSongRenderer::AsciiSongRenderer(std::optional<std::string> locale) : SongRenderer(std::move(locale)) {}
+AsciiSongRenderer::AsciiSongRenderer(std::optional<std::string> locale)
+    : SongRenderer(std::move(locale)) {}
 
-std::optional<RenderBuffers> AsciiSongRenderer::write_buffers(model::Song& song, RenderMode render_mode) {
+std::optional<RenderBuffers> AsciiSongRenderer::write_buffers(model::Song& song,
+                                                              RenderMode render_mode) {
     if (std::ranges::find(TEXT_MODES, render_mode) == TEXT_MODES.end()) {
         throw SongRendererError(
             fmt::format("{} is not a text render mode", model::member_name(render_mode)));

@@ -21,7 +21,8 @@ public:
     // line per song line. Sets every element's running index, from 0 over the whole song.
     // Keys are named by the mode's note parser on the grid of their own instrument.
     // Throws SongRendererError for a mode that is not a text mode.
-    [[nodiscard]] std::optional<RenderBuffers> write_buffers(model::Song& song, model::RenderMode render_mode);
+    [[nodiscard]] std::optional<RenderBuffers> write_buffers(model::Song& song,
+                                                             model::RenderMode render_mode);
 };
 
 }  // namespace tavri::render::text

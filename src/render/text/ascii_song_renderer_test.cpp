@@ -65,7 +65,8 @@ constexpr std::string_view HEADER =
 
 constexpr std::string_view CAUTION =
     "\n"
-    "#$CAUTION: Conversion to a text file with a song key different from C (do, 1) is not supported yet. "
+    "#$CAUTION: Conversion to a text file with a song key different from C (do, 1) is not "
+    "supported yet. "
     "We assumed it was C.\n"
     "#$We assumed the first octave of the instrument was: 4\n";
 
@@ -89,18 +90,21 @@ TEST(AsciiSongRendererTest, HarpLineInEveryNotation) {
 
 TEST(AsciiSongRendererTest, SongWithoutLinesIsTheHeaderAlone) {
     model::Song song("en_US");
-    song.set_meta({.title = "Song", .artist = "Me", .transcript = std::nullopt, .song_key = std::nullopt});
+    song.set_meta(
+        {.title = "Song", .artist = "Me", .transcript = std::nullopt, .song_key = std::nullopt});
     EXPECT_EQ(render(song, RenderMode::TAVRIASCII),
               "#$Title: Song\n#$Original artist: Me\n#$Transcript: \n#$Musical key: \n");
     EXPECT_EQ(render(song, RenderMode::JIANPUASCII),
-              "#$Title: Song\n#$Original artist: Me\n#$Transcript: \n#$Musical key: \n" + std::string(CAUTION));
+              "#$Title: Song\n#$Original artist: Me\n#$Transcript: \n#$Musical key: \n" +
+                  std::string(CAUTION));
 }
 
 TEST(AsciiSongRendererTest, LinesOfEveryKind) {
     model::Song song("en_US");
     auto chorus = std::make_unique<model::Voice>("## Chorus");
     auto bold = std::make_unique<model::Voice>("**loud**");
-    song.add_line(line_of(std::move(chorus), std::move(bold), std::make_unique<model::Voice>("*soft*")));
+    song.add_line(
+        line_of(std::move(chorus), std::move(bold), std::make_unique<model::Voice>("*soft*")));
     auto rule = std::make_unique<model::Ruler>("--");
     rule->set_text("**Verse**");
     song.add_line(line_of(std::move(rule)));
@@ -148,7 +152,8 @@ TEST(AsciiSongRendererTest, DrumKeysAreNamedOnTheDrumGrid) {
 
 TEST(AsciiSongRendererTest, NonTextModeIsRefused) {
     model::Song song("en_US");
-    EXPECT_THROW((void)AsciiSongRenderer("en_US").write_buffers(song, RenderMode::HTML), SongRendererError);
+    EXPECT_THROW((void)AsciiSongRenderer("en_US").write_buffers(song, RenderMode::HTML),
+                 SongRendererError);
 }
 
 }  // namespace
