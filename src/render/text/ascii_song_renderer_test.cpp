@@ -4,6 +4,7 @@
 
 #include "model/instruments.h"
 #include "model/sheet_layout.h"
+#include "parsers/song_parser.h"
 #include "render/song_renderer_error.h"
 
 namespace tavri::render::text {
@@ -147,6 +148,42 @@ TEST(AsciiSongRendererTest, DrumKeysAreNamedOnTheDrumGrid) {
     for (const auto& [mode, line] : cases) {
         SCOPED_TRACE(model::member_name(mode));
         EXPECT_EQ(body(render(song, mode)).substr(body(render(song, mode)).rfind('\n') + 1), line);
+    }
+}
+
+// Text written in a notation reads back as the same keys: render, parse the text in the
+// matching notation, and compare the grid transcriptions.
+TEST(AsciiSongRendererTest, TextReadsBackAsTheSameKeys) {
+    struct Case {
+        RenderMode render_mode;
+        model::InputMode input_mode;
+        int octave_shift;  // pitch texts start at octave 4, reading starts at octave 1
+    };
+    const std::vector<Case> cases{
+        {RenderMode::TAVRIASCII, model::InputMode::TAVRI, 0},
+        {RenderMode::ENGLISHASCII, model::InputMode::ENGLISH, -3},
+        {RenderMode::DOREMIASCII, model::InputMode::DOREMI, -3},
+    };
+    for (const auto type : {model::InstrumentType::HARP, model::InstrumentType::DRUM}) {
+        model::Song song("en_US");
+        if (type == model::InstrumentType::HARP) {
+            song.add_line(line_of(icon({{{0, 0}, 0}, {{2, 4}, 0}}),
+                                  icon({{{1, 3}, 1}, {{2, 1}, 2}}, 2), icon({})));
+        } else {
+            song.add_line(line_of(icon<model::Drum>({{{1, 0}, 0}, {{0, 3}, 0}}),
+                                  icon<model::Drum>({{{1, 3}, 1}, {{0, 1}, 2}}),
+                                  icon<model::Drum>({})));
+        }
+        const std::string expected = body(render(song, RenderMode::TAVRIASCII));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(model::get_type(type)) + " " +
+                         std::string(model::member_name(c.render_mode)));
+            parsers::SongParser parser("en_US");
+            parser.set_instrument_type(type);
+            parser.set_input_mode(c.input_mode);
+            model::Song read = parser.parse_song(render(song, c.render_mode), "C", c.octave_shift);
+            EXPECT_EQ(body(render(read, RenderMode::TAVRIASCII)), expected);
+        }
     }
 }
 
