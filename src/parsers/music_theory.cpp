@@ -281,11 +281,7 @@ std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<
     }
 
     // Each note is read once; only its placement depends on the key.
-    struct ReadNote {
-        std::string text;
-        std::optional<notes::Pitch> pitch;  // absent: not in the chromatic scale
-    };
-    std::vector<ReadNote> read_notes;
+    std::vector<std::optional<notes::Pitch>> read_notes;  // absent: not in the chromatic scale
     for (const std::string& line : *song_lines) {
         if (line.empty() || line.starts_with(m_parser.get_lyric_delimiter())) {
             continue;
@@ -295,7 +291,7 @@ std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<
             if (!pitch && pitch.error().is_format()) {
                 continue;
             }
-            read_notes.push_back(ReadNote{std::move(note), pitch ? std::optional(std::move(*pitch)) : std::nullopt});
+            read_notes.push_back(pitch ? std::optional(std::move(*pitch)) : std::nullopt);
         }
     }
 
@@ -303,9 +299,8 @@ std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<
     std::vector<double> scores;
     for (const int key_position : key_positions) {
         long wrong = 0;
-        for (const ReadNote& note : read_notes) {
-            if (!note.pitch ||
-                !parser->place_pitch(*note.pitch, note.text, key_position, 0, notes::KeyFinding::ON)) {
+        for (const auto& pitch : read_notes) {
+            if (!pitch || !parser->can_place_pitch(*pitch, key_position, 0, notes::KeyFinding::ON)) {
                 ++wrong;
             }
         }

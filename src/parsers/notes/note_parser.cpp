@@ -1,6 +1,8 @@
 #include "parsers/notes/note_parser.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <typeinfo>
 
 #include <fmt/format.h>
@@ -102,6 +104,15 @@ std::string capitalize(std::string_view text) {
     if (text.empty()) {
         return {};
     }
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // Note names are nearly always ASCII: spare the Unicode round trip.
+        std::string result(text);
+        for (char& c : result) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        result[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(result[0])));
+        return result;
+    }
     const auto first = support::unicode::decode_first(text);
     return support::unicode::to_utf8(support::unicode::to_upper(first.code_point)) +
            support::unicode::to_lower(text.substr(first.size));
@@ -148,14 +159,14 @@ std::optional<int> NoteParser::get_note_octave(std::string_view note) const {
     if (!found) {
         return std::nullopt;
     }
-    // The octave pattern of the letter notations is a single (possibly non-ASCII) digit.
+    // The octave pattern of the letter notations is a single digit; a digit of another script
+    // has no value here.
     int value = 0;
-    for (const char32_t c : support::unicode::to_u32(found->str())) {
-        if (c >= U'0' && c <= U'9') {
-            value = value * 10 + static_cast<int>(c - U'0');
-        } else {
+    for (const char c : found->str()) {
+        if (c < '0' || c > '9') {
             return std::nullopt;
         }
+        value = value * 10 + (c - '0');
     }
     return value;
 }
@@ -264,8 +275,8 @@ int NoteParser::key_position(std::optional<std::string_view> song_key) const {
     return convert_note_name_into_chromatic_position(*song_key).value_or(0);
 }
 
-CoordResult NoteParser::place_pitch(const Pitch& pitch, std::string_view note, int key_pos, int note_shift,
-                                    KeyFinding finding) const {
+NoteParser::Placement NoteParser::locate(const Pitch& pitch, int key_pos, int note_shift, KeyFinding finding,
+                                         Coord& coord) const {
     int octave = pitch.octave.value_or(m_start_octave);
     if (!pitch.octave && finding == KeyFinding::ON && pitch.position < key_pos) {
         // Written without octave while looking for the key: the note lies in the first octave
@@ -279,14 +290,30 @@ CoordResult NoteParser::place_pitch(const Pitch& pitch, std::string_view note, i
     }
     const int degree = DEGREE_OF_INTERVAL[static_cast<std::size_t>(interval)];
     if (degree < 0) {
-        return std::unexpected(NoteError(NoteErrorReason::NOT_IN_KEY, std::string(note)));
+        return Placement::NOT_IN_KEY;
     }
     const int index = BASE_OF_MAJOR_SCALE * octave + degree - BASE_OF_MAJOR_SCALE * m_start_octave + note_shift;
-    const Coord coord = convert_base_10_to_coordinate_of_another_base(index, get_num_columns());
-    if (!is_coordinate_in_range(coord)) {
-        return std::unexpected(NoteError(NoteErrorReason::OUT_OF_PIANO_RANGE, std::string(note), coord));
+    coord = convert_base_10_to_coordinate_of_another_base(index, get_num_columns());
+    return is_coordinate_in_range(coord) ? Placement::ON_GRID : Placement::OFF_GRID;
+}
+
+CoordResult NoteParser::place_pitch(const Pitch& pitch, std::string_view note, int key_pos, int note_shift,
+                                    KeyFinding finding) const {
+    Coord coord;
+    switch (locate(pitch, key_pos, note_shift, finding, coord)) {
+    case Placement::ON_GRID:
+        return coord;
+    case Placement::NOT_IN_KEY:
+        return std::unexpected(NoteError(NoteErrorReason::NOT_IN_KEY, std::string(note)));
+    case Placement::OFF_GRID:
+        break;
     }
-    return coord;
+    return std::unexpected(NoteError(NoteErrorReason::OUT_OF_PIANO_RANGE, std::string(note), coord));
+}
+
+bool NoteParser::can_place_pitch(const Pitch& pitch, int key_pos, int note_shift, KeyFinding finding) const {
+    Coord coord;
+    return locate(pitch, key_pos, note_shift, finding, coord) == Placement::ON_GRID;
 }
 
 Coord NoteParser::convert_base_10_to_coordinate_of_another_base(int number, int base) {

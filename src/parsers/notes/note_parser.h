@@ -212,6 +212,9 @@ public:
     [[nodiscard]] int key_position(std::optional<std::string_view> song_key) const;
     [[nodiscard]] CoordResult place_pitch(const Pitch& pitch, std::string_view note, int key_position,
                                           int note_shift, KeyFinding finding) const;
+    // Whether place_pitch would succeed, without building an error (key finding counts only).
+    [[nodiscard]] bool can_place_pitch(const Pitch& pitch, int key_position, int note_shift,
+                                       KeyFinding finding) const;
 
     // (number floor-divided by base, number modulo base, never negative).
     [[nodiscard]] static Coord convert_base_10_to_coordinate_of_another_base(int number, int base);
@@ -241,6 +244,10 @@ protected:
     [[nodiscard]] bool same_notation(const NoteParser& other) const;
 
 private:
+    enum class Placement { ON_GRID, NOT_IN_KEY, OFF_GRID };
+    [[nodiscard]] Placement locate(const Pitch& pitch, int key_position, int note_shift, KeyFinding finding,
+                                   Coord& coord) const;
+
     std::string m_locale;
     int m_start_octave;
     Shape m_shape;
