@@ -2,11 +2,11 @@
 // Reported per unit of work: `find_key` per note and candidate key (12 keys), and
 // `detect_input_mode` per chord and candidate notation (7 notations).
 
+#include <benchmark/benchmark.h>
+
 #include <random>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "model/modes.h"
 #include "parsers/music_theory.h"
@@ -52,9 +52,9 @@ void BM_FindKeyPerNoteAndKey(benchmark::State& state) {
         benchmark::DoNotOptimize(keys);
     }
     state.SetItemsProcessed(state.iterations() * NOTES * KEYS);
-    state.counters["ns_per_note_and_key"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * NOTES * KEYS,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_note_and_key"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * NOTES * KEYS,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FindKeyPerNoteAndKey)->Unit(benchmark::kMillisecond);
 
@@ -67,9 +67,9 @@ void BM_DetectInputModePerChordAndNotation(benchmark::State& state) {
         benchmark::DoNotOptimize(modes);
     }
     state.SetItemsProcessed(state.iterations() * NOTES * NOTATIONS);
-    state.counters["ns_per_chord_and_notation"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * NOTES * NOTATIONS,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_chord_and_notation"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * NOTES * NOTATIONS,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DetectInputModePerChordAndNotation)->Unit(benchmark::kMillisecond);
 

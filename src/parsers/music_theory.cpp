@@ -17,10 +17,9 @@ using model::InputMode;
 
 // The notations a typed song may be in, in declaration order; the foreign forms are recognised
 // by their readers instead.
-constexpr std::array<InputMode, 7> TEXT_NOTATIONS{InputMode::TAVRIKEYBOARD, InputMode::TAVRI,
-                                                  InputMode::ENGLISH,       InputMode::DOREMI,
-                                                  InputMode::JIANPU,        InputMode::ENGLISHCHORDS,
-                                                  InputMode::DOREMIJP};
+constexpr std::array<InputMode, 7> TEXT_NOTATIONS{
+    InputMode::TAVRIKEYBOARD, InputMode::TAVRI,         InputMode::ENGLISH, InputMode::DOREMI,
+    InputMode::JIANPU,        InputMode::ENGLISHCHORDS, InputMode::DOREMIJP};
 
 constexpr std::string_view MIDI_MAGIC = "MThd";
 
@@ -36,8 +35,8 @@ constexpr std::string_view MIDI_MAGIC = "MThd";
 
 // What English notes tell apart from the grid and keyboard notations, which use the same letters.
 struct EnglishClues {
-    long d_to_g = 0;          // notes holding one of D, E, F, G
-    long keyboard_only = 0;   // notes holding a letter that is a keyboard key but no note name
+    long d_to_g = 0;         // notes holding one of D, E, F, G
+    long keyboard_only = 0;  // notes holding a letter that is a keyboard key but no note name
     int lowest_digit = 10;
     int highest_digit = -1;
 
@@ -49,7 +48,9 @@ struct EnglishClues {
             highest_digit = std::max(highest_digit, note[digit] - '0');
         }
     }
-    [[nodiscard]] int octave_span() const { return highest_digit < 0 ? 0 : highest_digit - lowest_digit + 1; }
+    [[nodiscard]] int octave_span() const {
+        return highest_digit < 0 ? 0 : highest_digit - lowest_digit + 1;
+    }
 };
 
 struct Candidate {
@@ -75,7 +76,8 @@ struct Barycentre {
 };
 
 // The barycentre around slot i0, recentred until it settles (at most ten passes).
-[[nodiscard]] Barycentre barycentre(const Histogram& histogram, long long i0, long long half_width) {
+[[nodiscard]] Barycentre barycentre(const Histogram& histogram, long long i0,
+                                    long long half_width) {
     while (half_width > 0 && histogram.size < 2 * half_width + 1) {
         --half_width;
     }
@@ -94,7 +96,8 @@ struct Barycentre {
         }
         result.position = moment / std::max(1.0, weight);
         previous = centre;
-        const double next = std::nearbyint((result.position - histogram.first_label) / histogram.step);
+        const double next =
+            std::nearbyint((result.position - histogram.first_label) / histogram.step);
         if (!std::isfinite(next) || std::abs(next) > 1e15) {
             break;
         }
@@ -123,21 +126,24 @@ struct Barycentre {
         }
         const Barycentre peak = barycentre(histogram, i0, 3);
         peaks.push_back(peak.position);
-        histogram.slots.erase(histogram.slots.lower_bound(peak.low), histogram.slots.upper_bound(peak.high));
+        histogram.slots.erase(histogram.slots.lower_bound(peak.low),
+                              histogram.slots.upper_bound(peak.high));
     }
     return peaks;
 }
 
 // The note names of a line for key finding: everything that cannot be part of a name (octaves,
 // other words' letters, blanks) is dropped, then the names are cut apart.
-[[nodiscard]] std::vector<std::string> key_finding_notes(const notes::NoteParser& parser, std::string_view line) {
+[[nodiscard]] std::vector<std::string> key_finding_notes(const notes::NoteParser& parser,
+                                                         std::string_view line) {
     const std::string names = parser.get_not_note_name_regex().replace_all(line, "");
     const std::string spaced = parser.get_note_name_regex().replace_all(names, " \\0");
     std::vector<std::string> notes;
     std::size_t start = 0;
     while (start < spaced.size()) {
         const auto end = spaced.find(' ', start);
-        const auto piece = std::string_view(spaced).substr(start, end == std::string::npos ? end : end - start);
+        const auto piece =
+            std::string_view(spaced).substr(start, end == std::string::npos ? end : end - start);
         if (!piece.empty()) {
             notes.emplace_back(piece);
         }
@@ -158,7 +164,8 @@ std::vector<InputMode> MusicTheory::detect_input_mode(std::string_view text) con
     return detect_input_mode(split_song_text(text), SongForm::TEXT);
 }
 
-std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::string>& lines, SongForm form) const {
+std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::string>& lines,
+                                                      SongForm form) const {
     if (form == SongForm::BYTES && !lines.empty() && lines.front().starts_with(MIDI_MAGIC)) {
         return {InputMode::MIDI};
     }
@@ -195,7 +202,8 @@ std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::str
                         continue;
                     }
                     const auto& single = candidate.parser->get_single_note_name_regex();
-                    for (const std::string& note : m_parser.split_chord(bare_chord, candidate.parser.get())) {
+                    for (const std::string& note :
+                         m_parser.split_chord(bare_chord, candidate.parser.get())) {
                         if (candidate.mode == InputMode::ENGLISH) {
                             clues.add(note);
                         }
@@ -225,7 +233,8 @@ std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::str
     const double keyboard_ratio = static_cast<double>(clues.keyboard_only) / keyboard_notes;
     const int span = clues.octave_span();
     for (const Candidate& candidate : candidates) {
-        double score = static_cast<double>(candidate.good) / static_cast<double>(std::max(candidate.notes, 1L));
+        double score = static_cast<double>(candidate.good) /
+                       static_cast<double>(std::max(candidate.notes, 1L));
         // The grid notation uses only A, B and C with digits up to 5, so it reads as English too.
         if (candidate.mode == InputMode::ENGLISH && candidate.notes > 10 &&
             (d_to_g_ratio == 0 || (d_to_g_ratio < 0.01 && span > 2))) {
@@ -300,7 +309,8 @@ std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<
     for (const int key_position : key_positions) {
         long wrong = 0;
         for (const auto& pitch : read_notes) {
-            if (!pitch || !parser->can_place_pitch(*pitch, key_position, 0, notes::KeyFinding::ON)) {
+            if (!pitch ||
+                !parser->can_place_pitch(*pitch, key_position, 0, notes::KeyFinding::ON)) {
                 ++wrong;
             }
         }
@@ -309,7 +319,8 @@ std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<
     return most_likely(scores, keys, 0.9);
 }
 
-std::vector<double> MusicTheory::analyze_tempo(const std::vector<double>& times, double /*chord_delay*/) {
+std::vector<double> MusicTheory::analyze_tempo(const std::vector<double>& times,
+                                               double /*chord_delay*/) {
     if (times.size() <= 1) {
         return {};
     }
@@ -340,8 +351,9 @@ std::vector<double> MusicTheory::analyze_tempo(const std::vector<double>& times,
     return peaks;
 }
 
-std::vector<double> MusicTheory::find_peaks(const std::vector<double>& x, const std::vector<double>& y,
-                                            double threshold, int max_peaks) {
+std::vector<double> MusicTheory::find_peaks(const std::vector<double>& x,
+                                            const std::vector<double>& y, double threshold,
+                                            int max_peaks) {
     const std::size_t size = std::min(x.size(), y.size());
     if (size == 0) {
         return {};

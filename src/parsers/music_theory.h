@@ -40,7 +40,8 @@ struct ForeignSongReaders {
 // threshold. Items come out best first, ties in input order; the list may be empty.
 template <class Item>
 [[nodiscard]] std::optional<std::vector<Item>> most_likely(const std::vector<double>& scores,
-                                                           const std::vector<Item>& items, double threshold = 0.9) {
+                                                           const std::vector<Item>& items,
+                                                           double threshold = 0.9) {
     const std::size_t count = std::min(scores.size(), items.size());
     if (count == 0) {
         return std::nullopt;
@@ -50,7 +51,8 @@ template <class Item>
     }
     std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return scores[a] > scores[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return scores[a] > scores[b]; });
     const double best = scores[order[0]];
     const double second = scores[order[1]];
     std::vector<Item> chosen;
@@ -80,24 +82,26 @@ public:
     explicit MusicTheory(const SongParser& parser, ForeignSongReaders readers = {});
 
     // The likely notations of a song, most likely first; may be empty.
-    [[nodiscard]] std::vector<model::InputMode> detect_input_mode(const std::vector<std::string>& lines,
-                                                                  SongForm form = SongForm::TEXT) const;
+    [[nodiscard]] std::vector<model::InputMode> detect_input_mode(
+        const std::vector<std::string>& lines, SongForm form = SongForm::TEXT) const;
     [[nodiscard]] std::vector<model::InputMode> detect_input_mode(std::string_view text) const;
 
     // The likely keys of a song, named in the current notation, most likely first; absent when
     // the notation names no pitches or a MIDI file holds no notes. Throws SongParserError when
     // the song parser has no notation.
-    [[nodiscard]] std::optional<std::vector<std::string>> find_key(const std::vector<std::string>& lines,
-                                                                   SongForm form = SongForm::TEXT) const;
+    [[nodiscard]] std::optional<std::vector<std::string>> find_key(
+        const std::vector<std::string>& lines, SongForm form = SongForm::TEXT) const;
     [[nodiscard]] std::optional<std::vector<std::string>> find_key(std::string_view text) const;
 
     // Typical differences between successive note start times, at most three, most frequent
     // first, only those above 2. `chord_delay` is not used: callers filter the result.
     // Differences below -1 or beyond 1e15 (and non-finite ones) are left out of the histogram.
-    [[nodiscard]] static std::vector<double> analyze_tempo(const std::vector<double>& times, double chord_delay = 0);
+    [[nodiscard]] static std::vector<double> analyze_tempo(const std::vector<double>& times,
+                                                           double chord_delay = 0);
     // Positions (barycentres) of at most `max_peaks` peaks of the histogram y over the evenly
     // spaced labels x, highest first, each at least `threshold` × the highest count.
-    [[nodiscard]] static std::vector<double> find_peaks(const std::vector<double>& x, const std::vector<double>& y,
+    [[nodiscard]] static std::vector<double> find_peaks(const std::vector<double>& x,
+                                                        const std::vector<double>& y,
                                                         double threshold, int max_peaks = 3);
 
 private:

@@ -1,11 +1,11 @@
 #include "parsers/music_theory.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "parsers/song_parser.h"
 
@@ -27,7 +27,8 @@ TEST(MusicTheoryTest, DetectsTheNotationOfTypedSongs) {
     const DetectionCase cases[] = {
         // Valid English too, but without D to G the English score is halved.
         {"A1 B2 C3 A1B2 C5 B4 A3 C1 B5 A2 C2", {InputMode::TAVRI}},
-        // Valid keyboard keys too, but without a key that is no note name the keyboard score is halved.
+        // Valid keyboard keys too, but without a key that is no note name the keyboard score is
+        // halved.
         {"C D E F G A B C", {InputMode::ENGLISH}},
         {"QWE RTA SDF ZX", {InputMode::TAVRIKEYBOARD}},
         {"do re mi fa sol la ti do", {InputMode::DOREMI}},
@@ -48,18 +49,25 @@ TEST(MusicTheoryTest, DetectsTheNotationOfTypedSongs) {
 TEST(MusicTheoryTest, ShortGridSongsReadAsEnglishToo) {
     // Ten notes or fewer: the English score is not halved and both fit perfectly.
     const SongParser parser("en_US");
-    EXPECT_EQ(MusicTheory(parser).detect_input_mode("A1 B2 C3"), (Modes{InputMode::TAVRI, InputMode::ENGLISH}));
+    EXPECT_EQ(MusicTheory(parser).detect_input_mode("A1 B2 C3"),
+              (Modes{InputMode::TAVRI, InputMode::ENGLISH}));
 }
 
 TEST(MusicTheoryTest, ForeignFormsAreRecognisedFirst) {
     const SongParser parser("en_US");
     const std::vector<std::string> midi{"MThd\x00\x00\x00\x06"};
-    EXPECT_EQ(MusicTheory(parser).detect_input_mode(midi, SongForm::BYTES), (Modes{InputMode::MIDI}));
-    EXPECT_NE(MusicTheory(parser).detect_input_mode(midi, SongForm::TEXT), (Modes{InputMode::MIDI}));
+    EXPECT_EQ(MusicTheory(parser).detect_input_mode(midi, SongForm::BYTES),
+              (Modes{InputMode::MIDI}));
+    EXPECT_NE(MusicTheory(parser).detect_input_mode(midi, SongForm::TEXT),
+              (Modes{InputMode::MIDI}));
 
     ForeignSongReaders readers;
-    readers.is_json = [](const std::vector<std::string>& lines) { return lines.front().starts_with("["); };
-    readers.is_html = [](const std::vector<std::string>& lines) { return lines.front().starts_with("<"); };
+    readers.is_json = [](const std::vector<std::string>& lines) {
+        return lines.front().starts_with("[");
+    };
+    readers.is_html = [](const std::vector<std::string>& lines) {
+        return lines.front().starts_with("<");
+    };
     const MusicTheory theory(parser, readers);
     EXPECT_EQ(theory.detect_input_mode("[{\"songNotes\": []}]"), (Modes{InputMode::TAVRIJSON}));
     EXPECT_EQ(theory.detect_input_mode("<!DOCTYPE html>\n<html>"), (Modes{InputMode::TAVRIHTML}));
@@ -109,12 +117,16 @@ TEST(MusicTheoryTest, MidiFilesAskTheirReaderForTheKey) {
     EXPECT_EQ(MusicTheory(parser).find_key(midi, SongForm::BYTES), std::nullopt);
 
     ForeignSongReaders signature;
-    signature.midi_key_signature = [](std::string_view) { return std::optional<std::string>("Eb"); };
+    signature.midi_key_signature = [](std::string_view) {
+        return std::optional<std::string>("Eb");
+    };
     EXPECT_EQ(MusicTheory(parser, signature).find_key(midi, SongForm::BYTES), (Keys{"Eb"}));
 
     ForeignSongReaders notes;
     notes.midi_key_signature = [](std::string_view) { return std::nullopt; };
-    notes.midi_notes = [](std::string_view) { return std::vector<std::string>{"C4 D4 E4 F#4 G4 A4 B4"}; };
+    notes.midi_notes = [](std::string_view) {
+        return std::vector<std::string>{"C4 D4 E4 F#4 G4 A4 B4"};
+    };
     // Text that begins like a MIDI file is taken as one here.
     EXPECT_EQ(MusicTheory(parser, notes).find_key("MThd..."), (Keys{"G"}));
 }
@@ -138,7 +150,8 @@ TEST(MusicTheoryTest, SelectsTheMostLikelyItems) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.scores));
-        const std::vector<char> some(items.begin(), items.begin() + static_cast<long>(c.scores.size()));
+        const std::vector<char> some(items.begin(),
+                                     items.begin() + static_cast<long>(c.scores.size()));
         EXPECT_EQ(most_likely(c.scores, some, 0.9), c.expected);
     }
 }
@@ -181,7 +194,8 @@ TEST(MusicTheoryTest, PeaksAreBarycentresOfTheirWindow) {
     EXPECT_THAT(MusicTheory::find_peaks({10, 20, 30}, {0, 2, 2}, 0.1), ::testing::ElementsAre(25));
     // The centre 2.5 rounds to 2, halves to even: the search stops with the window 0 to 4, which
     // leaves the hill at 6 standing (rounding half up would recentre on 3 and swallow it).
-    EXPECT_THAT(MusicTheory::find_peaks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 4, 4, 4, 4, 0, 3, 0, 0, 0}, 0.1),
+    EXPECT_THAT(MusicTheory::find_peaks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                        {0, 4, 4, 4, 4, 0, 3, 0, 0, 0}, 0.1),
                 ::testing::ElementsAre(2.5, 6));
 }
 

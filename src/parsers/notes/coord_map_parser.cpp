@@ -33,7 +33,8 @@ void CoordMapParser::set_coord_maps() {
     }
 }
 
-CoordResult CoordMapParser::compute_coordinate(std::string_view note, std::optional<std::string_view> /*song_key*/,
+CoordResult CoordMapParser::compute_coordinate(std::string_view note,
+                                               std::optional<std::string_view> /*song_key*/,
                                                int note_shift, KeyFinding /*finding*/) const {
     std::string normalized = normalize_note(note);
     const auto found = m_coord_map.find(normalized);
@@ -46,7 +47,8 @@ CoordResult CoordMapParser::compute_coordinate(std::string_view note, std::optio
     }
     const int index = coord.row * get_num_columns() + coord.column + note_shift;
     if (index < 0 || index >= get_num_rows() * get_num_columns()) {
-        return std::unexpected(NoteError(NoteErrorReason::OUT_OF_KEYBOARD_RANGE, std::string(note)));
+        return std::unexpected(
+            NoteError(NoteErrorReason::OUT_OF_KEYBOARD_RANGE, std::string(note)));
     }
     return Coord{index / get_num_columns(), index % get_num_columns()};
 }

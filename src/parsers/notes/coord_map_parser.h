@@ -20,8 +20,12 @@ public:
     void set_shape(std::optional<Shape> shape) override;
 
     // Name → key and key → name, both holding the pause.
-    [[nodiscard]] const std::map<std::string, Coord, std::less<>>& get_coord_map() const { return m_coord_map; }
-    [[nodiscard]] const std::map<Coord, std::string>& get_inv_coord_map() const { return m_inv_coord_map; }
+    [[nodiscard]] const std::map<std::string, Coord, std::less<>>& get_coord_map() const {
+        return m_coord_map;
+    }
+    [[nodiscard]] const std::map<Coord, std::string>& get_inv_coord_map() const {
+        return m_inv_coord_map;
+    }
 
     // The name in inv_coord_map; "X" where the map has none.
     [[nodiscard]] std::string get_note_from_coord(Coord coord) const override;
@@ -38,7 +42,8 @@ protected:
     // Fills both maps from key_names (set_coord_maps); each final class calls it once built.
     void set_coord_maps();
 
-    [[nodiscard]] CoordResult compute_coordinate(std::string_view note, std::optional<std::string_view> song_key,
+    [[nodiscard]] CoordResult compute_coordinate(std::string_view note,
+                                                 std::optional<std::string_view> song_key,
                                                  int note_shift, KeyFinding finding) const override;
 
 private:

@@ -17,11 +17,11 @@ Doremi::Doremi(const NoteParserArgs& args, const MajorNotes& major_notes)
     : PitchNotation(args, major_notes, OctaveStyle::DIGITS) {}
 
 const ChromaticScale& Doremi::chromatic_scale() {
-    static const ChromaticScale SCALE{
-        {"do", 0},  {"do#", 1},  {"reb", 1},  {"re", 2},   {"re#", 3},  {"mib", 3},  {"mi", 4},
-        {"fa", 5},  {"fa#", 6},  {"solb", 6}, {"sob", 6},  {"sol", 7},  {"so", 7},   {"sol#", 8},
-        {"so#", 8}, {"lab", 8},  {"la", 9},   {"la#", 10}, {"sib", 10}, {"tib", 10}, {"si", 11},
-        {"ti", 11}};
+    static const ChromaticScale SCALE{{"do", 0},  {"do#", 1}, {"reb", 1},  {"re", 2},   {"re#", 3},
+                                      {"mib", 3}, {"mi", 4},  {"fa", 5},   {"fa#", 6},  {"solb", 6},
+                                      {"sob", 6}, {"sol", 7}, {"so", 7},   {"sol#", 8}, {"so#", 8},
+                                      {"lab", 8}, {"la", 9},  {"la#", 10}, {"sib", 10}, {"tib", 10},
+                                      {"si", 11}, {"ti", 11}};
     return SCALE;
 }
 
@@ -45,9 +45,9 @@ DoremiJP::DoremiJP(const NoteParserArgs& args) : Doremi(args, DOREMIJP_MAJOR_NOT
 
 const ChromaticScale& DoremiJP::chromatic_scale() {
     static const ChromaticScale SCALE{
-        {"ド", 0},   {"ド#", 1},  {"レb", 1}, {"レ", 2},  {"レ#", 3},  {"ミb", 3},  {"ミ", 4},
-        {"ファ", 5}, {"ファ#", 6}, {"ソb", 6}, {"ソ", 7},  {"ソ#", 8},  {"ラb", 8},  {"ラ", 9},
-        {"ラ#", 10}, {"シb", 10}, {"シ", 11}};
+        {"ド", 0},  {"ド#", 1},  {"レb", 1},   {"レ", 2},   {"レ#", 3}, {"ミb", 3},
+        {"ミ", 4},  {"ファ", 5}, {"ファ#", 6}, {"ソb", 6},  {"ソ", 7},  {"ソ#", 8},
+        {"ラb", 8}, {"ラ", 9},   {"ラ#", 10},  {"シb", 10}, {"シ", 11}};
     return SCALE;
 }
 

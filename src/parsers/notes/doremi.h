@@ -15,7 +15,9 @@ public:
     [[nodiscard]] static const ChromaticScale& chromatic_scale();
     [[nodiscard]] static const NotePatterns& patterns();
 
-    [[nodiscard]] const ChromaticScale& get_chromatic_scale() const override { return chromatic_scale(); }
+    [[nodiscard]] const ChromaticScale& get_chromatic_scale() const override {
+        return chromatic_scale();
+    }
     [[nodiscard]] const NotePatterns& get_patterns() const override { return patterns(); }
     // Lower case throughout ("Sol" → "sol").
     [[nodiscard]] std::string sanitize_note_name(std::string_view name) const override;
@@ -32,7 +34,9 @@ public:
     [[nodiscard]] static const ChromaticScale& chromatic_scale();
     [[nodiscard]] static const NotePatterns& patterns();
 
-    [[nodiscard]] const ChromaticScale& get_chromatic_scale() const override { return chromatic_scale(); }
+    [[nodiscard]] const ChromaticScale& get_chromatic_scale() const override {
+        return chromatic_scale();
+    }
     [[nodiscard]] const NotePatterns& get_patterns() const override { return patterns(); }
 };
 

@@ -17,7 +17,9 @@ public:
     [[nodiscard]] static const ChromaticScale& chromatic_scale();
     [[nodiscard]] static const NotePatterns& patterns();
 
-    [[nodiscard]] const ChromaticScale& get_chromatic_scale() const override { return chromatic_scale(); }
+    [[nodiscard]] const ChromaticScale& get_chromatic_scale() const override {
+        return chromatic_scale();
+    }
     [[nodiscard]] const NotePatterns& get_patterns() const override { return patterns(); }
     // First character upper case, the rest lower ("db" → "Db").
     [[nodiscard]] std::string sanitize_note_name(std::string_view name) const override;
@@ -30,7 +32,9 @@ public:
     explicit EnglishChords(const NoteParserArgs& args = {});
 
     // Chord name → glued notes, in table order.
-    [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& get_chords() const { return m_chords; }
+    [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& get_chords() const {
+        return m_chords;
+    }
     // Lower case throughout, then the first character upper case ("AM7" → "Am7").
     [[nodiscard]] static std::string sanitize_chord_name(std::string_view chord);
 

@@ -10,29 +10,30 @@
 
 namespace tavri::parsers::notes {
 
-std::unique_ptr<NoteParser> make_note_parser(model::NoteParserKind kind, const NoteParserArgs& args) {
+std::unique_ptr<NoteParser> make_note_parser(model::NoteParserKind kind,
+                                             const NoteParserArgs& args) {
     using model::NoteParserKind;
     switch (kind) {
-    case NoteParserKind::TAVRI_KEYBOARD:
-        return std::make_unique<TavriKeyboard>(args);
-    case NoteParserKind::TAVRI_ABC15:
-        return std::make_unique<TavriABC15>(args);
-    case NoteParserKind::TAVRI_JSON:
-        return std::make_unique<TavriJson>(args);
-    case NoteParserKind::ENGLISH:
-        return std::make_unique<English>(args);
-    case NoteParserKind::DOREMI:
-        return std::make_unique<Doremi>(args);
-    case NoteParserKind::JIANPU:
-        return std::make_unique<Jianpu>(args);
-    case NoteParserKind::ENGLISH_CHORDS:
-        return std::make_unique<EnglishChords>(args);
-    case NoteParserKind::DOREMI_JP:
-        return std::make_unique<DoremiJP>(args);
-    case NoteParserKind::PLAYSTATION:
-        return std::make_unique<Playstation>(args);
-    case NoteParserKind::SWITCH:
-        return std::make_unique<Switch>(args);
+        case NoteParserKind::TAVRI_KEYBOARD:
+            return std::make_unique<TavriKeyboard>(args);
+        case NoteParserKind::TAVRI_ABC15:
+            return std::make_unique<TavriABC15>(args);
+        case NoteParserKind::TAVRI_JSON:
+            return std::make_unique<TavriJson>(args);
+        case NoteParserKind::ENGLISH:
+            return std::make_unique<English>(args);
+        case NoteParserKind::DOREMI:
+            return std::make_unique<Doremi>(args);
+        case NoteParserKind::JIANPU:
+            return std::make_unique<Jianpu>(args);
+        case NoteParserKind::ENGLISH_CHORDS:
+            return std::make_unique<EnglishChords>(args);
+        case NoteParserKind::DOREMI_JP:
+            return std::make_unique<DoremiJP>(args);
+        case NoteParserKind::PLAYSTATION:
+            return std::make_unique<Playstation>(args);
+        case NoteParserKind::SWITCH:
+            return std::make_unique<Switch>(args);
     }
     return std::make_unique<English>(args);
 }
@@ -45,7 +46,8 @@ std::unique_ptr<NoteParser> make_note_parser(model::RenderMode mode, const NoteP
     return make_note_parser(model::get_note_parser_kind(mode), args);
 }
 
-std::unique_ptr<NoteParser> make_note_parser(model::GamepadLayout layout, const NoteParserArgs& args) {
+std::unique_ptr<NoteParser> make_note_parser(model::GamepadLayout layout,
+                                             const NoteParserArgs& args) {
     NoteParserArgs layout_args = args;
     if (!layout_args.layout) {
         layout_args.layout = std::string(model::get_nickname(layout));

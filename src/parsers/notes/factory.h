@@ -11,8 +11,10 @@ namespace tavri::parsers::notes {
 
 [[nodiscard]] std::unique_ptr<NoteParser> make_note_parser(model::NoteParserKind kind,
                                                            const NoteParserArgs& args = {});
-[[nodiscard]] std::unique_ptr<NoteParser> make_note_parser(model::InputMode mode, const NoteParserArgs& args = {});
-[[nodiscard]] std::unique_ptr<NoteParser> make_note_parser(model::RenderMode mode, const NoteParserArgs& args = {});
+[[nodiscard]] std::unique_ptr<NoteParser> make_note_parser(model::InputMode mode,
+                                                           const NoteParserArgs& args = {});
+[[nodiscard]] std::unique_ptr<NoteParser> make_note_parser(model::RenderMode mode,
+                                                           const NoteParserArgs& args = {});
 // The layout's nickname is the parser's layout unless `args` names one, and its instrument's
 // grid is the shape unless `args` gives one. Throws NoteLookupError (parsers/notes/gamepad.h)
 // for a layout the platform does not have for that shape.

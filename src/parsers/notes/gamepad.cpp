@@ -1,16 +1,17 @@
 #include "parsers/notes/gamepad.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <set>
-
-#include <fmt/format.h>
 
 namespace tavri::parsers::notes {
 
 namespace {
 
 // Every button name of every layout, longest first so that "L2" is read before "L".
-[[nodiscard]] std::unique_ptr<NotePatterns> button_patterns(const std::vector<ButtonLayout>& tables) {
+[[nodiscard]] std::unique_ptr<NotePatterns> button_patterns(
+    const std::vector<ButtonLayout>& tables) {
     std::set<std::string_view> names;
     for (const auto& layout : tables) {
         for (const auto& row : layout.rows) {
@@ -27,7 +28,8 @@ namespace {
         letters.insert(name.begin(), name.end());
     }
     const std::string name_group = "(" + alternatives + ")";
-    const std::string letter_set = support::regex_escape(std::string(letters.begin(), letters.end()));
+    const std::string letter_set =
+        support::regex_escape(std::string(letters.begin(), letters.end()));
     return std::make_unique<NotePatterns>(NotePatterns{
         support::Regex(name_group),
         support::Regex(name_group),
@@ -45,8 +47,9 @@ Gamepad::Gamepad(const NoteParserArgs& args, const std::vector<ButtonLayout>& ta
     if (args.layout) {
         m_layout = *args.layout;
     } else {
-        const auto first = std::find_if(tables.begin(), tables.end(),
-                                        [&](const ButtonLayout& layout) { return layout.shape == get_shape(); });
+        const auto first =
+            std::find_if(tables.begin(), tables.end(),
+                         [&](const ButtonLayout& layout) { return layout.shape == get_shape(); });
         m_layout = first == tables.end() ? std::string() : std::string(first->nickname);
     }
     m_buttons = &find_layout(get_shape());
@@ -92,7 +95,8 @@ std::vector<std::pair<Coord, std::string>> Gamepad::inv_key_names() const {
     for (std::size_t row = 0; row < m_buttons->rows.size(); ++row) {
         const auto& buttons = m_buttons->rows[row];
         for (std::size_t column = 0; column < buttons.size(); ++column) {
-            names.emplace_back(Coord{static_cast<int>(row), static_cast<int>(column)}, std::string(buttons[column]));
+            names.emplace_back(Coord{static_cast<int>(row), static_cast<int>(column)},
+                               std::string(buttons[column]));
         }
     }
     return names;
@@ -118,10 +122,20 @@ Playstation::Playstation(const NoteParserArgs& args) : Gamepad(args, tables()) {
 
 const std::vector<ButtonLayout>& Playstation::tables() {
     static const std::vector<ButtonLayout> TABLES{
-        {"PS1", HARP_SHAPE, {{"LD", "LU", "RD", "RU", "L2"}, {"R2", "L1", "R1", "D", "X"}, {"L", "S", "U", "T", "R"}}},
-        {"PS2", HARP_SHAPE, {{"LD", "R2", "D", "X", "L"}, {"S", "U", "T", "R", "C"}, {"L1", "R1", "LL", "RL", "LR"}}},
-        {"PS3", HARP_SHAPE, {{"LD", "LU", "RD", "RU", "D"}, {"X", "L", "S", "U", "T"}, {"R", "C", "L1", "R1", "L2"}}},
-        {"PS4", HARP_SHAPE, {{"LD", "LL", "D", "R", "U"}, {"L1", "L2", "RD", "RR", "RU"}, {"X", "C", "T", "R1", "R2"}}},
+        {"PS1",
+         HARP_SHAPE,
+         {{"LD", "LU", "RD", "RU", "L2"}, {"R2", "L1", "R1", "D", "X"}, {"L", "S", "U", "T", "R"}}},
+        {"PS2",
+         HARP_SHAPE,
+         {{"LD", "R2", "D", "X", "L"}, {"S", "U", "T", "R", "C"}, {"L1", "R1", "LL", "RL", "LR"}}},
+        {"PS3",
+         HARP_SHAPE,
+         {{"LD", "LU", "RD", "RU", "D"}, {"X", "L", "S", "U", "T"}, {"R", "C", "L1", "R1", "L2"}}},
+        {"PS4",
+         HARP_SHAPE,
+         {{"LD", "LL", "D", "R", "U"},
+          {"L1", "L2", "RD", "RR", "RU"},
+          {"X", "C", "T", "R1", "R2"}}},
         {"PS1", DRUM_SHAPE, {{"U", "T", "L", "S"}, {"D", "X", "L2", "R2"}}},
     };
     return TABLES;
@@ -131,9 +145,21 @@ Switch::Switch(const NoteParserArgs& args) : Gamepad(args, tables()) {}
 
 const std::vector<ButtonLayout>& Switch::tables() {
     static const std::vector<ButtonLayout> TABLES{
-        {"SW1", HARP_SHAPE, {{"ZL", "ZR", "DD", "B", "DL"}, {"Y", "DU", "X", "DR", "A"}, {"L", "R", "LL", "RL", "LR"}}},
-        {"SW2", HARP_SHAPE, {{"ZL", "ZR", "DD", "B", "DL"}, {"Y", "DU", "X", "DR", "A"}, {"L", "R", "LL", "RL", "LR"}}},
-        {"SW3", HARP_SHAPE, {{"DD", "DL", "DU", "LD", "LL"}, {"DL", "ZL", "RD", "RR", "RU"}, {"B", "A", "X", "R", "ZR"}}},
+        {"SW1",
+         HARP_SHAPE,
+         {{"ZL", "ZR", "DD", "B", "DL"},
+          {"Y", "DU", "X", "DR", "A"},
+          {"L", "R", "LL", "RL", "LR"}}},
+        {"SW2",
+         HARP_SHAPE,
+         {{"ZL", "ZR", "DD", "B", "DL"},
+          {"Y", "DU", "X", "DR", "A"},
+          {"L", "R", "LL", "RL", "LR"}}},
+        {"SW3",
+         HARP_SHAPE,
+         {{"DD", "DL", "DU", "LD", "LL"},
+          {"DL", "ZL", "RD", "RR", "RU"},
+          {"B", "A", "X", "R", "ZR"}}},
         {"SW1", DRUM_SHAPE, {{"U", "X", "L", "Y"}, {"D", "B", "ZL", "ZR"}}},
     };
     return TABLES;

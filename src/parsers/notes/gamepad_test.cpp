@@ -49,7 +49,8 @@ TEST(GamepadTest, WithoutLayoutTheFirstOfTheShapeIsUsed) {
 TEST(GamepadTest, UnknownLayoutOrShapeIsALookupError) {
     EXPECT_THROW(Playstation(NoteParserArgs{.layout = "PS9"}), NoteLookupError);
     EXPECT_THROW(Playstation(NoteParserArgs{.layout = "SW1"}), NoteLookupError);
-    EXPECT_THROW(Playstation(NoteParserArgs{.shape = DRUM_SHAPE, .layout = "PS2"}), NoteLookupError);
+    EXPECT_THROW(Playstation(NoteParserArgs{.shape = DRUM_SHAPE, .layout = "PS2"}),
+                 NoteLookupError);
     EXPECT_THROW(Switch(NoteParserArgs{.shape = Shape{4, 4}}), NoteLookupError);
     Switch sw2(NoteParserArgs{.layout = "SW2"});
     EXPECT_THROW(sw2.set_shape(DRUM_SHAPE), NoteLookupError);
@@ -86,7 +87,8 @@ TEST(NoteParserFactoryTest, EveryModeBuildsItsNotation) {
     EXPECT_TRUE(is_a<TavriABC15>(make_note_parser(RenderMode::PNG)));
     EXPECT_TRUE(is_a<TavriJson>(make_note_parser(RenderMode::TAVRIJSON)));
     EXPECT_TRUE(is_a<Doremi>(make_note_parser(RenderMode::DOREMIASCII)));
-    const auto drum = make_note_parser(InputMode::TAVRI, NoteParserArgs{.locale = "fr_FR", .shape = DRUM_SHAPE});
+    const auto drum =
+        make_note_parser(InputMode::TAVRI, NoteParserArgs{.locale = "fr_FR", .shape = DRUM_SHAPE});
     EXPECT_EQ(drum->get_shape(), DRUM_SHAPE);
     EXPECT_EQ(drum->get_locale(), "fr_FR");
 }

@@ -1,9 +1,9 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include "parsers/notes/tavri_abc15.h"
 #include "parsers/notes/tavri_json.h"
@@ -36,29 +36,33 @@ void expect_lookups(const NoteParser& parser, std::initializer_list<LookupCase> 
 }
 
 TEST(TavriABC15Test, LooksNotesUpOnTheHarp) {
-    expect_lookups(TavriABC15(), {
-        {"A1", 0, Coord{0, 0}, ""},
-        {"a1", 0, Coord{0, 0}, ""},
-        {"C5", 0, Coord{2, 4}, ""},
-        {"A1", 7, Coord{1, 2}, ""},  // one octave up: B3
-        {"B1", -1, Coord{0, 4}, ""},
-        {".", 7, PAUSE_COORD, ""},
-        {".", -7, PAUSE_COORD, ""},
-        {"D1", 0, std::nullopt, "Note D1 was not found in the coord_map dictionary."},
-        {"a1x", 0, std::nullopt, "Note A1X was not found in the coord_map dictionary."},
-        {"C5", 7, std::nullopt, "Note C5 was not in range of the Tavri keyboard."},
-        {"A1", -1, std::nullopt, "Note A1 was not in range of the Tavri keyboard."},
-    });
+    expect_lookups(
+        TavriABC15(),
+        {
+            {"A1", 0, Coord{0, 0}, ""},
+            {"a1", 0, Coord{0, 0}, ""},
+            {"C5", 0, Coord{2, 4}, ""},
+            {"A1", 7, Coord{1, 2}, ""},  // one octave up: B3
+            {"B1", -1, Coord{0, 4}, ""},
+            {".", 7, PAUSE_COORD, ""},
+            {".", -7, PAUSE_COORD, ""},
+            {"D1", 0, std::nullopt, "Note D1 was not found in the coord_map dictionary."},
+            {"a1x", 0, std::nullopt, "Note A1X was not found in the coord_map dictionary."},
+            {"C5", 7, std::nullopt, "Note C5 was not in range of the Tavri keyboard."},
+            {"A1", -1, std::nullopt, "Note A1 was not in range of the Tavri keyboard."},
+        });
 }
 
 TEST(TavriABC15Test, LooksNotesUpOnTheDrum) {
-    expect_lookups(TavriABC15(NoteParserArgs{.shape = DRUM_SHAPE}), {
-        {"B4", 0, Coord{1, 3}, ""},
-        {"A4", 1, Coord{1, 0}, ""},
-        {"C1", 0, std::nullopt, "Note C1 was not found in the coord_map dictionary."},
-        {"A5", 0, std::nullopt, "Note A5 was not found in the coord_map dictionary."},
-        {"B1", 4, std::nullopt, "Note B1 was not in range of the Tavri keyboard."},
-    });
+    expect_lookups(
+        TavriABC15(NoteParserArgs{.shape = DRUM_SHAPE}),
+        {
+            {"B4", 0, Coord{1, 3}, ""},
+            {"A4", 1, Coord{1, 0}, ""},
+            {"C1", 0, std::nullopt, "Note C1 was not found in the coord_map dictionary."},
+            {"A5", 0, std::nullopt, "Note A5 was not found in the coord_map dictionary."},
+            {"B1", 4, std::nullopt, "Note B1 was not in range of the Tavri keyboard."},
+        });
 }
 
 TEST(TavriABC15Test, NamesKeysAndRebuildsMapsWithTheShape) {
@@ -113,25 +117,27 @@ private:
 TEST(TavriKeyboardTest, FrenchLocaleUsesAzerty) {
     const TavriKeyboard keyboard(NoteParserArgs{.locale = "fr_FR"});
     EXPECT_EQ(keyboard.get_layout(), KeyboardLayout::AZERTY);
-    expect_lookups(keyboard, {
-        {"A", 0, Coord{0, 0}, ""},
-        {"Q", 0, Coord{1, 0}, ""},
-        {"w", 0, Coord{2, 0}, ""},
-        {"M", 0, std::nullopt, "Note M was not found in the coord_map dictionary."},
-    });
+    expect_lookups(keyboard,
+                   {
+                       {"A", 0, Coord{0, 0}, ""},
+                       {"Q", 0, Coord{1, 0}, ""},
+                       {"w", 0, Coord{2, 0}, ""},
+                       {"M", 0, std::nullopt, "Note M was not found in the coord_map dictionary."},
+                   });
 }
 
 TEST(TavriKeyboardTest, OtherLocalesUseQwerty) {
     const TavriKeyboard keyboard(NoteParserArgs{.locale = "en_US"});
     EXPECT_EQ(keyboard.get_layout(), KeyboardLayout::QWERTY);
-    expect_lookups(keyboard, {
-        {"Q", 0, Coord{0, 0}, ""},
-        {"q", 0, Coord{0, 0}, ""},
-        {"A", 0, Coord{1, 0}, ""},
-        {"B", 0, Coord{2, 4}, ""},
-        {"Q", 7, Coord{1, 2}, ""},
-        {"Y", 0, std::nullopt, "Note Y was not found in the coord_map dictionary."},
-    });
+    expect_lookups(keyboard,
+                   {
+                       {"Q", 0, Coord{0, 0}, ""},
+                       {"q", 0, Coord{0, 0}, ""},
+                       {"A", 0, Coord{1, 0}, ""},
+                       {"B", 0, Coord{2, 4}, ""},
+                       {"Q", 7, Coord{1, 2}, ""},
+                       {"Y", 0, std::nullopt, "Note Y was not found in the coord_map dictionary."},
+                   });
     EXPECT_EQ(keyboard.get_note_from_coord({1, 4}), "G");
 }
 
@@ -140,7 +146,8 @@ TEST(TavriKeyboardTest, WithoutLocaleTheLayoutFollowsLang) {
         const ScopedLang lang("fr_CA.UTF-8");
         EXPECT_EQ(TavriKeyboard().get_layout(), KeyboardLayout::AZERTY);
         // A given locale wins over the environment.
-        EXPECT_EQ(TavriKeyboard(NoteParserArgs{.locale = "vi_VN"}).get_layout(), KeyboardLayout::QWERTY);
+        EXPECT_EQ(TavriKeyboard(NoteParserArgs{.locale = "vi_VN"}).get_layout(),
+                  KeyboardLayout::QWERTY);
     }
     {
         const ScopedLang lang(nullptr);
@@ -165,21 +172,25 @@ TEST(TavriKeyboardTest, PatternsHoldExactlyTheKeysOfTheGrid) {
 }
 
 TEST(TavriJsonTest, ReadsTwoDigitKeyNames) {
-    expect_lookups(TavriJson(), {
-        {"Key14", 0, Coord{2, 4}, ""},
-        {"KEY00", 0, Coord{0, 0}, ""},
-        {"key07", 0, Coord{1, 2}, ""},
-        {"Key00", 7, Coord{1, 2}, ""},
-        {".", 0, PAUSE_COORD, ""},
-        {"Key5", 0, std::nullopt, "Note Key5 was not found in the coord_map dictionary."},
-        {"01Key05", 0, std::nullopt, "Note 01key05 was not found in the coord_map dictionary."},
-        {"Key15", 0, std::nullopt, "Note Key15 was not found in the coord_map dictionary."},
-        {"Key14", 1, std::nullopt, "Note Key14 was not in range of the Tavri keyboard."},
-    });
-    expect_lookups(TavriJson(NoteParserArgs{.shape = DRUM_SHAPE}), {
-        {"Key07", 0, Coord{1, 3}, ""},
-        {"Key08", 0, std::nullopt, "Note Key08 was not found in the coord_map dictionary."},
-    });
+    expect_lookups(
+        TavriJson(),
+        {
+            {"Key14", 0, Coord{2, 4}, ""},
+            {"KEY00", 0, Coord{0, 0}, ""},
+            {"key07", 0, Coord{1, 2}, ""},
+            {"Key00", 7, Coord{1, 2}, ""},
+            {".", 0, PAUSE_COORD, ""},
+            {"Key5", 0, std::nullopt, "Note Key5 was not found in the coord_map dictionary."},
+            {"01Key05", 0, std::nullopt, "Note 01key05 was not found in the coord_map dictionary."},
+            {"Key15", 0, std::nullopt, "Note Key15 was not found in the coord_map dictionary."},
+            {"Key14", 1, std::nullopt, "Note Key14 was not in range of the Tavri keyboard."},
+        });
+    expect_lookups(
+        TavriJson(NoteParserArgs{.shape = DRUM_SHAPE}),
+        {
+            {"Key07", 0, Coord{1, 3}, ""},
+            {"Key08", 0, std::nullopt, "Note Key08 was not found in the coord_map dictionary."},
+        });
 }
 
 TEST(TavriJsonTest, WritesKeyNamesInBothRecordingFormats) {
@@ -199,8 +210,9 @@ TEST(TavriJsonTest, WritesKeyNamesInBothRecordingFormats) {
 
 TEST(TavriJsonTest, PadsLoneDigitsAtWordEdges) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"1Key2", "01Key02"}, {"12Key3", "12Key03"}, {"Key5", "Key05"},
-        {"01Key05", "01Key05"}, {"5", "5"}, {"1Key2 3Key4", "01Key02 03Key04"},
+        {"1Key2", "01Key02"}, {"12Key3", "12Key03"},
+        {"Key5", "Key05"},    {"01Key05", "01Key05"},
+        {"5", "5"},           {"1Key2 3Key4", "01Key02 03Key04"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -210,10 +222,8 @@ TEST(TavriJsonTest, PadsLoneDigitsAtWordEdges) {
 
 TEST(TavriJsonTest, ReadsTheLayerBeforeTheKeyName) {
     const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
-        {"12Key05", "", "12"},
-        {"1key05", "", "1"},
-        {"Key05", "7", ""},
-        {"2Key5", "7", "7"},  // a one-digit key index is no key name
+        {"12Key05", "", "12"}, {"1key05", "", "1"},
+        {"Key05", "7", ""},    {"2Key5", "7", "7"},  // a one-digit key index is no key name
         {"x", "", ""},
     };
     for (const auto& [note, fallback, expected] : cases) {

@@ -18,12 +18,14 @@ constexpr MajorNotes JIANPU_MAJOR_NOTES{"1", "2", "3", "4", "5", "6", "7"};
 
 }  // namespace
 
-Jianpu::Jianpu(const NoteParserArgs& args) : PitchNotation(args, JIANPU_MAJOR_NOTES, OctaveStyle::SIGNS) {}
+Jianpu::Jianpu(const NoteParserArgs& args)
+    : PitchNotation(args, JIANPU_MAJOR_NOTES, OctaveStyle::SIGNS) {}
 
 const ChromaticScale& Jianpu::chromatic_scale() {
-    static const ChromaticScale SCALE{{"1", 0},  {"1#", 1}, {"2b", 1}, {"2", 2},   {"2#", 3},   {"3b", 3},
-                                      {"3", 4},  {"4", 5},  {"4#", 6}, {"5b", 6},  {"5", 7},    {"5#", 8},
-                                      {"6b", 8}, {"6", 9},  {"6#", 10}, {"7b", 10}, {"7", 11}};
+    static const ChromaticScale SCALE{{"1", 0},   {"1#", 1}, {"2b", 1}, {"2", 2},  {"2#", 3},
+                                      {"3b", 3},  {"3", 4},  {"4", 5},  {"4#", 6}, {"5b", 6},
+                                      {"5", 7},   {"5#", 8}, {"6b", 8}, {"6", 9},  {"6#", 10},
+                                      {"7b", 10}, {"7", 11}};
     return SCALE;
 }
 

@@ -16,7 +16,9 @@ public:
     [[nodiscard]] static const ChromaticScale& chromatic_scale();
     [[nodiscard]] static const NotePatterns& patterns();
 
-    [[nodiscard]] const ChromaticScale& get_chromatic_scale() const override { return chromatic_scale(); }
+    [[nodiscard]] const ChromaticScale& get_chromatic_scale() const override {
+        return chromatic_scale();
+    }
     [[nodiscard]] const NotePatterns& get_patterns() const override { return patterns(); }
     // The starting octave plus the first run of "+", or minus the first run of "-"; the
     // starting octave when the note has neither.

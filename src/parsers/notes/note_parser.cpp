@@ -1,11 +1,11 @@
 #include "parsers/notes/note_parser.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <typeinfo>
-
-#include <fmt/format.h>
 
 #include "parsers/notes/english.h"
 #include "support/unicode.h"
@@ -15,8 +15,8 @@ namespace tavri::parsers::notes {
 namespace {
 
 // Semitones above the tonic → degree of the major scale; -1 where there is none.
-constexpr std::array<int, NoteParser::CHROMATIC_SCALE_COUNT> DEGREE_OF_INTERVAL{0, -1, 1, -1, 2, 3,
-                                                                               -1, 4, -1, 5, -1, 6};
+constexpr std::array<int, NoteParser::CHROMATIC_SCALE_COUNT> DEGREE_OF_INTERVAL{
+    0, -1, 1, -1, 2, 3, -1, 4, -1, 5, -1, 6};
 
 [[nodiscard]] int floor_div(int number, int base) {
     const int quotient = number / base;
@@ -38,38 +38,40 @@ constexpr std::array<int, NoteParser::CHROMATIC_SCALE_COUNT> DEGREE_OF_INTERVAL{
 
 NoteErrorKind NoteError::kind() const {
     switch (m_reason) {
-    case NoteErrorReason::BAD_FORMAT:
-    case NoteErrorReason::PARSING_BAD_FORMAT:
-        return NoteErrorKind::FORMAT;
-    default:
-        return NoteErrorKind::LOOKUP;
+        case NoteErrorReason::BAD_FORMAT:
+        case NoteErrorReason::PARSING_BAD_FORMAT:
+            return NoteErrorKind::FORMAT;
+        default:
+            return NoteErrorKind::LOOKUP;
     }
 }
 
 std::string NoteError::message() const {
     switch (m_reason) {
-    case NoteErrorReason::BAD_FORMAT:
-        return fmt::format("Note {} was not formatted correctly.", m_subject);
-    case NoteErrorReason::NOT_IN_SCALE:
-        return fmt::format("Note {} was not found in the chromatic scale.", m_subject);
-    case NoteErrorReason::NOT_IN_KEY:
-        return fmt::format("Note {} is not in the song key.", m_subject);
-    case NoteErrorReason::OUT_OF_PIANO_RANGE:
-        return fmt::format("Note {} is not in range of the two octaves of the Tavri piano: {}", m_subject,
-                           to_string(m_coord));
-    case NoteErrorReason::PARSING_BAD_FORMAT:
-        return fmt::format("ParsingError: Note {} was not formatted correctly.", m_subject);
-    case NoteErrorReason::PARSING_NOT_IN_SCALE:
-        return fmt::format("ParsingError: Note {} was not found in the chromatic scale.", m_subject);
-    case NoteErrorReason::POSITION_NOT_IN_INVERSE:
-        return fmt::format("ParsingError: Chromatic position {} was not found in the inverse chromatic scale.",
-                           m_subject);
-    case NoteErrorReason::INTERVAL_NOT_IN_MAJOR:
-        return fmt::format("ParsingError: Interval {} is not in the major scale.", m_subject);
-    case NoteErrorReason::NOT_IN_COORD_MAP:
-        return fmt::format("Note {} was not found in the coord_map dictionary.", m_subject);
-    case NoteErrorReason::OUT_OF_KEYBOARD_RANGE:
-        return fmt::format("Note {} was not in range of the Tavri keyboard.", m_subject);
+        case NoteErrorReason::BAD_FORMAT:
+            return fmt::format("Note {} was not formatted correctly.", m_subject);
+        case NoteErrorReason::NOT_IN_SCALE:
+            return fmt::format("Note {} was not found in the chromatic scale.", m_subject);
+        case NoteErrorReason::NOT_IN_KEY:
+            return fmt::format("Note {} is not in the song key.", m_subject);
+        case NoteErrorReason::OUT_OF_PIANO_RANGE:
+            return fmt::format("Note {} is not in range of the two octaves of the Tavri piano: {}",
+                               m_subject, to_string(m_coord));
+        case NoteErrorReason::PARSING_BAD_FORMAT:
+            return fmt::format("ParsingError: Note {} was not formatted correctly.", m_subject);
+        case NoteErrorReason::PARSING_NOT_IN_SCALE:
+            return fmt::format("ParsingError: Note {} was not found in the chromatic scale.",
+                               m_subject);
+        case NoteErrorReason::POSITION_NOT_IN_INVERSE:
+            return fmt::format(
+                "ParsingError: Chromatic position {} was not found in the inverse chromatic scale.",
+                m_subject);
+        case NoteErrorReason::INTERVAL_NOT_IN_MAJOR:
+            return fmt::format("ParsingError: Interval {} is not in the major scale.", m_subject);
+        case NoteErrorReason::NOT_IN_COORD_MAP:
+            return fmt::format("Note {} was not found in the coord_map dictionary.", m_subject);
+        case NoteErrorReason::OUT_OF_KEYBOARD_RANGE:
+            return fmt::format("Note {} was not in range of the Tavri keyboard.", m_subject);
     }
     return m_subject;
 }
@@ -104,7 +106,8 @@ std::string capitalize(std::string_view text) {
     if (text.empty()) {
         return {};
     }
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         // Note names are nearly always ASCII: spare the Unicode round trip.
         std::string result(text);
         for (char& c : result) {
@@ -119,7 +122,9 @@ std::string capitalize(std::string_view text) {
 }
 
 NoteParser::NoteParser(const NoteParserArgs& args)
-    : m_locale(args.locale.value_or("en_US")), m_start_octave(args.start_octave), m_shape(valid_shape(args.shape)) {}
+    : m_locale(args.locale.value_or("en_US")),
+      m_start_octave(args.start_octave),
+      m_shape(valid_shape(args.shape)) {}
 
 NoteParser::~NoteParser() = default;
 
@@ -183,11 +188,13 @@ std::string NoteParser::sanitize_note_name(std::string_view name) const {
     return std::string(name);
 }
 
-std::expected<ParsedNote, NoteError> NoteParser::parse_note(std::string_view note, std::string_view song_key,
+std::expected<ParsedNote, NoteError> NoteParser::parse_note(std::string_view note,
+                                                            std::string_view song_key,
                                                             KeyFinding finding) const {
     if (is_valid_note_name_with_octave(note)) {
         const auto name = get_note_name(note);
-        return ParsedNote{std::string(name.value_or(note)), get_note_octave(note).value_or(m_start_octave)};
+        return ParsedNote{std::string(name.value_or(note)),
+                          get_note_octave(note).value_or(m_start_octave)};
     }
     if (is_valid_note_name(note)) {
         if (finding == KeyFinding::ON) {
@@ -198,8 +205,8 @@ std::expected<ParsedNote, NoteError> NoteParser::parse_note(std::string_view not
     return std::unexpected(NoteError(NoteErrorReason::BAD_FORMAT, std::string(note)));
 }
 
-std::expected<ParsedNote, NoteError> NoteParser::handle_note_name_without_octave(std::string_view name,
-                                                                                 std::string_view song_key) const {
+std::expected<ParsedNote, NoteError> NoteParser::handle_note_name_without_octave(
+    std::string_view name, std::string_view song_key) const {
     const auto position = convert_note_name_into_chromatic_position(name);
     if (!position) {
         return std::unexpected(position.error());
@@ -208,7 +215,8 @@ std::expected<ParsedNote, NoteError> NoteParser::handle_note_name_without_octave
     return ParsedNote{std::string(name), octave};
 }
 
-std::expected<int, NoteError> NoteParser::convert_note_name_into_chromatic_position(std::string_view name) const {
+std::expected<int, NoteError> NoteParser::convert_note_name_into_chromatic_position(
+    std::string_view name) const {
     if (!is_valid_note_name(name)) {
         return std::unexpected(NoteError(NoteErrorReason::PARSING_BAD_FORMAT, std::string(name)));
     }
@@ -219,29 +227,34 @@ std::expected<int, NoteError> NoteParser::convert_note_name_into_chromatic_posit
     return *position;
 }
 
-std::expected<std::string, NoteError> NoteParser::convert_chromatic_position_into_note_name(int position) const {
+std::expected<std::string, NoteError> NoteParser::convert_chromatic_position_into_note_name(
+    int position) const {
     const auto name = get_chromatic_scale().preferred_name(position);
     if (!name) {
-        return std::unexpected(NoteError(NoteErrorReason::POSITION_NOT_IN_INVERSE, std::to_string(position)));
+        return std::unexpected(
+            NoteError(NoteErrorReason::POSITION_NOT_IN_INVERSE, std::to_string(position)));
     }
     return std::string(*name);
 }
 
-std::expected<int, NoteError> NoteParser::convert_semitone_interval_to_major_scale_interval(int interval) {
+std::expected<int, NoteError> NoteParser::convert_semitone_interval_to_major_scale_interval(
+    int interval) {
     if (interval < 0 || interval >= CHROMATIC_SCALE_COUNT || DEGREE_OF_INTERVAL[interval] < 0) {
-        return std::unexpected(NoteError(NoteErrorReason::INTERVAL_NOT_IN_MAJOR, std::to_string(interval)));
+        return std::unexpected(
+            NoteError(NoteErrorReason::INTERVAL_NOT_IN_MAJOR, std::to_string(interval)));
     }
     return DEGREE_OF_INTERVAL[interval];
 }
 
 CoordResult NoteParser::calculate_coordinate_for_note(std::string_view note,
-                                                      std::optional<std::string_view> song_key, int note_shift,
-                                                      KeyFinding finding) const {
+                                                      std::optional<std::string_view> song_key,
+                                                      int note_shift, KeyFinding finding) const {
     return compute_coordinate(note, song_key, note_shift, finding);
 }
 
-CoordResult NoteParser::compute_coordinate(std::string_view note, std::optional<std::string_view> song_key,
-                                           int note_shift, KeyFinding finding) const {
+CoordResult NoteParser::compute_coordinate(std::string_view note,
+                                           std::optional<std::string_view> song_key, int note_shift,
+                                           KeyFinding finding) const {
     const auto pitch = read_pitch(note);
     if (!pitch) {
         return std::unexpected(pitch.error());
@@ -261,7 +274,8 @@ std::expected<Pitch, NoteError> NoteParser::read_pitch(std::string_view note) co
     }
     const auto position = convert_note_name_into_chromatic_position(pitch.name);
     if (!position) {
-        const auto reason = position.error().is_format() ? NoteErrorReason::BAD_FORMAT : NoteErrorReason::NOT_IN_SCALE;
+        const auto reason = position.error().is_format() ? NoteErrorReason::BAD_FORMAT
+                                                         : NoteErrorReason::NOT_IN_SCALE;
         return std::unexpected(NoteError(reason, pitch.name));
     }
     pitch.position = *position;
@@ -275,8 +289,8 @@ int NoteParser::key_position(std::optional<std::string_view> song_key) const {
     return convert_note_name_into_chromatic_position(*song_key).value_or(0);
 }
 
-NoteParser::Placement NoteParser::locate(const Pitch& pitch, int key_pos, int note_shift, KeyFinding finding,
-                                         Coord& coord) const {
+NoteParser::Placement NoteParser::locate(const Pitch& pitch, int key_pos, int note_shift,
+                                         KeyFinding finding, Coord& coord) const {
     int octave = pitch.octave.value_or(m_start_octave);
     if (!pitch.octave && finding == KeyFinding::ON && pitch.position < key_pos) {
         // Written without octave while looking for the key: the note lies in the first octave
@@ -292,26 +306,29 @@ NoteParser::Placement NoteParser::locate(const Pitch& pitch, int key_pos, int no
     if (degree < 0) {
         return Placement::NOT_IN_KEY;
     }
-    const int index = BASE_OF_MAJOR_SCALE * octave + degree - BASE_OF_MAJOR_SCALE * m_start_octave + note_shift;
+    const int index =
+        BASE_OF_MAJOR_SCALE * octave + degree - BASE_OF_MAJOR_SCALE * m_start_octave + note_shift;
     coord = convert_base_10_to_coordinate_of_another_base(index, get_num_columns());
     return is_coordinate_in_range(coord) ? Placement::ON_GRID : Placement::OFF_GRID;
 }
 
-CoordResult NoteParser::place_pitch(const Pitch& pitch, std::string_view note, int key_pos, int note_shift,
-                                    KeyFinding finding) const {
+CoordResult NoteParser::place_pitch(const Pitch& pitch, std::string_view note, int key_pos,
+                                    int note_shift, KeyFinding finding) const {
     Coord coord;
     switch (locate(pitch, key_pos, note_shift, finding, coord)) {
-    case Placement::ON_GRID:
-        return coord;
-    case Placement::NOT_IN_KEY:
-        return std::unexpected(NoteError(NoteErrorReason::NOT_IN_KEY, std::string(note)));
-    case Placement::OFF_GRID:
-        break;
+        case Placement::ON_GRID:
+            return coord;
+        case Placement::NOT_IN_KEY:
+            return std::unexpected(NoteError(NoteErrorReason::NOT_IN_KEY, std::string(note)));
+        case Placement::OFF_GRID:
+            break;
     }
-    return std::unexpected(NoteError(NoteErrorReason::OUT_OF_PIANO_RANGE, std::string(note), coord));
+    return std::unexpected(
+        NoteError(NoteErrorReason::OUT_OF_PIANO_RANGE, std::string(note), coord));
 }
 
-bool NoteParser::can_place_pitch(const Pitch& pitch, int key_pos, int note_shift, KeyFinding finding) const {
+bool NoteParser::can_place_pitch(const Pitch& pitch, int key_pos, int note_shift,
+                                 KeyFinding finding) const {
     Coord coord;
     return locate(pitch, key_pos, note_shift, finding, coord) == Placement::ON_GRID;
 }
@@ -321,14 +338,16 @@ Coord NoteParser::convert_base_10_to_coordinate_of_another_base(int number, int 
 }
 
 bool NoteParser::is_coordinate_in_range(Coord coord) const {
-    return coord.row >= 0 && coord.row < get_num_rows() && coord.column >= 0 && coord.column < get_num_columns();
+    return coord.row >= 0 && coord.row < get_num_rows() && coord.column >= 0 &&
+           coord.column < get_num_columns();
 }
 
 bool NoteParser::same_notation(const NoteParser& other) const {
     return typeid(*this) == typeid(other);
 }
 
-std::optional<std::string> NoteParser::english_note_name(std::string_view notes_string, bool reverse) const {
+std::optional<std::string> NoteParser::english_note_name(std::string_view notes_string,
+                                                         bool reverse) const {
     static const English ENGLISH;
     const NoteParser& source = reverse ? static_cast<const NoteParser&>(ENGLISH) : *this;
     const NoteParser& target = reverse ? *this : static_cast<const NoteParser&>(ENGLISH);

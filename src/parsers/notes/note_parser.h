@@ -40,11 +40,11 @@ inline constexpr int DEFAULT_PARSING_START_OCTAVE = model::resources::PARSING_ST
 // note costs no more than a copy of its (short) text.
 enum class NoteErrorKind { LOOKUP, FORMAT };
 enum class NoteErrorReason {
-    BAD_FORMAT,               // "Note {} was not formatted correctly."
-    NOT_IN_SCALE,             // "Note {} was not found in the chromatic scale."
-    NOT_IN_KEY,               // "Note {} is not in the song key."
-    OUT_OF_PIANO_RANGE,       // "Note {} is not in range of the two octaves of the Tavri piano: (r, c)"
-    PARSING_BAD_FORMAT,       // "ParsingError: Note {} was not formatted correctly."
+    BAD_FORMAT,          // "Note {} was not formatted correctly."
+    NOT_IN_SCALE,        // "Note {} was not found in the chromatic scale."
+    NOT_IN_KEY,          // "Note {} is not in the song key."
+    OUT_OF_PIANO_RANGE,  // "Note {} is not in range of the two octaves of the Tavri piano: (r, c)"
+    PARSING_BAD_FORMAT,  // "ParsingError: Note {} was not formatted correctly."
     PARSING_NOT_IN_SCALE,     // "ParsingError: Note {} was not found in the chromatic scale."
     POSITION_NOT_IN_INVERSE,  // "ParsingError: Chromatic position {} was not found in ..."
     INTERVAL_NOT_IN_MAJOR,    // "ParsingError: Interval {} is not in the major scale."
@@ -97,7 +97,9 @@ public:
     ChromaticScale(std::initializer_list<std::pair<std::string_view, int>> entries);
 
     [[nodiscard]] bool empty() const { return m_entries.empty(); }
-    [[nodiscard]] const std::vector<std::pair<std::string, int>>& entries() const { return m_entries; }
+    [[nodiscard]] const std::vector<std::pair<std::string, int>>& entries() const {
+        return m_entries;
+    }
     // Position of an exact (already sanitised) name; absent when not listed.
     [[nodiscard]] std::optional<int> position(std::string_view name) const;
     // The first name listed for a position; absent when none.
@@ -160,20 +162,28 @@ public:
     }
     [[nodiscard]] static const std::map<int, int>& get_semitone_interval_to_major_scale_interval();
     [[nodiscard]] static constexpr int get_chromatic_scale_count() { return CHROMATIC_SCALE_COUNT; }
-    [[nodiscard]] static constexpr int get_base_of_western_major_scale() { return BASE_OF_MAJOR_SCALE; }
+    [[nodiscard]] static constexpr int get_base_of_western_major_scale() {
+        return BASE_OF_MAJOR_SCALE;
+    }
 
     [[nodiscard]] virtual const NotePatterns& get_patterns() const = 0;
     [[nodiscard]] const support::Regex& get_note_name_with_octave_regex() const {
         return get_patterns().note_name_with_octave;
     }
-    [[nodiscard]] const support::Regex& get_note_name_regex() const { return get_patterns().note_name; }
+    [[nodiscard]] const support::Regex& get_note_name_regex() const {
+        return get_patterns().note_name;
+    }
     // Null where the notation has no octave pattern.
     [[nodiscard]] const support::Regex* get_note_octave_regex() const;
     [[nodiscard]] const support::Regex& get_single_note_name_regex() const {
         return get_patterns().single_note_name;
     }
-    [[nodiscard]] const support::Regex& get_not_note_name_regex() const { return get_patterns().not_note_name; }
-    [[nodiscard]] const support::Regex& get_not_octave_regex() const { return get_patterns().not_octave; }
+    [[nodiscard]] const support::Regex& get_not_note_name_regex() const {
+        return get_patterns().not_note_name;
+    }
+    [[nodiscard]] const support::Regex& get_not_octave_regex() const {
+        return get_patterns().not_octave;
+    }
 
     // First match of the name pattern anywhere in the note (a view into `note`), or absent.
     [[nodiscard]] std::optional<std::string_view> get_note_name(std::string_view note) const;
@@ -186,32 +196,32 @@ public:
     [[nodiscard]] virtual std::string sanitize_note_name(std::string_view name) const;
 
     // (name, octave) of a note; format error when it does not start with a note name.
-    [[nodiscard]] std::expected<ParsedNote, NoteError> parse_note(std::string_view note,
-                                                                  std::string_view song_key,
-                                                                  KeyFinding finding = KeyFinding::OFF) const;
+    [[nodiscard]] std::expected<ParsedNote, NoteError> parse_note(
+        std::string_view note, std::string_view song_key,
+        KeyFinding finding = KeyFinding::OFF) const;
     [[nodiscard]] std::expected<ParsedNote, NoteError> handle_note_name_without_octave(
         std::string_view name, std::string_view song_key) const;
     [[nodiscard]] std::expected<int, NoteError> convert_note_name_into_chromatic_position(
         std::string_view name) const;
     [[nodiscard]] std::expected<std::string, NoteError> convert_chromatic_position_into_note_name(
         int position) const;
-    [[nodiscard]] static std::expected<int, NoteError> convert_semitone_interval_to_major_scale_interval(
-        int interval);
+    [[nodiscard]] static std::expected<int, NoteError>
+    convert_semitone_interval_to_major_scale_interval(int interval);
 
     // The grid key of one note in the song key, moved by `note_shift` keys (7 per octave).
     // An absent key counts as "C". Lookup or format error when the note cannot be placed.
-    [[nodiscard]] CoordResult calculate_coordinate_for_note(std::string_view note,
-                                                            std::optional<std::string_view> song_key = "C",
-                                                            int note_shift = 0,
-                                                            KeyFinding finding = KeyFinding::OFF) const;
+    [[nodiscard]] CoordResult calculate_coordinate_for_note(
+        std::string_view note, std::optional<std::string_view> song_key = "C", int note_shift = 0,
+        KeyFinding finding = KeyFinding::OFF) const;
 
     // The two halves of the pitch calculation, for callers that place one note in many keys.
     // read_pitch fails with the errors the full calculation gives before the key matters.
     [[nodiscard]] std::expected<Pitch, NoteError> read_pitch(std::string_view note) const;
     // Chromatic position of a song key; 0 (C) when the key is absent or not a name here.
     [[nodiscard]] int key_position(std::optional<std::string_view> song_key) const;
-    [[nodiscard]] CoordResult place_pitch(const Pitch& pitch, std::string_view note, int key_position,
-                                          int note_shift, KeyFinding finding) const;
+    [[nodiscard]] CoordResult place_pitch(const Pitch& pitch, std::string_view note,
+                                          int key_position, int note_shift,
+                                          KeyFinding finding) const;
     // Whether place_pitch would succeed, without building an error (key finding counts only).
     [[nodiscard]] bool can_place_pitch(const Pitch& pitch, int key_position, int note_shift,
                                        KeyFinding finding) const;
@@ -233,7 +243,9 @@ public:
     // exactly one, and the glued notes of a chord (anything else comes back as written).
     [[nodiscard]] virtual bool get_has_chords() const { return false; }
     [[nodiscard]] virtual bool is_chord_name(std::string_view /*text*/) const { return false; }
-    [[nodiscard]] virtual std::string decode_chord(std::string_view chord) const { return std::string(chord); }
+    [[nodiscard]] virtual std::string decode_chord(std::string_view chord) const {
+        return std::string(chord);
+    }
 
 protected:
     // The pitch calculation; grid and button notations replace it with a table lookup.
@@ -245,8 +257,8 @@ protected:
 
 private:
     enum class Placement { ON_GRID, NOT_IN_KEY, OFF_GRID };
-    [[nodiscard]] Placement locate(const Pitch& pitch, int key_position, int note_shift, KeyFinding finding,
-                                   Coord& coord) const;
+    [[nodiscard]] Placement locate(const Pitch& pitch, int key_position, int note_shift,
+                                   KeyFinding finding, Coord& coord) const;
 
     std::string m_locale;
     int m_start_octave;

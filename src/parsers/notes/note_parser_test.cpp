@@ -1,9 +1,9 @@
 #include "parsers/notes/note_parser.h"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "parsers/notes/doremi.h"
 #include "parsers/notes/english.h"
@@ -40,7 +40,8 @@ TEST(NoteParserTest, PlacesNotesOfTheWorkedTable) {
          "Note D2 is not in range of the two octaves of the Tavri piano: (2, 0)"},
         // Ten semitones above the tonic have no degree.
         {"D", "C1", 0, HARP_SHAPE, std::nullopt, "Note C1 is not in the song key."},
-        // The octave drops below zero when the note wraps under the tonic; the shift brings it back.
+        // The octave drops below zero when the note wraps under the tonic; the shift brings it
+        // back.
         {"D", "C#0", 14, HARP_SHAPE, Coord{1, 1}, ""},
         // Below the first key: a negative index is off the grid, not wrapped around.
         {"C", "B0", 0, HARP_SHAPE, std::nullopt,
@@ -109,7 +110,8 @@ TEST(NoteParserTest, ReadsPitchOnceAndPlacesItInAnyKey) {
     EXPECT_FALSE(pitch->octave.has_value());
     for (const std::string_view key : {"C", "C#", "D", "E", "G", "A", "B"}) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(english.place_pitch(*pitch, "F#", english.key_position(key), 0, KeyFinding::ON).has_value(),
+        EXPECT_EQ(english.place_pitch(*pitch, "F#", english.key_position(key), 0, KeyFinding::ON)
+                      .has_value(),
                   english.calculate_coordinate_for_note("F#", key, 0, KeyFinding::ON).has_value());
     }
 }
@@ -168,16 +170,16 @@ TEST(NoteParserTest, TranslatesNoteNamesToAndFromEnglish) {
     const Jianpu jianpu;
     const TavriABC15 grid;
     const TranslationCase cases[] = {
-        {&english, "Db", false, "Db"},        // same notation: unchanged
+        {&english, "Db", false, "Db"},  // same notation: unchanged
         {&doremi, "C", true, "do"},
-        {&doremi, "Db", true, "do#"},         // first name listed at that position
+        {&doremi, "Db", true, "do#"},  // first name listed at that position
         {&doremi, "sol4", false, "G"},
         {&doremi, "Ti", false, "B"},
         {&jianpu, "Bb", true, "6#"},
         {&jianpu, "5b", false, "F#"},
-        {&doremi, "hello", true, "hello"},    // no English name at the start: unchanged
-        {&grid, "C", true, std::nullopt},     // no table, and "C" is no grid name
-        {&grid, "B2", false, "B"},            // read as English "B": a name, though no pitch of the grid
+        {&doremi, "hello", true, "hello"},  // no English name at the start: unchanged
+        {&grid, "C", true, std::nullopt},   // no table, and "C" is no grid name
+        {&grid, "B2", false, "B"},  // read as English "B": a name, though no pitch of the grid
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} reverse {}", c.text, c.reverse));

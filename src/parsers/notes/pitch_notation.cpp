@@ -2,7 +2,8 @@
 
 namespace tavri::parsers::notes {
 
-PitchNotation::PitchNotation(const NoteParserArgs& args, const MajorNotes& major_notes, OctaveStyle style)
+PitchNotation::PitchNotation(const NoteParserArgs& args, const MajorNotes& major_notes,
+                             OctaveStyle style)
     : NoteParser(args), m_major_notes(major_notes), m_octave_style(style) {
     build_inv_coord_map();
 }

@@ -1,9 +1,9 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include "model/resources.h"
 #include "parsers/notes/doremi.h"
@@ -42,7 +42,8 @@ TEST(PitchNotationsTest, PlaceNotesOfEveryNotation) {
         {&doremi_jp, "ド", "ド2", 0, Coord{1, 2}, ""},
         {&doremi_jp, "レ", "ファ#", 0, Coord{0, 2}, ""},
         {&doremi_jp, "ド", "フ", 0, std::nullopt, "Note フ was not found in the chromatic scale."},
-        {&doremi_jp, "ド", "ド♯", 0, std::nullopt, "Note ド♯ was not found in the chromatic scale."},
+        {&doremi_jp, "ド", "ド♯", 0, std::nullopt,
+         "Note ド♯ was not found in the chromatic scale."},
         {&jianpu, "1", "3", 0, Coord{0, 2}, ""},
         {&jianpu, "1", "1+", 0, Coord{1, 2}, ""},
         {&jianpu, "1", "1++", 0, Coord{2, 4}, ""},
@@ -128,11 +129,14 @@ std::vector<std::string> harp_names(const PitchNotation& parser) {
 TEST(PitchNotationsTest, NameKeysForWriting) {
     const NoteParserArgs rendering{.start_octave = model::resources::RENDERING_START_OCTAVE};
     using Names = std::vector<std::string>;
-    EXPECT_EQ(harp_names(English(rendering)), (Names{"C4 D4 E4 F4 G4", "A4 B4 C5 D5 E5", "F5 G5 A5 B5 C6"}));
+    EXPECT_EQ(harp_names(English(rendering)),
+              (Names{"C4 D4 E4 F4 G4", "A4 B4 C5 D5 E5", "F5 G5 A5 B5 C6"}));
     EXPECT_EQ(harp_names(Doremi(rendering)),
               (Names{"do4 re4 mi4 fa4 sol4", "la4 si4 do5 re5 mi5", "fa5 sol5 la5 si5 do6"}));
-    EXPECT_EQ(harp_names(Jianpu(rendering)), (Names{"1 2 3 4 5", "6 7 1+ 2+ 3+", "4+ 5+ 6+ 7+ 1++"}));
-    EXPECT_EQ(harp_names(DoremiJP()), (Names{"ド レ ミ ファ ソ", "ラ シ ド2 レ2 ミ2", "ファ2 ソ2 ラ2 シ2 ド3"}));
+    EXPECT_EQ(harp_names(Jianpu(rendering)),
+              (Names{"1 2 3 4 5", "6 7 1+ 2+ 3+", "4+ 5+ 6+ 7+ 1++"}));
+    EXPECT_EQ(harp_names(DoremiJP()),
+              (Names{"ド レ ミ ファ ソ", "ラ シ ド2 レ2 ミ2", "ファ2 ソ2 ラ2 シ2 ド3"}));
     const English parsing;
     EXPECT_EQ(parsing.get_note_from_coord({1, 1}), "B");
     EXPECT_EQ(parsing.get_note_from_coord({1, 2}), "C2");
@@ -146,9 +150,9 @@ TEST(PitchNotationsTest, NameKeysForWriting) {
 TEST(EnglishChordsTest, DecodesChordNamesIntoGluedNotes) {
     const EnglishChords chords;
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"am", "AC2E2"},   {"AM", "AC2E2"},   {"Csus4", "CFG"}, {"C", "CEG"},
-        {"G13", "GBD2F2A2C3E3"}, {"a+", "AC2F2"}, {"E", "E"},   {"Xyz", "Xyz"},
-        {"C4E4", "C4e4"},
+        {"am", "AC2E2"}, {"AM", "AC2E2"},         {"Csus4", "CFG"},
+        {"C", "CEG"},    {"G13", "GBD2F2A2C3E3"}, {"a+", "AC2F2"},
+        {"E", "E"},      {"Xyz", "Xyz"},          {"C4E4", "C4e4"},
     };
     for (const auto& [chord, notes] : cases) {
         SCOPED_TRACE(chord);
@@ -160,7 +164,8 @@ TEST(EnglishChordsTest, DecodesChordNamesIntoGluedNotes) {
     EXPECT_FALSE(chords.is_chord_name("E"));
     EXPECT_FALSE(English().get_has_chords());
     EXPECT_EQ(chords.get_chords().front().first, "C");
-    EXPECT_EQ(chords.get_chords().back(), (std::pair<std::string, std::string>{"A7sus", "AD2E2G2"}));
+    EXPECT_EQ(chords.get_chords().back(),
+              (std::pair<std::string, std::string>{"A7sus", "AD2E2G2"}));
 }
 
 TEST(EnglishChordsTest, OctaveTextsFollowTheStartingOctave) {

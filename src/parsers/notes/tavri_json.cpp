@@ -34,7 +34,8 @@ std::vector<std::pair<std::string, Coord>> TavriJson::key_names() const {
     for (int row = 0; row < get_num_rows(); ++row) {
         for (int column = 0; column < get_num_columns(); ++column) {
             const int index = row * get_num_columns() + column;
-            names.emplace_back(fmt::format("{}{:0{}d}", NOTE_PREFIX, index, MAP_ZEROS + 1), Coord{row, column});
+            names.emplace_back(fmt::format("{}{:0{}d}", NOTE_PREFIX, index, MAP_ZEROS + 1),
+                               Coord{row, column});
         }
     }
     return names;
@@ -45,7 +46,8 @@ std::vector<std::pair<Coord, std::string>> TavriJson::inv_key_names() const {
     for (int row = 0; row < get_num_rows(); ++row) {
         for (int column = 0; column < get_num_columns(); ++column) {
             const int index = row * get_num_columns() + column;
-            names.emplace_back(Coord{row, column}, fmt::format("{}{:0{}d}", NOTE_PREFIX, index, INV_MAP_ZEROS + 1));
+            names.emplace_back(Coord{row, column},
+                               fmt::format("{}{:0{}d}", NOTE_PREFIX, index, INV_MAP_ZEROS + 1));
         }
     }
     return names;
@@ -63,7 +65,8 @@ std::string TavriJson::get_note_from_coord(Coord coord, int layer_index) const {
     return std::to_string(layer_index) + name;
 }
 
-std::optional<TavriJson::JsonKey> TavriJson::get_new_note_from_coord(Coord coord, int layer_index) const {
+std::optional<TavriJson::JsonKey> TavriJson::get_new_note_from_coord(Coord coord,
+                                                                     int layer_index) const {
     const std::string name = get_note_from_coord(coord);
     if (name == PAUSE_NAME) {
         return std::nullopt;

@@ -18,7 +18,8 @@ public:
     static constexpr int MAP_ZEROS = 1;      // reading names: index on two digits
     static constexpr int INV_MAP_ZEROS = 0;  // writing names: index as is
 
-    // A key written by the newer recording format: its index and its layer in lower-case hexadecimal.
+    // A key written by the newer recording format: its index and its layer in lower-case
+    // hexadecimal.
     struct JsonKey {
         int index = 0;
         std::string layer;
@@ -39,14 +40,16 @@ public:
     // Older format: the layer number before the name ("1Key5", "1X"); the empty text for the pause.
     [[nodiscard]] std::string get_note_from_coord(Coord coord, int layer_index) const;
     // Newer format: absent for the pause, (0, "0") for a key without name.
-    [[nodiscard]] std::optional<JsonKey> get_new_note_from_coord(Coord coord, int layer_index) const;
+    [[nodiscard]] std::optional<JsonKey> get_new_note_from_coord(Coord coord,
+                                                                 int layer_index) const;
 
     // Puts a "0" before a lone digit that begins or ends a word ("1Key2" → "01Key02"), so that
     // glued notes ("01Key0501Key06") cut unambiguously.
     [[nodiscard]] static std::string sanitize_digits(std::string_view text);
     // The layer digits before the key name ("12Key05" → "12", "Key05" → ""); `default_layer`
     // when the note does not start with a (layer) key name.
-    [[nodiscard]] static std::string get_layer(std::string_view note, std::string_view default_layer = "");
+    [[nodiscard]] static std::string get_layer(std::string_view note,
+                                               std::string_view default_layer = "");
 
 protected:
     [[nodiscard]] std::vector<std::pair<std::string, Coord>> key_names() const override;

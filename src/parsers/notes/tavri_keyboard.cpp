@@ -6,7 +6,8 @@
 
 namespace tavri::parsers::notes {
 
-TavriKeyboard::TavriKeyboard(const NoteParserArgs& args) : TavriABC15(args), m_layout(layout_for_locale(args.locale)) {
+TavriKeyboard::TavriKeyboard(const NoteParserArgs& args)
+    : TavriABC15(args), m_layout(layout_for_locale(args.locale)) {
     set_coord_maps();
     build_patterns();
 }
@@ -31,8 +32,10 @@ std::vector<std::pair<std::string, Coord>> TavriKeyboard::key_names() const {
     std::vector<std::pair<std::string, Coord>> names;
     for (int row = 0; row < get_num_rows() && row < static_cast<int>(rows.size()); ++row) {
         const std::string_view letters = rows[static_cast<std::size_t>(row)];
-        for (int column = 0; column < get_num_columns() && column < static_cast<int>(letters.size()); ++column) {
-            names.emplace_back(std::string(1, letters[static_cast<std::size_t>(column)]), Coord{row, column});
+        for (int column = 0;
+             column < get_num_columns() && column < static_cast<int>(letters.size()); ++column) {
+            names.emplace_back(std::string(1, letters[static_cast<std::size_t>(column)]),
+                               Coord{row, column});
         }
     }
     return names;
