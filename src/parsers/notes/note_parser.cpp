@@ -27,11 +27,12 @@ constexpr std::array<int, NoteParser::CHROMATIC_SCALE_COUNT> DEGREE_OF_INTERVAL{
     return number - floor_div(number, base) * base;
 }
 
-[[nodiscard]] Shape valid_shape(std::optional<Shape> shape) {
-    if (!shape || shape->rows <= 0 || shape->columns <= 0) {
+[[nodiscard]] Shape valid_shape(const std::optional<Shape>& shape) {
+    if (!shape.has_value()) {
         return HARP_SHAPE;
     }
-    return *shape;
+    const Shape given = shape.value();
+    return (given.rows <= 0 || given.columns <= 0) ? HARP_SHAPE : given;
 }
 
 }  // namespace
