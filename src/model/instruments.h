@@ -96,7 +96,7 @@ public:
     void set_note(Coord coord, int frame, bool highlighted = true) {
         m_grid.set_note(coord, frame, highlighted);
     }
-    [[nodiscard]] const Tavrigrid::Grid& get_grid() const { return m_grid.get_grid(); }
+    [[nodiscard]] Tavrigrid::Grid get_grid() const { return m_grid.get_grid(); }
     [[nodiscard]] const Tavrigrid::InverseGrid& get_inverse_grid() const {
         return m_grid.get_inverse_grid();
     }

@@ -7,24 +7,35 @@ namespace tavri::model {
 void Tavrigrid::set_note(Coord coord, int frame, bool highlighted) {
     m_inverse.reset();
     m_counts.reset();
-    auto entry = std::ranges::find(m_grid, coord, &Grid::value_type::first);
-    if (entry == m_grid.end()) {
-        m_grid.emplace_back(coord, FrameStates{{frame, highlighted}});
-        return;
+    for (Entry& entry : m_entries) {
+        if (entry.coord == coord && entry.frame == frame) {
+            entry.highlighted = highlighted;
+            return;
+        }
     }
-    auto& states = entry->second;
-    auto state = std::ranges::find(states, frame, &FrameStates::value_type::first);
-    if (state == states.end()) {
-        states.emplace_back(frame, highlighted);
-    } else {
-        state->second = highlighted;
+    if (m_entries.empty()) {
+        m_entries.reserve(4);
     }
+    m_entries.push_back({coord, frame, highlighted});
+}
+
+Tavrigrid::Grid Tavrigrid::get_grid() const {
+    Grid grid;
+    for (const Entry& entry : m_entries) {
+        auto slot = std::ranges::find(grid, entry.coord, &Grid::value_type::first);
+        if (slot == grid.end()) {
+            grid.emplace_back(entry.coord, FrameStates{{entry.frame, entry.highlighted}});
+        } else {
+            slot->second.emplace_back(entry.frame, entry.highlighted);
+        }
+    }
+    return grid;
 }
 
 const Tavrigrid::InverseGrid& Tavrigrid::get_inverse_grid() const {
     if (!m_inverse) {
         InverseGrid inverse;
-        for (const auto& [coord, states] : m_grid) {
+        for (const auto& [coord, states] : get_grid()) {
             for (const auto& [frame, highlighted] : states) {
                 if (!highlighted) {
                     continue;
@@ -53,12 +64,9 @@ std::vector<int> Tavrigrid::get_highlighted_frames() const {
 
 std::vector<int> Tavrigrid::get_highlighted_frames(Coord coord) const {
     std::vector<int> frames;
-    const auto entry = std::ranges::find(m_grid, coord, &Grid::value_type::first);
-    if (entry != m_grid.end()) {
-        for (const auto& [frame, highlighted] : entry->second) {
-            if (highlighted) {
-                frames.push_back(frame);
-            }
+    for (const Entry& entry : m_entries) {
+        if (entry.coord == coord && entry.highlighted) {
+            frames.push_back(entry.frame);
         }
     }
     std::ranges::sort(frames);

@@ -35,7 +35,8 @@ public:
     // Records the state of `coord` in `frame`, replacing an earlier state of that frame.
     void set_note(Coord coord, int frame, bool highlighted = true);
 
-    [[nodiscard]] const Grid& get_grid() const { return m_grid; }
+    // Built on each call.
+    [[nodiscard]] Grid get_grid() const;
     [[nodiscard]] const InverseGrid& get_inverse_grid() const;
     // Frames with at least one highlighted key, ascending.
     [[nodiscard]] std::vector<int> get_highlighted_frames() const;
@@ -53,9 +54,17 @@ public:
     [[nodiscard]] int get_max_num_by_frame() const;
 
 private:
+    struct Entry {
+        Coord coord;
+        int frame;
+        bool highlighted;
+    };
+
     Shape m_shape;
-    Grid m_grid;
-    // Derived from m_grid; rebuilt on demand after every set_note.
+    // One entry per (coordinate, frame), in the order first set. Icons hold a handful of notes,
+    // so one flat list beats a map of maps and costs a single allocation.
+    std::vector<Entry> m_entries;
+    // Derived from m_entries; rebuilt on demand after every set_note.
     mutable std::optional<InverseGrid> m_inverse;
     mutable std::optional<FrameCounts> m_counts;
 };

@@ -199,14 +199,23 @@ std::vector<std::string> SongParser::split_icon(std::string_view icon) const {
     return song_text::split_all(icon, m_quaver_delimiter);
 }
 
-RepeatSplit SongParser::split_repeat(std::string_view chord) const {
-    const auto pieces = song_text::split_all(chord, m_repeat_indicator);
-    if (pieces.size() >= 2) {
-        if (const auto count = song_text::read_whole_number(pieces[1])) {
-            return {*count, pieces[0]};
-        }
+std::pair<int, std::string_view> SongParser::split_repeat_view(std::string_view chord) const {
+    const std::size_t mark = chord.find(m_repeat_indicator);
+    if (mark == std::string_view::npos) {
+        return {1, chord};
     }
-    return {1, std::string(chord)};
+    const std::size_t count_start = mark + m_repeat_indicator.size();
+    const std::size_t next_mark = chord.find(m_repeat_indicator, count_start);
+    const std::size_t count_end = next_mark == std::string_view::npos ? chord.size() : next_mark;
+    if (const auto count = song_text::read_whole_number(chord.substr(count_start, count_end - count_start))) {
+        return {*count, chord.substr(0, mark)};
+    }
+    return {1, chord};
+}
+
+RepeatSplit SongParser::split_repeat(std::string_view chord) const {
+    const auto [repeat, rest] = split_repeat_view(chord);
+    return {repeat, std::string(rest)};
 }
 
 std::vector<std::string> SongParser::split_chord(std::string_view chord, const notes::NoteParser* parser) const {
@@ -243,37 +252,47 @@ void SongParser::report_note_error(const notes::NoteError& error) {
 
 ParsedChords SongParser::parse_chords(const std::vector<std::string>& chords, std::string_view song_key,
                                       int note_shift) {
+    const std::vector<std::string_view> views(chords.begin(), chords.end());
+    return parse_chord_views(views, song_key, note_shift);
+}
+
+ParsedChords SongParser::parse_chord_views(std::span<const std::string_view> chords, std::string_view song_key,
+                                           int note_shift) {
     const int first_frame = chords.size() >= 2 ? 1 : 0;
     if (!m_note_parser) {
         set_note_parser();
     }
     ParsedChords result{model::Tavrigrid({m_note_parser->get_num_rows(), m_note_parser->get_num_columns()}),
                         false, true, 1};
+    std::string decoded;
     for (std::size_t i = 0; i < chords.size(); ++i) {
         const int frame = first_frame + static_cast<int>(i);
-        auto [repeat, chord] = split_repeat(chords[i]);
+        auto [repeat, chord] = split_repeat_view(chords[i]);
         result.repeat = repeat;
         if (m_note_parser->get_has_chords()) {
-            chord = m_note_parser->decode_chord(chord);
+            decoded = m_note_parser->decode_chord(chord);
+            chord = decoded;
         }
-        for (const std::string& note : split_chord(chord)) {
+        // Each name is replaced by a space and the name alone (see split_chord).
+        const std::string spaced = m_note_parser->get_note_name_regex().replace_all(chord, " \\1");
+        song_text::for_each_blank_piece(spaced, [&](std::string_view note) {
             if (note == m_pause) {
                 result.grid.set_note(model::PAUSE_COORD, frame, false);
-                continue;
+                return;
             }
             const auto coord = m_note_parser->calculate_coordinate_for_note(note, song_key, note_shift);
             if (!coord) {
                 result.is_broken = true;
                 result.is_silent = false;
                 report_note_error(coord.error());
-                continue;
+                return;
             }
             const bool highlighted = coord->row >= 0 && coord->column >= 0;
             result.grid.set_note({coord->row, coord->column}, frame, highlighted);
             if (highlighted) {
                 result.is_silent = false;
             }
-        }
+        });
     }
     return result;
 }
@@ -304,15 +323,18 @@ model::Line SongParser::parse_line(std::string_view line, std::string_view song_
         }
         return elements;
     }
-    for (const std::string& icon : split_line(clean)) {
-        auto parsed = parse_chords(split_icon(icon), song_key, note_shift);
+    std::vector<std::string_view> chords;
+    song_text::for_each_piece(clean, m_icon_delimiter, [&](std::string_view icon) {
+        chords.clear();
+        song_text::for_each_piece(icon, m_quaver_delimiter, [&](std::string_view chord) { chords.push_back(chord); });
+        auto parsed = parse_chord_views(chords, song_key, note_shift);
         auto instrument = model::get_instrument(m_instrument_type);
         instrument->set_repeat(parsed.repeat);
         instrument->set_is_silent(parsed.is_silent);
         instrument->set_is_broken(parsed.is_broken);
         instrument->set_tavrigrid(std::move(parsed.grid));
         elements.push_back(std::move(instrument));
-    }
+    });
     return elements;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -123,6 +124,10 @@ public:
 
 private:
     [[nodiscard]] notes::NoteParserArgs parser_args() const;
+    // The repeat count and the chord without its mark, as a view into `chord`.
+    [[nodiscard]] std::pair<int, std::string_view> split_repeat_view(std::string_view chord) const;
+    [[nodiscard]] ParsedChords parse_chord_views(std::span<const std::string_view> chords,
+                                                 std::string_view song_key, int note_shift);
     [[nodiscard]] bool is_lyric_line(std::string_view line) const;
     void report_note_error(const notes::NoteError& error);
     void print_warning(std::string_view text) const;

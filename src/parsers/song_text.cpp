@@ -45,18 +45,6 @@ void append_without_blanks(std::string& out, std::string_view text) {
     }
 }
 
-// End of the run of blank characters starting at `pos`.
-[[nodiscard]] std::size_t skip_blanks(std::string_view text, std::size_t pos) {
-    while (pos < text.size()) {
-        const auto decoded = decode_at(text, pos);
-        if (!unicode::is_blank(decoded.code_point)) {
-            break;
-        }
-        pos += decoded.size;
-    }
-    return pos;
-}
-
 [[nodiscard]] bool starts_with_script(std::string_view text, std::size_t pos) {
     constexpr std::string_view WORD = "script";
     if (text.size() - pos < WORD.size()) {
@@ -73,6 +61,28 @@ void append_without_blanks(std::string& out, std::string_view text) {
 }
 
 }  // namespace
+
+std::size_t skip_blanks(std::string_view text, std::size_t pos) {
+    while (pos < text.size()) {
+        const auto decoded = decode_at(text, pos);
+        if (!unicode::is_blank(decoded.code_point)) {
+            break;
+        }
+        pos += decoded.size;
+    }
+    return pos;
+}
+
+std::size_t skip_non_blanks(std::string_view text, std::size_t pos) {
+    while (pos < text.size()) {
+        const auto decoded = decode_at(text, pos);
+        if (unicode::is_blank(decoded.code_point)) {
+            break;
+        }
+        pos += decoded.size;
+    }
+    return pos;
+}
 
 std::string join_bracket_chords(std::string_view line) {
     std::string out;
@@ -181,36 +191,13 @@ std::string_view strip_one_blank(std::string_view line) {
 
 std::vector<std::string> split_all(std::string_view text, std::string_view delimiter) {
     std::vector<std::string> pieces;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t found = text.find(delimiter, pos);
-        if (found == std::string_view::npos) {
-            pieces.emplace_back(text.substr(pos));
-            return pieces;
-        }
-        pieces.emplace_back(text.substr(pos, found - pos));
-        pos = found + delimiter.size();
-    }
+    for_each_piece(text, delimiter, [&](std::string_view piece) { pieces.emplace_back(piece); });
+    return pieces;
 }
 
 std::vector<std::string> split_blanks(std::string_view text) {
     std::vector<std::string> pieces;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        pos = skip_blanks(text, pos);
-        std::size_t end = pos;
-        while (end < text.size()) {
-            const auto decoded = decode_at(text, end);
-            if (unicode::is_blank(decoded.code_point)) {
-                break;
-            }
-            end += decoded.size;
-        }
-        if (end > pos) {
-            pieces.emplace_back(text.substr(pos, end - pos));
-        }
-        pos = end;
-    }
+    for_each_blank_piece(text, [&](std::string_view piece) { pieces.emplace_back(piece); });
     return pieces;
 }
 

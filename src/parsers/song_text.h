@@ -25,6 +25,34 @@ namespace tavri::parsers::song_text {
 // Removes one blank character at each end, if there is one.
 [[nodiscard]] std::string_view strip_one_blank(std::string_view line);
 
+// Calls `visit` with every piece between occurrences of `delimiter` (which must not be
+// empty), empty pieces included.
+template <class Visit>
+void for_each_piece(std::string_view text, std::string_view delimiter, Visit&& visit) {
+    std::size_t pos = 0;
+    for (std::size_t found = text.find(delimiter); found != std::string_view::npos;
+         found = text.find(delimiter, pos)) {
+        visit(text.substr(pos, found - pos));
+        pos = found + delimiter.size();
+    }
+    visit(text.substr(pos));
+}
+
+// End of the run of blank characters starting at `pos`, and of non-blank ones.
+[[nodiscard]] std::size_t skip_blanks(std::string_view text, std::size_t pos);
+[[nodiscard]] std::size_t skip_non_blanks(std::string_view text, std::size_t pos);
+
+// Calls `visit` with every piece between runs of blank characters, empty pieces skipped.
+template <class Visit>
+void for_each_blank_piece(std::string_view text, Visit&& visit) {
+    std::size_t pos = skip_blanks(text, 0);
+    while (pos < text.size()) {
+        const std::size_t end = skip_non_blanks(text, pos);
+        visit(text.substr(pos, end - pos));
+        pos = skip_blanks(text, end);
+    }
+}
+
 // Every piece between occurrences of `delimiter` (which must not be empty), empty pieces kept.
 [[nodiscard]] std::vector<std::string> split_all(std::string_view text, std::string_view delimiter);
 

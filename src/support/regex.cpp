@@ -145,11 +145,15 @@ std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t st
 std::vector<RegexMatch> Regex::find_all(std::string_view subject) const {
     std::vector<RegexMatch> matches;
     std::size_t start = 0;
+    // PCRE2 checks the whole subject for valid UTF-8 on every call: once is enough, or a
+    // long subject with many matches costs time quadratic in its length.
+    unsigned options = 0;
     while (start <= subject.size()) {
-        auto found = run(subject, start, 0);
+        auto found = run(subject, start, options);
         if (!found) {
             break;
         }
+        options = PCRE2_NO_UTF_CHECK;
         start = found->end() > found->begin() ? found->end() : next_char_end(subject, found->end());
         matches.push_back(std::move(*found));
     }
@@ -196,10 +200,20 @@ std::string Regex::replace_all(std::string_view subject, std::string_view replac
     std::string out;
     out.reserve(subject.size());
     std::size_t copied = 0;
-    for (const RegexMatch& m : find_all(subject)) {
-        out.append(subject.substr(copied, m.begin() - copied));
-        append_replacement(out, m, replacement);
-        copied = m.end();
+    // Matches are used as they come rather than collected first: a long subject with many
+    // matches then needs no more memory than its result.
+    std::size_t start = 0;
+    unsigned options = 0;
+    while (start <= subject.size()) {
+        const auto m = run(subject, start, options);
+        if (!m) {
+            break;
+        }
+        options = PCRE2_NO_UTF_CHECK;
+        out.append(subject.substr(copied, m->begin() - copied));
+        append_replacement(out, *m, replacement);
+        copied = m->end();
+        start = m->end() > m->begin() ? m->end() : next_char_end(subject, m->end());
     }
     out.append(subject.substr(copied));
     return out;
