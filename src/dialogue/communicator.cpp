@@ -1,5 +1,9 @@
 #include "dialogue/communicator.h"
 
+#include <fmt/format.h>
+
+#include <cstdint>
+
 #include "dialogue/errors.h"
 #include "dialogue/puppet.h"
 #include "dialogue/reply.h"
@@ -7,10 +11,6 @@
 #include "lang/lang.h"
 #include "support/output.h"
 #include "support/unicode.h"
-
-#include <fmt/format.h>
-
-#include <cstdint>
 
 namespace tavri::dialogue {
 namespace {
@@ -46,16 +46,26 @@ void fill_fields(QueryOptions& fields, const Replacements& replacements) {
 }
 
 void apply(QueryOptions& fields, const QueryOverrides& overrides) {
-    if (overrides.limits) fields.limits = *overrides.limits;
-    if (overrides.default_answer) fields.default_answer = *overrides.default_answer;
-    if (overrides.prerequisites) fields.prerequisites = *overrides.prerequisites;
-    if (overrides.question) fields.question = overrides.question;
-    if (overrides.foreword) fields.foreword = overrides.foreword;
-    if (overrides.afterword) fields.afterword = overrides.afterword;
-    if (overrides.help_text) fields.help_text = overrides.help_text;
-    if (overrides.input_tip) fields.input_tip = overrides.input_tip;
-    if (overrides.reply_type) fields.reply_type = *overrides.reply_type;
-    if (overrides.expect_long_answer) fields.expect_long_answer = *overrides.expect_long_answer;
+    if (overrides.limits)
+        fields.limits = *overrides.limits;
+    if (overrides.default_answer)
+        fields.default_answer = *overrides.default_answer;
+    if (overrides.prerequisites)
+        fields.prerequisites = *overrides.prerequisites;
+    if (overrides.question)
+        fields.question = overrides.question;
+    if (overrides.foreword)
+        fields.foreword = overrides.foreword;
+    if (overrides.afterword)
+        fields.afterword = overrides.afterword;
+    if (overrides.help_text)
+        fields.help_text = overrides.help_text;
+    if (overrides.input_tip)
+        fields.input_tip = overrides.input_tip;
+    if (overrides.reply_type)
+        fields.reply_type = *overrides.reply_type;
+    if (overrides.expect_long_answer)
+        fields.expect_long_answer = *overrides.expect_long_answer;
 }
 
 // Numbered entries {"number", "text"} of a query's limits, at most `count` of them.
@@ -78,7 +88,8 @@ ordered_json buffer_record(const BufferView& buffer) {
 
 }  // namespace
 
-std::optional<std::string> fill_placeholders(std::string_view text, const Replacements& replacements) {
+std::optional<std::string> fill_placeholders(std::string_view text,
+                                             const Replacements& replacements) {
     std::string filled;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
@@ -125,8 +136,9 @@ const std::string& Communicator::set_locale(std::string_view locale) {
     }
     if (!checked) {
         checked = lang::guess_locale();
-        support::print(fmt::format("\n**WARNING: bad locale type {} passed to Communicator. Reverting to {}\n",
-                                   locale, *checked));
+        support::print(
+            fmt::format("\n**WARNING: bad locale type {} passed to Communicator. Reverting to {}\n",
+                        locale, *checked));
     }
     m_locale = std::move(*checked);
     return m_locale;
@@ -204,12 +216,14 @@ ordered_json Communicator::query_to_discord(const Query& query) const {
     return record;
 }
 
-ordered_json Communicator::queries_to_website_questions(const std::vector<QueryPtr>& queries) const {
+ordered_json Communicator::queries_to_website_questions(
+    const std::vector<QueryPtr>& queries) const {
     ordered_json records = ordered_json::array();
     for (const QueryPtr& query : queries) {
         const ReplyType type = query->get_reply_type();
-        const bool accepts_file = type == ReplyType::FILEPATH ||
-                                  (type == ReplyType::OTHER && query->get_name().find("file") != std::string::npos);
+        const bool accepts_file =
+            type == ReplyType::FILEPATH ||
+            (type == ReplyType::OTHER && query->get_name().find("file") != std::string::npos);
         ordered_json question{
             {"foreword", trimmed(query->get_foreword())},
             {"question", trimmed(query->get_question())},
@@ -225,14 +239,17 @@ ordered_json Communicator::queries_to_website_questions(const std::vector<QueryP
         ordered_json choices = ordered_json::array();
         if (query->is_choice()) {
             const Value::List limits = query->get_limits().value_or(Value::List{});
-            const std::size_t count = query->get_class() == QueryClass::QUERY_BOOLEAN ? 2 : limits.size();
+            const std::size_t count =
+                query->get_class() == QueryClass::QUERY_BOOLEAN ? 2 : limits.size();
             choices = numbered(limits, count, [&](const Value& limit) {
-                return limit.is_enum() ? limit.as_enum().short_desc(m_locale) : trimmed(limit.text_form());
+                return limit.is_enum() ? limit.as_enum().short_desc(m_locale)
+                                       : trimmed(limit.text_form());
             });
             if (type == ReplyType::GAMEPADLAYOUT) {
                 for (std::size_t i = 0; i < choices.size(); ++i) {
                     if (const auto layout = limits[i].as_mode<model::GamepadLayout>()) {
-                        choices[i]["image"] = "gamepads/" + std::string(model::get_nickname(*layout));
+                        choices[i]["image"] =
+                            "gamepads/" + std::string(model::get_nickname(*layout));
                     }
                 }
             }
@@ -259,8 +276,9 @@ ordered_json Communicator::queries_to_website_questions(const std::vector<QueryP
 
 ordered_json Communicator::reply_to_website_result(Reply& reply) const {
     const Value& result = reply.get_result();
-    const auto* bundle =
-        result.is_payload() ? dynamic_cast<const SongBundleView*>(result.as_payload().get()) : nullptr;
+    const auto* bundle = result.is_payload()
+                             ? dynamic_cast<const SongBundleView*>(result.as_payload().get())
+                             : nullptr;
     if (bundle == nullptr) {
         throw CommunicatorError(fmt::format("Unexpected type for song_bundle:{}",
                                             result.is_payload() && result.as_payload()
@@ -281,13 +299,17 @@ ordered_json Communicator::reply_to_website_result(Reply& reply) const {
         const std::string mime_type(model::get_mime_type(render.mode));
         const std::string extension(model::get_extension(render.mode));
         for (std::size_t i = 0; i < render.buffers.size(); ++i) {
-            files.push_back(ordered_json{
-                {"file_type", mime_type}, {"base_name", name + "_"}, {"number", i}, {"ext", extension}});
+            files.push_back(ordered_json{{"file_type", mime_type},
+                                         {"base_name", name + "_"},
+                                         {"number", i},
+                                         {"ext", extension}});
             saves.push_back(ordered_json{{"name", fmt::format("{}_{}{}", name, i, extension)},
                                          {"buffer", buffer_record(render.buffers[i])}});
         }
     }
-    return ordered_json{{"song_meta", std::move(meta)}, {"song_files", std::move(files)}, {"saves", std::move(saves)}};
+    return ordered_json{{"song_meta", std::move(meta)},
+                        {"song_files", std::move(files)},
+                        {"saves", std::move(saves)}};
 }
 
 }  // namespace tavri::dialogue

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "dialogue/query.h"
-#include "dialogue/query_memory.h"
-#include "dialogue/query_stock.h"
-
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "dialogue/query.h"
+#include "dialogue/query_memory.h"
+#include "dialogue/query_stock.h"
 
 // A puppet's link to the dialogue: it builds stock queries in the puppet's language, sends
 // and stores them, takes in the queries sent to the puppet, and turns queries and results into
@@ -73,7 +72,8 @@ public:
     // The chat-bot's question record.
     [[nodiscard]] nlohmann::ordered_json query_to_discord(const Query& query) const;
     // The web site's question records, one per query, in order.
-    [[nodiscard]] nlohmann::ordered_json queries_to_website_questions(const std::vector<QueryPtr>& queries) const;
+    [[nodiscard]] nlohmann::ordered_json queries_to_website_questions(
+        const std::vector<QueryPtr>& queries) const;
     // The web site's result record for the reply to the song query, whose result is a song
     // bundle. Throws CommunicatorError when it is not one.
     [[nodiscard]] nlohmann::ordered_json reply_to_website_result(Reply& reply) const;
@@ -88,6 +88,7 @@ private:
 
 // Fills every "{name}" with its replacement and turns "{{" and "}}" into single braces.
 // Absent when a placeholder has no replacement or a brace is unpaired.
-[[nodiscard]] std::optional<std::string> fill_placeholders(std::string_view text, const Replacements& replacements);
+[[nodiscard]] std::optional<std::string> fill_placeholders(std::string_view text,
+                                                           const Replacements& replacements);
 
 }  // namespace tavri::dialogue

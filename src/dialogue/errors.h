@@ -1,12 +1,12 @@
 #pragma once
 
-#include "dialogue/value.h"
-
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "dialogue/value.h"
 
 // The errors of the dialogue. Each carries its user-facing message as what().
 namespace tavri::dialogue {
@@ -52,10 +52,13 @@ public:
 // Ends a dialogue at the user's request; no failure. what() is the text form of the explanations.
 class QueriesExecutionAbort : public std::runtime_error {
 public:
-    explicit QueriesExecutionAbort(std::vector<std::shared_ptr<Query>> queries, Value explanations = {});
+    explicit QueriesExecutionAbort(std::vector<std::shared_ptr<Query>> queries,
+                                   Value explanations = {});
     explicit QueriesExecutionAbort(std::shared_ptr<Query> query, Value explanations = {});
 
-    [[nodiscard]] const std::vector<std::shared_ptr<Query>>& get_queries() const { return m_queries; }
+    [[nodiscard]] const std::vector<std::shared_ptr<Query>>& get_queries() const {
+        return m_queries;
+    }
     [[nodiscard]] const Value& get_explanations() const { return m_explanations; }
     // The class name, the queries' debug forms joined by ", " and the explanations.
     [[nodiscard]] std::string debug_form() const;

@@ -25,14 +25,19 @@ public:
     virtual void receive(const std::vector<std::shared_ptr<Query>>& queries);
 
     // Answers or handles the given queries in order.
-    void execute_queries(const std::vector<std::shared_ptr<Query>>& queries) { do_execute_queries(queries); }
-    void execute_queries(const std::shared_ptr<Query>& query) { do_execute_queries(std::vector{query}); }
+    void execute_queries(const std::vector<std::shared_ptr<Query>>& queries) {
+        do_execute_queries(queries);
+    }
+    void execute_queries(const std::shared_ptr<Query>& query) {
+        do_execute_queries(std::vector{query});
+    }
     // Answers the puppet's pending queries.
     void execute_queries() { do_execute_queries(std::nullopt); }
 
 protected:
     // Absent queries mean the pending ones.
-    virtual void do_execute_queries(const std::optional<std::vector<std::shared_ptr<Query>>>& queries) = 0;
+    virtual void do_execute_queries(
+        const std::optional<std::vector<std::shared_ptr<Query>>>& queries) = 0;
 };
 
 }  // namespace tavri::dialogue

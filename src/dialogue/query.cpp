@@ -1,14 +1,5 @@
 #include "dialogue/query.h"
 
-#include "dialogue/errors.h"
-#include "dialogue/puppet.h"
-#include "dialogue/query_choice.h"
-#include "dialogue/query_open.h"
-#include "dialogue/reply.h"
-#include "support/clock.h"
-#include "support/md5.h"
-#include "support/unicode.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -17,6 +8,15 @@
 #include <filesystem>
 #include <ranges>
 #include <system_error>
+
+#include "dialogue/errors.h"
+#include "dialogue/puppet.h"
+#include "dialogue/query_choice.h"
+#include "dialogue/query_open.h"
+#include "dialogue/reply.h"
+#include "support/clock.h"
+#include "support/md5.h"
+#include "support/unicode.h"
 
 namespace tavri::dialogue {
 namespace {
@@ -36,7 +36,8 @@ bool is_empty_entry(const Value& value) {
 
 Value::List without_empty_entries(const Value::List& items) {
     Value::List kept;
-    std::ranges::copy_if(items, std::back_inserter(kept), [](const Value& item) { return !is_empty_entry(item); });
+    std::ranges::copy_if(items, std::back_inserter(kept),
+                         [](const Value& item) { return !is_empty_entry(item); });
     return kept;
 }
 
@@ -165,12 +166,18 @@ std::optional<Value> read_number_text(std::string_view text) {
 
 std::string_view query_class_name(QueryClass query_class) {
     switch (query_class) {
-        case QueryClass::QUERY: return "Query";
-        case QueryClass::QUERY_CHOICE: return "QueryChoice";
-        case QueryClass::QUERY_MULTIPLE_CHOICES: return "QueryMultipleChoices";
-        case QueryClass::QUERY_BOOLEAN: return "QueryBoolean";
-        case QueryClass::QUERY_OPEN: return "QueryOpen";
-        case QueryClass::INFORMATION: return "Information";
+        case QueryClass::QUERY:
+            return "Query";
+        case QueryClass::QUERY_CHOICE:
+            return "QueryChoice";
+        case QueryClass::QUERY_MULTIPLE_CHOICES:
+            return "QueryMultipleChoices";
+        case QueryClass::QUERY_BOOLEAN:
+            return "QueryBoolean";
+        case QueryClass::QUERY_OPEN:
+            return "QueryOpen";
+        case QueryClass::INFORMATION:
+            return "Information";
     }
     return "Query";
 }
@@ -180,7 +187,8 @@ std::optional<std::int64_t> read_integer(std::string_view text) {
         text.remove_prefix(1);
     }
     const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
-    if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
+    if (digits.empty() ||
+        !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     std::int64_t number = 0;
@@ -225,7 +233,8 @@ Query::~Query() = default;
 
 bool Query::is_choice() const {
     const QueryClass query_class = get_class();
-    return query_class == QueryClass::QUERY_CHOICE || query_class == QueryClass::QUERY_MULTIPLE_CHOICES ||
+    return query_class == QueryClass::QUERY_CHOICE ||
+           query_class == QueryClass::QUERY_MULTIPLE_CHOICES ||
            query_class == QueryClass::QUERY_BOOLEAN;
 }
 
@@ -284,22 +293,25 @@ bool Query::check_locutor(const Locutor& locutor, const std::optional<LocutorLis
     const std::string name = get_locutor_name(locutor);
     const auto contains = [&](const LocutorList& locutors) {
         return std::ranges::any_of(locutors, [&](const Locutor& member) {
-            return member == locutor ||
-                   (member.text() != nullptr && unicode::to_lower(unicode::trim(*member.text())) == name);
+            return member == locutor || (member.text() != nullptr &&
+                                         unicode::to_lower(unicode::trim(*member.text())) == name);
         });
     };
     if (allowed && !contains(*allowed)) {
-        throw InvalidQueryError(fmt::format("locutor not allowed for Query ID={}: '{}'. It must be among '{}'",
-                                            m_identifier, name, join_names(*allowed)));
+        throw InvalidQueryError(
+            fmt::format("locutor not allowed for Query ID={}: '{}'. It must be among '{}'",
+                        m_identifier, name, join_names(*allowed)));
     }
     if (forbidden && contains(*forbidden)) {
-        throw InvalidQueryError(fmt::format("locutor forbidden for Query ID={}: '{}'. It must not be among '{}'",
-                                            m_identifier, name, join_names(*forbidden)));
+        throw InvalidQueryError(
+            fmt::format("locutor forbidden for Query ID={}: '{}'. It must not be among '{}'",
+                        m_identifier, name, join_names(*forbidden)));
     }
     return true;
 }
 
-bool Query::check_sender(const std::optional<LocutorList>& allowed, const std::optional<LocutorList>& forbidden) const {
+bool Query::check_sender(const std::optional<LocutorList>& allowed,
+                         const std::optional<LocutorList>& forbidden) const {
     return check_locutor(m_sender, allowed, forbidden);
 }
 
@@ -331,14 +343,16 @@ bool Query::check_limits() const {
         }
     }
     if (m_reply_type == ReplyType::FILEPATH) {
-        const bool fits = first.is_text() && (is_directory(first.as_text()) ||
-                                              (unicode::length(first.as_text()) >= 2 &&
-                                               unicode::length(first.as_text()) <= 5));
+        const bool fits =
+            first.is_text() &&
+            (is_directory(first.as_text()) ||
+             (unicode::length(first.as_text()) >= 2 && unicode::length(first.as_text()) <= 5));
         if (!fits) {
             throw InvalidQueryError("limit is neither a directory or an extension");
         }
     }
-    if (!std::ranges::all_of(*limits, [&](const Value& limit) { return limit.kind() == first.kind(); })) {
+    if (!std::ranges::all_of(*limits,
+                             [&](const Value& limit) { return limit.kind() == first.kind(); })) {
         throw InvalidQueryError("limits are not all of the same type");
     }
     if (!m_default.is_absent() && m_default != Value("all") && m_default.kind() != first.kind()) {
@@ -349,11 +363,12 @@ bool Query::check_limits() const {
 }
 
 bool Query::check_prerequisites() const {
-    return std::ranges::all_of(m_prerequisites,
-                               [](const QueryPtr& query) { return query->get_reply_validity() == true; });
+    return std::ranges::all_of(
+        m_prerequisites, [](const QueryPtr& query) { return query->get_reply_validity() == true; });
 }
 
-std::vector<std::string> Query::result_parts(std::string question_line, std::string help_suffix) const {
+std::vector<std::string> Query::result_parts(std::string question_line,
+                                             std::string help_suffix) const {
     std::vector<std::string> parts;
     if (m_help_required && !get_help_text().empty()) {
         parts.push_back(get_help_text() + help_suffix);
@@ -381,9 +396,10 @@ const std::string& Query::hash_identifier() {
         prerequisites += query->get_identifier() + ";";
     }
     support::Md5 md5;
-    for (const std::string& part : {get_locutor_name(m_sender), get_locutor_name(m_recipient), get_foreword(),
-                                    get_question(), get_afterword(),
-                                    limits ? Value(*limits).debug_form() : std::string("None"), prerequisites}) {
+    for (const std::string& part :
+         {get_locutor_name(m_sender), get_locutor_name(m_recipient), get_foreword(), get_question(),
+          get_afterword(), limits ? Value(*limits).debug_form() : std::string("None"),
+          prerequisites}) {
         md5.update(unicode::to_lower(unicode::trim(part)));
     }
     m_identifier = md5.hex_digest();
@@ -406,7 +422,8 @@ double Query::stamp() {
 
 bool Query::send(const Locutor& recipient) {
     if (m_is_replied && get_reply_validity() == true) {
-        throw QueryRepliedError("this question has already been correctly answered, you don't need to send it twice.");
+        throw QueryRepliedError(
+            "this question has already been correctly answered, you don't need to send it twice.");
     }
     stamp();
     m_is_sent = true;
@@ -533,7 +550,8 @@ bool Query::check_number_range(const Value& answer) const {
     if (!std::ranges::all_of(*limits, &Value::is_number)) {
         return false;  // bounds that cannot be compared admit nothing
     }
-    const auto [lowest, highest] = std::ranges::minmax(*limits | std::views::transform(&Value::as_number));
+    const auto [lowest, highest] =
+        std::ranges::minmax(*limits | std::views::transform(&Value::as_number));
     const double value = number->as_number();
     if (value < lowest || value > highest) {
         return false;
@@ -597,21 +615,28 @@ std::string Query::debug_form() const {
     if (m_reply && m_reply->peek_validity()) {
         state = *m_reply->peek_validity() ? "valid" : "invalid";
     }
-    return fmt::format("<{}, ID={}, from={}, to={}, name='{}', question='{}{}', reply_type={}{}, answer={}>",
-                       query_class_name(get_class()), m_identifier, get_locutor_name(m_sender),
-                       get_locutor_name(m_recipient), m_name, start, question.size() > 30 ? "..." : "",
-                       reply_type_name(m_reply_type),
-                       limits && !limits->empty() ? ", limits=" + Value(*limits).debug_form() : "", state);
+    return fmt::format(
+        "<{}, ID={}, from={}, to={}, name='{}', question='{}{}', reply_type={}{}, answer={}>",
+        query_class_name(get_class()), m_identifier, get_locutor_name(m_sender),
+        get_locutor_name(m_recipient), m_name, start, question.size() > 30 ? "..." : "",
+        reply_type_name(m_reply_type),
+        limits && !limits->empty() ? ", limits=" + Value(*limits).debug_form() : "", state);
 }
 
 QueryPtr make_query(QueryClass query_class, QueryOptions options) {
     switch (query_class) {
-        case QueryClass::QUERY: return Query::create<Query>(std::move(options));
-        case QueryClass::QUERY_CHOICE: return Query::create<QueryChoice>(std::move(options));
-        case QueryClass::QUERY_MULTIPLE_CHOICES: return Query::create<QueryMultipleChoices>(std::move(options));
-        case QueryClass::QUERY_BOOLEAN: return Query::create<QueryBoolean>(std::move(options));
-        case QueryClass::QUERY_OPEN: return Query::create<QueryOpen>(std::move(options));
-        case QueryClass::INFORMATION: return Query::create<Information>(std::move(options));
+        case QueryClass::QUERY:
+            return Query::create<Query>(std::move(options));
+        case QueryClass::QUERY_CHOICE:
+            return Query::create<QueryChoice>(std::move(options));
+        case QueryClass::QUERY_MULTIPLE_CHOICES:
+            return Query::create<QueryMultipleChoices>(std::move(options));
+        case QueryClass::QUERY_BOOLEAN:
+            return Query::create<QueryBoolean>(std::move(options));
+        case QueryClass::QUERY_OPEN:
+            return Query::create<QueryOpen>(std::move(options));
+        case QueryClass::INFORMATION:
+            return Query::create<Information>(std::move(options));
     }
     return Query::create<Query>(std::move(options));
 }

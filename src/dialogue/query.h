@@ -1,15 +1,15 @@
 #pragma once
 
-#include "dialogue/locutor.h"
-#include "dialogue/reply_type.h"
-#include "dialogue/value.h"
-
 #include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "dialogue/locutor.h"
+#include "dialogue/reply_type.h"
+#include "dialogue/value.h"
 
 // Typed questions sent from one puppet to another, and the rules that judge their answers.
 namespace tavri::dialogue {
@@ -19,7 +19,14 @@ class Reply;
 using QueryPtr = std::shared_ptr<Query>;
 using LocutorList = std::vector<Locutor>;
 
-enum class QueryClass { QUERY, QUERY_CHOICE, QUERY_MULTIPLE_CHOICES, QUERY_BOOLEAN, QUERY_OPEN, INFORMATION };
+enum class QueryClass {
+    QUERY,
+    QUERY_CHOICE,
+    QUERY_MULTIPLE_CHOICES,
+    QUERY_BOOLEAN,
+    QUERY_OPEN,
+    INFORMATION
+};
 
 // "Query", "QueryChoice"...
 [[nodiscard]] std::string_view query_class_name(QueryClass query_class);
@@ -52,7 +59,7 @@ public:
     // Builds a query of class T, checks it and computes its question text and identifier.
     // Throws InvalidQueryError (or InvalidQueryTypeError) for a malformed query.
     template <class T>
-        requires std::derived_from<T, Query>
+    requires std::derived_from<T, Query>
     [[nodiscard]] static std::shared_ptr<T> create(QueryOptions options) {
         auto query = std::make_shared<T>(Token{}, std::move(options));
         query->check_and_pack();
@@ -72,7 +79,9 @@ public:
     [[nodiscard]] const Locutor& get_sender() const { return m_sender; }
     [[nodiscard]] const Locutor& get_recipient() const { return m_recipient; }
     [[nodiscard]] std::optional<std::string> get_sender_locale() const { return m_sender.locale(); }
-    [[nodiscard]] std::optional<std::string> get_recipient_locale() const { return m_recipient.locale(); }
+    [[nodiscard]] std::optional<std::string> get_recipient_locale() const {
+        return m_recipient.locale();
+    }
     // The texts read as empty when absent.
     [[nodiscard]] const std::string& get_question() const;
     [[nodiscard]] const std::string& get_foreword() const;
@@ -104,13 +113,16 @@ public:
     [[nodiscard]] static std::string get_locutor_name(const Locutor& locutor);
     // False for nobody. Throws InvalidQueryError when the locutor is outside `allowed` (absent
     // means everyone) or inside `forbidden`.
-    [[nodiscard]] bool check_locutor(const Locutor& locutor, const std::optional<LocutorList>& allowed = std::nullopt,
-                                     const std::optional<LocutorList>& forbidden = std::nullopt) const;
-    [[nodiscard]] bool check_sender(const std::optional<LocutorList>& allowed = std::nullopt,
-                                    const std::optional<LocutorList>& forbidden = std::nullopt) const;
+    [[nodiscard]] bool check_locutor(
+        const Locutor& locutor, const std::optional<LocutorList>& allowed = std::nullopt,
+        const std::optional<LocutorList>& forbidden = std::nullopt) const;
+    [[nodiscard]] bool check_sender(
+        const std::optional<LocutorList>& allowed = std::nullopt,
+        const std::optional<LocutorList>& forbidden = std::nullopt) const;
     // Also throws when the recipient is the sender (both nobody included).
-    [[nodiscard]] bool check_recipient(const std::optional<LocutorList>& allowed = std::nullopt,
-                                       const std::optional<LocutorList>& forbidden = std::nullopt) const;
+    [[nodiscard]] bool check_recipient(
+        const std::optional<LocutorList>& allowed = std::nullopt,
+        const std::optional<LocutorList>& forbidden = std::nullopt) const;
     // Throws InvalidQueryError unless the question is a text.
     [[nodiscard]] bool check_question() const;
     // Throws InvalidQueryError or InvalidQueryTypeError for limits or a default that do not fit.
@@ -147,7 +159,8 @@ protected:
     // The question text of this class, from the current parts.
     [[nodiscard]] virtual std::string compose_result() const;
     // The parts shared by every class: help text (while required), foreword, question, afterword.
-    [[nodiscard]] std::vector<std::string> result_parts(std::string question_line, std::string help_suffix) const;
+    [[nodiscard]] std::vector<std::string> result_parts(std::string question_line,
+                                                        std::string help_suffix) const;
     // The base rule of check_reply, without subclass rules.
     [[nodiscard]] std::optional<bool> check_reply_base();
     // The answers of the attached reply as a list (a single answer is a list of one).

@@ -1,14 +1,14 @@
 #include "dialogue/query_choice.h"
 
-#include "dialogue/errors.h"
-#include "dialogue/reply.h"
-#include "support/regex.h"
-#include "support/unicode.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <set>
+
+#include "dialogue/errors.h"
+#include "dialogue/reply.h"
+#include "support/regex.h"
+#include "support/unicode.h"
 
 namespace tavri::dialogue {
 namespace {
@@ -84,8 +84,9 @@ std::optional<std::size_t> QueryChoice::get_answer_index(const std::optional<Val
         given = Value(folded(given.as_text()));
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const bool equal = names[i].is_text() && given.is_text() ? folded(names[i].as_text()) == given.as_text()
-                                                                 : names[i] == given;
+        const bool equal = names[i].is_text() && given.is_text()
+                               ? folded(names[i].as_text()) == given.as_text()
+                               : names[i] == given;
         if (equal) {
             return i;
         }
@@ -127,10 +128,11 @@ std::string QueryChoice::compose_result() const {
         std::vector<std::string> lines;
         for (std::size_t i = 0; i < choices().size(); ++i) {
             const Value& choice = choices()[i];
-            const std::string text = described && choice.is_enum()
-                                         ? choice.as_enum().short_desc(locale ? std::optional<std::string_view>(*locale)
-                                                                              : std::nullopt)
-                                         : choice.text_form();
+            const std::string text =
+                described && choice.is_enum()
+                    ? choice.as_enum().short_desc(locale ? std::optional<std::string_view>(*locale)
+                                                         : std::nullopt)
+                    : choice.text_form();
             lines.push_back(fmt::format("{}) {}", i, text));
         }
         question += fmt::format(":\n\n{}", fmt::join(lines, "\n"));
@@ -203,8 +205,8 @@ Value QueryBoolean::typed_result(const Value& answer) const {
 }
 
 std::string QueryBoolean::compose_result() const {
-    const std::string question =
-        fmt::format("{} ({}/{})", get_question(), choices()[0].text_form(), choices()[1].text_form());
+    const std::string question = fmt::format("{} ({}/{})", get_question(), choices()[0].text_form(),
+                                             choices()[1].text_form());
     return fmt::format("{}", fmt::join(result_parts(question, ""), "\n"));
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dialogue/query.h"
-
 #include <cstddef>
 #include <optional>
 #include <vector>
+
+#include "dialogue/query.h"
 
 // Queries answered by picking among their limits: one item, several items, or yes or no.
 namespace tavri::dialogue {
@@ -22,7 +22,8 @@ public:
     // The position the answer (the reply's answer when none is given) designates: a choice
     // equal to it (texts compared lowercased and trimmed, members also by name), else the
     // answer read as an integer within range; absent otherwise.
-    [[nodiscard]] std::optional<std::size_t> get_answer_index(const std::optional<Value>& answer = std::nullopt) const;
+    [[nodiscard]] std::optional<std::size_t> get_answer_index(
+        const std::optional<Value>& answer = std::nullopt) const;
 
 protected:
     [[nodiscard]] std::string compose_result() const override;
@@ -34,7 +35,9 @@ class QueryMultipleChoices : public QueryChoice {
 public:
     QueryMultipleChoices(Token token, QueryOptions options);
 
-    [[nodiscard]] QueryClass get_class() const override { return QueryClass::QUERY_MULTIPLE_CHOICES; }
+    [[nodiscard]] QueryClass get_class() const override {
+        return QueryClass::QUERY_MULTIPLE_CHOICES;
+    }
     [[nodiscard]] std::optional<bool> check_reply() override;
     std::shared_ptr<Reply> reply_to(Value answer) override;
     [[nodiscard]] Value typed_result(const Value& answer) const override;

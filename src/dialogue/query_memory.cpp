@@ -1,11 +1,5 @@
 #include "dialogue/query_memory.h"
 
-#include "dialogue/errors.h"
-#include "dialogue/reply.h"
-#include "support/output.h"
-#include "support/regex.h"
-#include "support/unicode.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -13,6 +7,12 @@
 #include <deque>
 #include <map>
 #include <stdexcept>
+
+#include "dialogue/errors.h"
+#include "dialogue/reply.h"
+#include "support/output.h"
+#include "support/regex.h"
+#include "support/unicode.h"
 
 namespace tavri::dialogue {
 namespace {
@@ -46,8 +46,9 @@ std::vector<std::string> text_fields(const Query& query) {
             fields.push_back(*locutor->text());
         }
     }
-    for (const std::string* text : {&query.get_question(), &query.get_foreword(), &query.get_afterword(),
-                                    &query.get_help_text(), &query.get_input_tip()}) {
+    for (const std::string* text :
+         {&query.get_question(), &query.get_foreword(), &query.get_afterword(),
+          &query.get_help_text(), &query.get_input_tip()}) {
         fields.push_back(*text);
     }
     fields.push_back(query.get_identifier());
@@ -84,8 +85,9 @@ std::vector<QueryPtr> find_by_text(const std::vector<QueryPtr>& queries, const s
     }
     try {
         const support::Regex pattern(unicode::to_lower(unicode::trim(text)));
-        std::ranges::copy_if(queries, std::back_inserter(found),
-                             [&](const QueryPtr& query) { return has_text_field_matching(*query, pattern); });
+        std::ranges::copy_if(queries, std::back_inserter(found), [&](const QueryPtr& query) {
+            return has_text_field_matching(*query, pattern);
+        });
     } catch (const std::invalid_argument&) {
         found.clear();
     }
@@ -94,18 +96,32 @@ std::vector<QueryPtr> find_by_text(const std::vector<QueryPtr>& queries, const s
 
 template <class Key>
 void sort_stably(std::vector<QueryPtr>& queries, Key key) {
-    std::ranges::stable_sort(queries, [&](const QueryPtr& a, const QueryPtr& b) { return key(*a) < key(*b); });
+    std::ranges::stable_sort(
+        queries, [&](const QueryPtr& a, const QueryPtr& b) { return key(*a) < key(*b); });
 }
 
 void sort_by(std::vector<QueryPtr>& queries, SortKey key) {
     switch (key) {
-        case SortKey::NONE: break;
-        case SortKey::DATE: sort_stably(queries, [](const Query& q) { return q.get_sent_time(); }); break;
-        case SortKey::NAME: sort_stably(queries, [](const Query& q) { return q.get_name(); }); break;
-        case SortKey::IDENTIFIER: sort_stably(queries, [](const Query& q) { return q.get_identifier(); }); break;
-        case SortKey::QUESTION: sort_stably(queries, [](const Query& q) { return q.get_question(); }); break;
-        case SortKey::SENDER: sort_stably(queries, [](const Query& q) { return q.get_sender().name(); }); break;
-        case SortKey::RECIPIENT: sort_stably(queries, [](const Query& q) { return q.get_recipient().name(); }); break;
+        case SortKey::NONE:
+            break;
+        case SortKey::DATE:
+            sort_stably(queries, [](const Query& q) { return q.get_sent_time(); });
+            break;
+        case SortKey::NAME:
+            sort_stably(queries, [](const Query& q) { return q.get_name(); });
+            break;
+        case SortKey::IDENTIFIER:
+            sort_stably(queries, [](const Query& q) { return q.get_identifier(); });
+            break;
+        case SortKey::QUESTION:
+            sort_stably(queries, [](const Query& q) { return q.get_question(); });
+            break;
+        case SortKey::SENDER:
+            sort_stably(queries, [](const Query& q) { return q.get_sender().name(); });
+            break;
+        case SortKey::RECIPIENT:
+            sort_stably(queries, [](const Query& q) { return q.get_recipient().name(); });
+            break;
     }
 }
 
@@ -117,11 +133,13 @@ std::vector<QueryPtr> keep(std::vector<QueryPtr> queries, bool (*test)(Query&)) 
 }  // namespace
 
 std::string_view filter_name(Filter filter) {
-    return std::ranges::find(FILTER_NAMES, filter, &std::pair<Filter, std::string_view>::first)->second;
+    return std::ranges::find(FILTER_NAMES, filter, &std::pair<Filter, std::string_view>::first)
+        ->second;
 }
 
 std::optional<Filter> filter_by_name(std::string_view name) {
-    const auto* found = std::ranges::find(FILTER_NAMES, name, &std::pair<Filter, std::string_view>::second);
+    const auto* found =
+        std::ranges::find(FILTER_NAMES, name, &std::pair<Filter, std::string_view>::second);
     return found != FILTER_NAMES.end() ? std::optional<Filter>(found->first) : std::nullopt;
 }
 
@@ -134,7 +152,8 @@ QueryMemory::QueryMemory(const Puppet* owner, std::optional<std::string> topic)
     : m_owner(owner), m_topic(std::move(topic)) {}
 
 std::string QueryMemory::debug_form() const {
-    return fmt::format("<QueryMemory{}, {} queries>", m_topic ? ", topic=" + *m_topic : "", m_queries.size());
+    return fmt::format("<QueryMemory{}, {} queries>", m_topic ? ", topic=" + *m_topic : "",
+                       m_queries.size());
 }
 
 bool QueryMemory::store(const QueryPtr& query) {
@@ -154,17 +173,28 @@ bool QueryMemory::store(const std::vector<QueryPtr>& queries) {
 
 bool QueryMemory::passes(const QueryPtr& query, Filter filter) const {
     switch (filter) {
-        case Filter::REPLIED: return query->get_is_replied();
-        case Filter::SENT: return query->get_is_sent();
-        case Filter::UNREPLIED: return !query->get_is_replied();
-        case Filter::UNSENT: return !query->get_is_sent();
-        case Filter::VALID_REPLY: return query->get_reply_validity() == true;
-        case Filter::INVALID_REPLY: return query->get_reply_validity() != true;
-        case Filter::UNSATISFIED: return !query->get_is_replied() || query->get_reply_validity() != true;
-        case Filter::FROM_ME: return m_owner != nullptr && query->get_sender().puppet() == m_owner;
-        case Filter::TO_ME: return m_owner != nullptr && query->get_recipient().puppet() == m_owner;
-        case Filter::INFORMATION: return !query->get_expect_reply();
-        case Filter::QUERY: return query->get_expect_reply();
+        case Filter::REPLIED:
+            return query->get_is_replied();
+        case Filter::SENT:
+            return query->get_is_sent();
+        case Filter::UNREPLIED:
+            return !query->get_is_replied();
+        case Filter::UNSENT:
+            return !query->get_is_sent();
+        case Filter::VALID_REPLY:
+            return query->get_reply_validity() == true;
+        case Filter::INVALID_REPLY:
+            return query->get_reply_validity() != true;
+        case Filter::UNSATISFIED:
+            return !query->get_is_replied() || query->get_reply_validity() != true;
+        case Filter::FROM_ME:
+            return m_owner != nullptr && query->get_sender().puppet() == m_owner;
+        case Filter::TO_ME:
+            return m_owner != nullptr && query->get_recipient().puppet() == m_owner;
+        case Filter::INFORMATION:
+            return !query->get_expect_reply();
+        case Filter::QUERY:
+            return query->get_expect_reply();
     }
     return false;
 }
@@ -178,7 +208,8 @@ std::vector<QueryPtr> QueryMemory::recall_filtered(const RecallOptions& options)
     return queries;
 }
 
-std::vector<QueryPtr> QueryMemory::recall(const Criterion& criterion, const RecallOptions& options) const {
+std::vector<QueryPtr> QueryMemory::recall(const Criterion& criterion,
+                                          const RecallOptions& options) const {
     std::vector<QueryPtr> queries = recall_filtered(options);
     if (criterion.selects_all()) {
         return queries;
@@ -189,20 +220,26 @@ std::vector<QueryPtr> QueryMemory::recall(const Criterion& criterion, const Reca
             [&](std::int64_t position) {
                 const auto size = static_cast<std::int64_t>(queries.size());
                 const std::int64_t at = position < 0 ? size + position : position;
-                return at >= 0 && at < size ? std::vector<QueryPtr>{queries[static_cast<std::size_t>(at)]}
-                                            : std::vector<QueryPtr>{};
+                return at >= 0 && at < size
+                           ? std::vector<QueryPtr>{queries[static_cast<std::size_t>(at)]}
+                           : std::vector<QueryPtr>{};
             },
             [&](const QueryPtr& query) {
-                return std::ranges::find(queries, query) != queries.end() ? std::vector<QueryPtr>{query}
-                                                                         : std::vector<QueryPtr>{};
+                return std::ranges::find(queries, query) != queries.end()
+                           ? std::vector<QueryPtr>{query}
+                           : std::vector<QueryPtr>{};
             },
             [&](ReplyType type) {
-                std::erase_if(queries, [&](const QueryPtr& query) { return query->get_reply_type() != type; });
+                std::erase_if(queries, [&](const QueryPtr& query) {
+                    return query->get_reply_type() != type;
+                });
                 return queries;
             },
             [&](const std::string& text) { return find_by_text(queries, text); },
             [&](const EnumValue& member) {
-                std::erase_if(queries, [&](const QueryPtr& query) { return !has_field_equal(*query, member); });
+                std::erase_if(queries, [&](const QueryPtr& query) {
+                    return !has_field_equal(*query, member);
+                });
                 return queries;
             },
         },
@@ -228,21 +265,25 @@ std::vector<QueryPtr> QueryMemory::recall_by_identifier(std::string_view identif
                                                         const RecallOptions& options) const {
     const std::string wanted = unicode::to_lower(unicode::trim(identifier));
     std::vector<QueryPtr> queries = recall_filtered(options);
-    std::erase_if(queries, [&](const QueryPtr& query) { return query->get_identifier() != wanted; });
+    std::erase_if(queries,
+                  [&](const QueryPtr& query) { return query->get_identifier() != wanted; });
     return queries;
 }
 
-std::vector<QueryPtr> QueryMemory::recall_by_sender(const Locutor& sender, const Criterion& criterion,
+std::vector<QueryPtr> QueryMemory::recall_by_sender(const Locutor& sender,
+                                                    const Criterion& criterion,
                                                     const RecallOptions& options) const {
     std::vector<QueryPtr> queries = recall(criterion, options);
     std::erase_if(queries, [&](const QueryPtr& query) { return query->get_sender() != sender; });
     return queries;
 }
 
-std::vector<QueryPtr> QueryMemory::recall_by_recipient(const Locutor& recipient, const Criterion& criterion,
+std::vector<QueryPtr> QueryMemory::recall_by_recipient(const Locutor& recipient,
+                                                       const Criterion& criterion,
                                                        const RecallOptions& options) const {
     std::vector<QueryPtr> queries = recall(criterion, options);
-    std::erase_if(queries, [&](const QueryPtr& query) { return query->get_recipient() != recipient; });
+    std::erase_if(queries,
+                  [&](const QueryPtr& query) { return query->get_recipient() != recipient; });
     return queries;
 }
 
@@ -263,16 +304,19 @@ std::vector<QueryPtr> QueryMemory::recall_unreplied(const RecallOptions& options
 }
 
 std::vector<QueryPtr> QueryMemory::recall_by_invalid_reply(const RecallOptions& options) const {
-    return keep(recall_filtered(options),
-                [](Query& query) { return query.get_is_replied() && query.get_reply_validity() != true; });
+    return keep(recall_filtered(options), [](Query& query) {
+        return query.get_is_replied() && query.get_reply_validity() != true;
+    });
 }
 
 std::vector<QueryPtr> QueryMemory::recall_unsatisfied(const RecallOptions& options) const {
-    return keep(recall_filtered(options),
-                [](Query& query) { return !query.get_is_replied() || query.get_reply_validity() != true; });
+    return keep(recall_filtered(options), [](Query& query) {
+        return !query.get_is_replied() || query.get_reply_validity() != true;
+    });
 }
 
-std::optional<std::vector<QueryPtr>> QueryMemory::recall_repeated(const RecallOptions& options) const {
+std::optional<std::vector<QueryPtr>> QueryMemory::recall_repeated(
+    const RecallOptions& options) const {
     std::vector<QueryPtr> queries = recall_filtered(options);
     if (queries.size() < 2) {
         return std::nullopt;
@@ -281,7 +325,8 @@ std::optional<std::vector<QueryPtr>> QueryMemory::recall_repeated(const RecallOp
     for (const QueryPtr& query : queries) {
         ++counts[query->get_identifier()];
     }
-    std::erase_if(queries, [&](const QueryPtr& query) { return counts[query->get_identifier()] < 2; });
+    std::erase_if(queries,
+                  [&](const QueryPtr& query) { return counts[query->get_identifier()] < 2; });
     return queries;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dialogue/query.h"
-
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +8,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "dialogue/query.h"
 
 // The ordered store of the queries a puppet has sent and received.
 namespace tavri::dialogue {
@@ -80,26 +80,32 @@ public:
     bool store(const std::vector<QueryPtr>& queries);
 
     [[nodiscard]] std::vector<QueryPtr> recall_filtered(const RecallOptions& options = {}) const;
-    [[nodiscard]] std::vector<QueryPtr> recall(const Criterion& criterion = {}, const RecallOptions& options = {}) const;
+    [[nodiscard]] std::vector<QueryPtr> recall(const Criterion& criterion = {},
+                                               const RecallOptions& options = {}) const;
     [[nodiscard]] QueryPtr recall_first(const std::vector<Filter>& filters = {}) const;
     [[nodiscard]] QueryPtr recall_last(const std::vector<Filter>& filters = {}) const;
     [[nodiscard]] QueryPtr recall_last_sent(const std::vector<Filter>& filters = {}) const;
-    [[nodiscard]] std::vector<QueryPtr> recall_by_identifier(std::string_view identifier,
-                                                             const RecallOptions& options = {}) const;
-    [[nodiscard]] std::vector<QueryPtr> recall_by_sender(const Locutor& sender, const Criterion& criterion = {},
+    [[nodiscard]] std::vector<QueryPtr> recall_by_identifier(
+        std::string_view identifier, const RecallOptions& options = {}) const;
+    [[nodiscard]] std::vector<QueryPtr> recall_by_sender(const Locutor& sender,
+                                                         const Criterion& criterion = {},
                                                          const RecallOptions& options = {}) const;
-    [[nodiscard]] std::vector<QueryPtr> recall_by_recipient(const Locutor& recipient, const Criterion& criterion = {},
-                                                            const RecallOptions& options = {}) const;
+    [[nodiscard]] std::vector<QueryPtr> recall_by_recipient(
+        const Locutor& recipient, const Criterion& criterion = {},
+        const RecallOptions& options = {}) const;
     [[nodiscard]] std::vector<QueryPtr> recall_information(const RecallOptions& options = {}) const;
     [[nodiscard]] std::vector<QueryPtr> recall_unsent(const RecallOptions& options = {}) const;
     [[nodiscard]] std::vector<QueryPtr> recall_replied(const RecallOptions& options = {}) const;
     [[nodiscard]] std::vector<QueryPtr> recall_unreplied(const RecallOptions& options = {}) const;
-    [[nodiscard]] std::vector<QueryPtr> recall_by_invalid_reply(const RecallOptions& options = {}) const;
+    [[nodiscard]] std::vector<QueryPtr> recall_by_invalid_reply(
+        const RecallOptions& options = {}) const;
     [[nodiscard]] std::vector<QueryPtr> recall_unsatisfied(const RecallOptions& options = {}) const;
     // The queries whose identifier occurs at least twice, in list order; absent when fewer
     // than two queries pass the filters.
-    [[nodiscard]] std::optional<std::vector<QueryPtr>> recall_repeated(const RecallOptions& options = {}) const;
-    [[nodiscard]] bool has_query(const Criterion& criterion = {}, const std::vector<Filter>& filters = {}) const;
+    [[nodiscard]] std::optional<std::vector<QueryPtr>> recall_repeated(
+        const RecallOptions& options = {}) const;
+    [[nodiscard]] bool has_query(const Criterion& criterion = {},
+                                 const std::vector<Filter>& filters = {}) const;
 
     // Removes the query given as criterion, or every query recall finds for it; false (and
     // nothing removed) without criterion.

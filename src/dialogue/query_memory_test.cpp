@@ -1,25 +1,26 @@
 #include "dialogue/query_memory.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "dialogue/errors.h"
 #include "dialogue/query_choice.h"
 #include "dialogue/query_open.h"
 #include "dialogue/testing.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 namespace tavri::dialogue {
 namespace {
 
 using testing::DialogueTest;
-using testing::TestPuppet;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using testing::TestPuppet;
 
 class QueryMemoryTest : public DialogueTest {
 protected:
-    QueryPtr open(const char* name, ReplyType type = ReplyType::TEXT, std::vector<QueryPtr> prerequisites = {}) {
+    QueryPtr open(const char* name, ReplyType type = ReplyType::TEXT,
+                  std::vector<QueryPtr> prerequisites = {}) {
         return Query::create<QueryOpen>({.name = name,
                                          .sender = m_maker,
                                          .recipient = m_player,
@@ -64,20 +65,27 @@ TEST_F(QueryMemoryTest, RecallByCriterion) {
         EXPECT_EQ(m_memory.recall(c.criterion), c.expected);
     }
     m_memory.erase(notes);
-    EXPECT_EQ(m_memory.recall("notes"), (std::vector<QueryPtr>{notes_file}));  // the pattern takes over
-    EXPECT_EQ(m_memory.recall_by_identifier(" " + mode->get_identifier() + " "), std::vector<QueryPtr>{mode});
+    EXPECT_EQ(m_memory.recall("notes"),
+              (std::vector<QueryPtr>{notes_file}));  // the pattern takes over
+    EXPECT_EQ(m_memory.recall_by_identifier(" " + mode->get_identifier() + " "),
+              std::vector<QueryPtr>{mode});
 }
 
 TEST_F(QueryMemoryTest, ReplyTypeCriterionNeverFallsBackToAPattern) {
-    m_memory.store(Query::create<QueryOpen>(
-        {.sender = m_maker, .recipient = m_player, .question = "INPUTMODE", .reply_type = ReplyType::TEXT}));
+    m_memory.store(Query::create<QueryOpen>({.sender = m_maker,
+                                             .recipient = m_player,
+                                             .question = "INPUTMODE",
+                                             .reply_type = ReplyType::TEXT}));
     EXPECT_THAT(m_memory.recall(ReplyType::INPUTMODE), IsEmpty());
     EXPECT_THAT(m_memory.recall("inputmode"), ::testing::SizeIs(1));
 }
 
 TEST_F(QueryMemoryTest, EnumerationCriterionFindsDefaults) {
-    const QueryPtr shape = Query::create<QueryOpen>({.sender = m_maker, .recipient = m_player, .question = "Q",
-                                                     .default_answer = Value(EnumValue::of(model::AspectRatio::A4))});
+    const QueryPtr shape =
+        Query::create<QueryOpen>({.sender = m_maker,
+                                  .recipient = m_player,
+                                  .question = "Q",
+                                  .default_answer = Value(EnumValue::of(model::AspectRatio::A4))});
     m_memory.store({open("other"), shape});
     EXPECT_EQ(m_memory.recall(EnumValue::of(model::AspectRatio::A4)), std::vector<QueryPtr>{shape});
 }
@@ -86,7 +94,8 @@ TEST_F(QueryMemoryTest, FiltersAndSorts) {
     const QueryPtr answered = open("b_answered");
     const QueryPtr wrong = open("c_wrong");
     const QueryPtr waiting = open("a_waiting");
-    const QueryPtr from_player = Query::create<Information>({.sender = m_player, .recipient = m_maker, .question = "Hi"});
+    const QueryPtr from_player =
+        Query::create<Information>({.sender = m_player, .recipient = m_maker, .question = "Hi"});
     m_memory.store({answered, wrong, waiting, from_player});
     waiting->send();
     answered->send();
@@ -159,7 +168,9 @@ TEST_F(QueryMemoryTest, TopologicalSort) {
         std::vector<QueryPtr> store;
         const char* message;
     } failures[] = {
-        {"no free query", {b, open("x", ReplyType::TEXT, {outside})}, "Queries have a circular dependency"},
+        {"no free query",
+         {b, open("x", ReplyType::TEXT, {outside})},
+         "Queries have a circular dependency"},
         {"a query that cannot be placed",
          {open("f"), open("y", ReplyType::TEXT, {outside}), b},
          "Topological sort has failed at i=1"},

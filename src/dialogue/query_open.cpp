@@ -1,9 +1,9 @@
 #include "dialogue/query_open.h"
 
+#include <stdexcept>
+
 #include "dialogue/reply.h"
 #include "support/regex.h"
-
-#include <stdexcept>
 
 namespace tavri::dialogue {
 

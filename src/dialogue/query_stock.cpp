@@ -1,9 +1,9 @@
 #include "dialogue/query_stock.h"
 
+#include <fmt/format.h>
+
 #include "lang/lang.h"
 #include "model/modes.h"
-
-#include <fmt/format.h>
 
 namespace tavri::dialogue {
 namespace {
@@ -21,7 +21,8 @@ public:
     explicit TableBuilder(std::string_view locale) : m_locale(locale) {}
 
     // An entry whose five texts come from the language files.
-    StockQuery entry(const Row& row, Value limits = {}, Value default_answer = {}, bool long_answer = false) const {
+    StockQuery entry(const Row& row, Value limits = {}, Value default_answer = {},
+                     bool long_answer = false) const {
         StockQuery query{std::string(row.name), row.query_class, std::nullopt, {}};
         query.fields.question = text(row.name, "question");
         query.fields.foreword = text(row.name, "foreword");
@@ -35,7 +36,9 @@ public:
         return query;
     }
 
-    [[nodiscard]] std::string word(std::string_view key) const { return lang::get_string(key, m_locale); }
+    [[nodiscard]] std::string word(std::string_view key) const {
+        return lang::get_string(key, m_locale);
+    }
 
 private:
     [[nodiscard]] std::string text(std::string_view name, std::string_view part) const {
@@ -53,7 +56,8 @@ Value every_member(ModeKind kind) {
     return Value(std::move(members));
 }
 
-StockQuery untitled_entry(std::string_view name, QueryClass query_class, ReplyType reply_type, std::string question) {
+StockQuery untitled_entry(std::string_view name, QueryClass query_class, ReplyType reply_type,
+                          std::string question) {
     StockQuery query{std::string(name), query_class, std::nullopt, {}};
     query.fields.question = std::move(question);
     query.fields.reply_type = reply_type;
@@ -67,7 +71,8 @@ std::vector<StockQuery> QueryStock::load(std::string_view locale) {
     using enum ReplyType;
     const TableBuilder table(locale);
     const Value supplied_by_sender{Value::List{}};
-    const Value yes_no{Value::List{Value(table.word("words/yes_word")), Value(table.word("words/no_word"))}};
+    const Value yes_no{
+        Value::List{Value(table.word("words/yes_word")), Value(table.word("words/no_word"))}};
 
     StockQuery create_song = untitled_entry("create_song", QUERY_OPEN, OTHER, "create_song");
     create_song.handler = "create_song";
@@ -77,16 +82,22 @@ std::vector<StockQuery> QueryStock::load(std::string_view locale) {
         table.entry({"instructions_command_line", INFORMATION, OTHER}),
         table.entry({"instructions_tavri_music_website", INFORMATION, OTHER}),
         table.entry({"instructions_music_cog", INFORMATION, OTHER}),
-        table.entry({"render_modes", QUERY_MULTIPLE_CHOICES, RENDERMODES}, supplied_by_sender, Value("all")),
-        table.entry({"aspect_ratio", QUERY_CHOICE, ASPECTRATIO}, every_member(ModeKind::ASPECT_RATIO),
+        table.entry({"render_modes", QUERY_MULTIPLE_CHOICES, RENDERMODES}, supplied_by_sender,
+                    Value("all")),
+        table.entry({"aspect_ratio", QUERY_CHOICE, ASPECTRATIO},
+                    every_member(ModeKind::ASPECT_RATIO),
                     Value(EnumValue::of(model::AspectRatio::WIDESCREEN))),
-        table.entry({"instrument_type", QUERY_CHOICE, INSTRUMENT}, every_member(ModeKind::INSTRUMENT_TYPE),
+        table.entry({"instrument_type", QUERY_CHOICE, INSTRUMENT},
+                    every_member(ModeKind::INSTRUMENT_TYPE),
                     Value(EnumValue::of(model::InstrumentType::HARP))),
-        table.entry({"game_platform", QUERY_CHOICE, GAMEPLATFORM}, every_member(ModeKind::GAME_PLATFORM),
+        table.entry({"game_platform", QUERY_CHOICE, GAMEPLATFORM},
+                    every_member(ModeKind::GAME_PLATFORM),
                     Value(EnumValue::of(model::GamePlatform::MOBILE))),
         table.entry({"gamepad_layout", QUERY_CHOICE, GAMEPADLAYOUT}, supplied_by_sender),
-        table.entry({"song_bpm", QUERY_OPEN, NUMBER}, Value(Value::List{Value(12), Value(1200)}), Value(220)),
-        table.entry({"song_title", QUERY_OPEN, TEXT}, Value(), Value(table.word("song_meta/untitled"))),
+        table.entry({"song_bpm", QUERY_OPEN, NUMBER}, Value(Value::List{Value(12), Value(1200)}),
+                    Value(220)),
+        table.entry({"song_title", QUERY_OPEN, TEXT}, Value(),
+                    Value(table.word("song_meta/untitled"))),
         table.entry({"original_artist", QUERY_OPEN, TEXT}),
         table.entry({"transcript_writer", QUERY_OPEN, TEXT}, Value(), Value("")),
         table.entry({"notes_file", QUERY_OPEN, OTHER}, Value(), Value(), true),
@@ -99,7 +110,8 @@ std::vector<StockQuery> QueryStock::load(std::string_view locale) {
         table.entry({"one_possible_key", INFORMATION, OTHER}),
         table.entry({"possible_keys", QUERY_CHOICE, NOTE}, supplied_by_sender),
         table.entry({"recommended_key", QUERY_OPEN, NOTE}, Value(), Value("C")),
-        table.entry({"octave_shift", QUERY_OPEN, NUMBER}, Value(Value::List{Value(-6), Value(6)}), Value(0)),
+        table.entry({"octave_shift", QUERY_OPEN, NUMBER}, Value(Value::List{Value(-6), Value(6)}),
+                    Value(0)),
         table.entry({"one_song_file", INFORMATION, OTHER}),
         table.entry({"several_song_files", INFORMATION, OTHER}),
         table.entry({"no_song_file", INFORMATION, OTHER}),

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dialogue/query.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "dialogue/query.h"
 
 // The stock queries: every question the sheet maker and the front ends exchange, with their
 // texts in one language.

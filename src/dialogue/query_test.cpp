@@ -1,20 +1,19 @@
 #include "dialogue/query.h"
 
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "dialogue/errors.h"
 #include "dialogue/query_choice.h"
 #include "dialogue/query_open.h"
 #include "dialogue/reply.h"
 #include "dialogue/testing.h"
 #include "model/modes.h"
-
-#include <fmt/format.h>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
 
 namespace tavri::dialogue {
 namespace {
@@ -25,10 +24,10 @@ using model::InputMode;
 using model::InstrumentType;
 using model::RenderMode;
 using testing::DialogueTest;
-using testing::TestPuppet;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
+using testing::TestPuppet;
 
 Value member(auto mode) {
     return Value(EnumValue::of(mode));
@@ -53,7 +52,8 @@ Value every(model::ModeKind kind) {
 QueryOptions asked(QueryOptions options) {
     options.sender = options.sender.is_absent() ? Locutor("maker") : options.sender;
     options.recipient = options.recipient.is_absent() ? Locutor("player") : options.recipient;
-    options.question = options.question ? options.question : std::optional<std::string>("Question?");
+    options.question =
+        options.question ? options.question : std::optional<std::string>("Question?");
     return options;
 }
 
@@ -77,15 +77,21 @@ TEST_F(QueryTest, MalformedQueriesFailAtConstruction) {
         QueryOptions options;
         const char* message;
     } cases[] = {
-        {"choice without limits", QueryClass::QUERY_CHOICE, asked({}), "QueryChoice called with no choices"},
-        {"choice with an empty list", QueryClass::QUERY_MULTIPLE_CHOICES, asked({.limits = Value(Value::List{})}),
+        {"choice without limits", QueryClass::QUERY_CHOICE, asked({}),
          "QueryChoice called with no choices"},
-        {"choice with only empty entries", QueryClass::QUERY_CHOICE, asked({.limits = text_list({"", ""})}),
-         "QueryChoice called with no choices"},
+        {"choice with an empty list", QueryClass::QUERY_MULTIPLE_CHOICES,
+         asked({.limits = Value(Value::List{})}), "QueryChoice called with no choices"},
+        {"choice with only empty entries", QueryClass::QUERY_CHOICE,
+         asked({.limits = text_list({"", ""})}), "QueryChoice called with no choices"},
         {"asking itself", QueryClass::QUERY, asked({.sender = "maker", .recipient = "maker"}),
          "sender cannot ask a question to itself"},
-        {"nobody asking nobody", QueryClass::QUERY, {.question = "Q?"}, "sender cannot ask a question to itself"},
-        {"no question", QueryClass::QUERY_OPEN, {.sender = "maker", .recipient = "player"},
+        {"nobody asking nobody",
+         QueryClass::QUERY,
+         {.question = "Q?"},
+         "sender cannot ask a question to itself"},
+        {"no question",
+         QueryClass::QUERY_OPEN,
+         {.sender = "maker", .recipient = "player"},
          "only string (str) questions are allowed at the moment"},
         {"text bounds for a number", QueryClass::QUERY_OPEN,
          asked({.reply_type = ReplyType::NUMBER, .limits = text_list({"1", "5"})}),
@@ -94,10 +100,13 @@ TEST_F(QueryTest, MalformedQueriesFailAtConstruction) {
          asked({.reply_type = ReplyType::RENDERMODES, .limits = member(InputMode::ENGLISH)}),
          "incorrect limits type: RenderMode expected, InputMode given."},
         {"mixed bounds", QueryClass::QUERY_OPEN,
-         asked({.reply_type = ReplyType::NUMBER, .limits = Value(Value::List{Value(1), Value(2.5)})}),
+         asked(
+             {.reply_type = ReplyType::NUMBER, .limits = Value(Value::List{Value(1), Value(2.5)})}),
          "limits are not all of the same type"},
         {"default of another kind", QueryClass::QUERY_CHOICE,
-         asked({.reply_type = ReplyType::TEXT, .limits = text_list({"a", "b"}), .default_answer = Value(1)}),
+         asked({.reply_type = ReplyType::TEXT,
+                .limits = text_list({"a", "b"}),
+                .default_answer = Value(1)}),
          "default and limits are not of the same type: integer vs text"},
         {"file limit neither folder nor extension", QueryClass::QUERY_OPEN,
          asked({.reply_type = ReplyType::FILEPATH, .limits = Value("x")}),
@@ -116,16 +125,18 @@ TEST_F(QueryTest, MalformedQueriesFailAtConstruction) {
 
 TEST_F(QueryTest, AcceptedLimitsAndDefaults) {
     // "all" may stand as the default of any choice; absent defaults are never compared.
-    EXPECT_NO_THROW(static_cast<void>(Query::create<QueryMultipleChoices>(
-        asked({.reply_type = ReplyType::RENDERMODES, .limits = every(model::ModeKind::RENDER_MODE),
-               .default_answer = Value("all")}))));
     EXPECT_NO_THROW(static_cast<void>(
-        Query::create<QueryOpen>(asked({.reply_type = ReplyType::FILEPATH, .limits = text_list({".", ".mid"})}))));
+        Query::create<QueryMultipleChoices>(asked({.reply_type = ReplyType::RENDERMODES,
+                                                   .limits = every(model::ModeKind::RENDER_MODE),
+                                                   .default_answer = Value("all")}))));
+    EXPECT_NO_THROW(static_cast<void>(Query::create<QueryOpen>(
+        asked({.reply_type = ReplyType::FILEPATH, .limits = text_list({".", ".mid"})}))));
 }
 
 TEST_F(QueryTest, LimitsKeepTheirOrderWithoutEmptyEntries) {
     const auto limits = [](Value given) {
-        return Query::create<QueryOpen>(asked({.reply_type = ReplyType::TEXT, .limits = std::move(given)}))
+        return Query::create<QueryOpen>(
+                   asked({.reply_type = ReplyType::TEXT, .limits = std::move(given)}))
             ->get_limits();
     };
     EXPECT_EQ(limits(Value()), Value::List{});
@@ -143,21 +154,31 @@ TEST_F(QueryTest, QuestionTextPerClass) {
         QueryOptions options;
         const char* expected;
     } cases[] = {
-        {"open", QueryClass::QUERY_OPEN, asked({.question = "Q?", .foreword = "Before", .afterword = "After"}),
+        {"open", QueryClass::QUERY_OPEN,
+         asked({.question = "Q?", .foreword = "Before", .afterword = "After"}),
          "Before\nQ?\nAfter"},
-        {"empty parts dropped", QueryClass::QUERY, asked({.question = "Q?", .foreword = "", .afterword = "After"}),
-         "Q?\nAfter"},
+        {"empty parts dropped", QueryClass::QUERY,
+         asked({.question = "Q?", .foreword = "", .afterword = "After"}), "Q?\nAfter"},
         {"key names", QueryClass::QUERY_CHOICE,
-         asked({.question = "Key?", .reply_type = ReplyType::NOTE, .limits = text_list({"C", "D#"})}), "Key? C, D#\n"},
+         asked(
+             {.question = "Key?", .reply_type = ReplyType::NOTE, .limits = text_list({"C", "D#"})}),
+         "Key? C, D#\n"},
         {"texts", QueryClass::QUERY_CHOICE,
-         asked({.question = "Pick", .foreword = "F", .reply_type = ReplyType::TEXT, .limits = text_list({"a", "b"})}),
+         asked({.question = "Pick",
+                .foreword = "F",
+                .reply_type = ReplyType::TEXT,
+                .limits = text_list({"a", "b"})}),
          "F\nPick:\n\n0) a\n1) b\n"},
         {"members described in the recipient's language", QueryClass::QUERY_MULTIPLE_CHOICES,
-         asked({.recipient = player, .question = "Which?", .reply_type = ReplyType::INSTRUMENT,
+         asked({.recipient = player,
+                .question = "Which?",
+                .reply_type = ReplyType::INSTRUMENT,
                 .limits = every(model::ModeKind::INSTRUMENT_TYPE)}),
          "Which?:\n\n0) Harp\n1) Drum\n"},
         {"yes or no", QueryClass::QUERY_BOOLEAN,
-         asked({.question = "Go on?", .afterword = "A", .reply_type = ReplyType::TEXT,
+         asked({.question = "Go on?",
+                .afterword = "A",
+                .reply_type = ReplyType::TEXT,
                 .limits = text_list({"yes", "no"})}),
          "Go on? (yes/no)\nA"},
     };
@@ -174,14 +195,21 @@ TEST_F(QueryTest, HelpRequestShowsTheHelpTextUntilTheNextAnswer) {
         const char* with_help;
         Value ordinary;
     } cases[] = {
-        {"open", Query::create<QueryOpen>(asked({.question = "Q?", .help_text = "Help", .reply_type = ReplyType::TEXT})),
+        {"open",
+         Query::create<QueryOpen>(
+             asked({.question = "Q?", .help_text = "Help", .reply_type = ReplyType::TEXT})),
          "Help\n\nQ?", Value("text")},
-        {"choice", Query::create<QueryChoice>(asked({.question = "Q", .help_text = "Help",
-                                                     .reply_type = ReplyType::TEXT, .limits = text_list({"a"})})),
+        {"choice",
+         Query::create<QueryChoice>(asked({.question = "Q",
+                                           .help_text = "Help",
+                                           .reply_type = ReplyType::TEXT,
+                                           .limits = text_list({"a"})})),
          "Help\nQ:\n\n0) a\n", Value("a")},
         {"several choices, help first among others",
-         Query::create<QueryMultipleChoices>(
-             asked({.question = "Q", .help_text = "Help", .reply_type = ReplyType::TEXT, .limits = text_list({"a"})})),
+         Query::create<QueryMultipleChoices>(asked({.question = "Q",
+                                                    .help_text = "Help",
+                                                    .reply_type = ReplyType::TEXT,
+                                                    .limits = text_list({"a"})})),
          "Help\nQ:\n\n0) a\n", Value("0")},
     };
     for (const auto& c : cases) {
@@ -197,11 +225,13 @@ TEST_F(QueryTest, HelpRequestShowsTheHelpTextUntilTheNextAnswer) {
 }
 
 TEST_F(QueryTest, ChoiceByPositionOrByName) {
-    const auto letters = Query::create<QueryChoice>(asked({.reply_type = ReplyType::TEXT, .limits = text_list({"a", "B", "c"})}));
-    const auto shapes = Query::create<QueryChoice>(
-        asked({.reply_type = ReplyType::ASPECTRATIO, .limits = every(model::ModeKind::ASPECT_RATIO)}));
+    const auto letters = Query::create<QueryChoice>(
+        asked({.reply_type = ReplyType::TEXT, .limits = text_list({"a", "B", "c"})}));
+    const auto shapes = Query::create<QueryChoice>(asked(
+        {.reply_type = ReplyType::ASPECTRATIO, .limits = every(model::ModeKind::ASPECT_RATIO)}));
     // A key name that reads as a position is taken by name.
-    const auto keys = Query::create<QueryChoice>(asked({.reply_type = ReplyType::NOTE, .limits = text_list({"2", "1", "0"})}));
+    const auto keys = Query::create<QueryChoice>(
+        asked({.reply_type = ReplyType::NOTE, .limits = text_list({"2", "1", "0"})}));
     const struct {
         const char* label;
         QueryChoice& query;
@@ -216,7 +246,8 @@ TEST_F(QueryTest, ChoiceByPositionOrByName) {
         {"integer value", *letters, Value(0), Value("a")},
         {"name in another case, blanks around", *letters, Value(" b "), Value("B")},
         {"unknown word", *letters, Value("d"), Value()},
-        {"member name in lower case", *shapes, Value("widescreen"), member(AspectRatio::WIDESCREEN)},
+        {"member name in lower case", *shapes, Value("widescreen"),
+         member(AspectRatio::WIDESCREEN)},
         {"member name in capitals", *shapes, Value("A4"), member(AspectRatio::A4)},
         {"member itself", *shapes, member(AspectRatio::SQUARE), member(AspectRatio::SQUARE)},
         {"member of another enumeration", *shapes, member(InputMode::TAVRI), Value()},
@@ -235,9 +266,10 @@ TEST_F(QueryTest, ChoiceByPositionOrByName) {
 
 TEST_F(QueryTest, SeveralChoicesOfRenderModes) {
     const auto ask = [] {
-        return Query::create<QueryMultipleChoices>(asked({.reply_type = ReplyType::RENDERMODES,
-                                                          .limits = every(model::ModeKind::RENDER_MODE),
-                                                          .default_answer = Value("all")}));
+        return Query::create<QueryMultipleChoices>(
+            asked({.reply_type = ReplyType::RENDERMODES,
+                   .limits = every(model::ModeKind::RENDER_MODE),
+                   .default_answer = Value("all")}));
     };
     const Value html = member(RenderMode::HTML), png = member(RenderMode::PNG);
     const struct {
@@ -249,7 +281,8 @@ TEST_F(QueryTest, SeveralChoicesOfRenderModes) {
          Value::List{html, png, member(RenderMode::TAVRIASCII)}},
         {"a repeat", Value("2 2"), Value::List{png, png}},
         {"names and tabs", Value("png\tHTML"), Value::List{png, html}},
-        {"empty answer gives the default, every mode", Value(""), every(model::ModeKind::RENDER_MODE).as_list()},
+        {"empty answer gives the default, every mode", Value(""),
+         every(model::ModeKind::RENDER_MODE).as_list()},
         {"all", Value("all"), every(model::ModeKind::RENDER_MODE).as_list()},
         {"All with a capital", Value("All"), std::nullopt},
         {"commas alone", Value(",,,"), std::nullopt},
@@ -266,7 +299,8 @@ TEST_F(QueryTest, SeveralChoicesOfRenderModes) {
     }
     const auto query = ask();
     static_cast<void>(query->reply_to(Value("1 x")));
-    EXPECT_EQ(query->get_answer_indices(), (std::vector<std::optional<std::size_t>>{1, std::nullopt}));
+    EXPECT_EQ(query->get_answer_indices(),
+              (std::vector<std::optional<std::size_t>>{1, std::nullopt}));
 }
 
 TEST_F(QueryTest, SeveralChoicesWithoutDefaultRefuseBlanks) {
@@ -283,21 +317,25 @@ TEST_F(QueryTest, BooleanLimitsAreSettledAtConstruction) {
         Value expected;
     } cases[] = {
         {"none given", Value(), text_list({"y", "n", "y", "n"})},
-        {"words with different initials", text_list({"yes", "no"}), text_list({"yes", "no", "y", "n"})},
+        {"words with different initials", text_list({"yes", "no"}),
+         text_list({"yes", "no", "y", "n"})},
         {"words with the same initial", text_list({"yes", "yo"}), text_list({"yes", "yo"})},
-        {"an unpaired last word is dropped", text_list({"oui", "non", "peut-être"}), text_list({"oui", "non", "o", "n"})},
+        {"an unpaired last word is dropped", text_list({"oui", "non", "peut-être"}),
+         text_list({"oui", "non", "o", "n"})},
         {"one word only", text_list({"ja"}), text_list({"y", "n", "y", "n"})},
         {"initials of any script", text_list({"是", "否"}), text_list({"是", "否", "是", "否"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const auto query = Query::create<QueryBoolean>(asked({.reply_type = ReplyType::TEXT, .limits = c.given}));
+        const auto query =
+            Query::create<QueryBoolean>(asked({.reply_type = ReplyType::TEXT, .limits = c.given}));
         EXPECT_EQ(Value(*query->get_limits()), c.expected);
     }
 }
 
 TEST_F(QueryTest, YesOrNoAnswers) {
-    const auto query = Query::create<QueryBoolean>(asked({.reply_type = ReplyType::TEXT, .limits = text_list({"yes", "no"})}));
+    const auto query = Query::create<QueryBoolean>(
+        asked({.reply_type = ReplyType::TEXT, .limits = text_list({"yes", "no"})}));
     const struct {
         const char* given;
         Value expected;  // absent: invalid
@@ -315,17 +353,19 @@ TEST_F(QueryTest, YesOrNoAnswers) {
 }
 
 TEST_F(QueryTest, NumbersWithinRanges) {
-    const auto tempo = Query::create<QueryOpen>(asked({.reply_type = ReplyType::NUMBER,
-                                                       .limits = Value(Value::List{Value(12), Value(1200)}),
-                                                       .default_answer = Value(220)}));
-    const auto octave = Query::create<QueryOpen>(asked({.reply_type = ReplyType::NUMBER,
-                                                        .limits = Value(Value::List{Value(-6), Value(6)}),
-                                                        .default_answer = Value(0)}));
-    const auto ratio = Query::create<QueryOpen>(
-        asked({.reply_type = ReplyType::NUMBER, .limits = Value(Value::List{Value(2.5), Value(0.5)})}));
+    const auto tempo =
+        Query::create<QueryOpen>(asked({.reply_type = ReplyType::NUMBER,
+                                        .limits = Value(Value::List{Value(12), Value(1200)}),
+                                        .default_answer = Value(220)}));
+    const auto octave =
+        Query::create<QueryOpen>(asked({.reply_type = ReplyType::NUMBER,
+                                        .limits = Value(Value::List{Value(-6), Value(6)}),
+                                        .default_answer = Value(0)}));
+    const auto ratio = Query::create<QueryOpen>(asked(
+        {.reply_type = ReplyType::NUMBER, .limits = Value(Value::List{Value(2.5), Value(0.5)})}));
     const auto free = Query::create<QueryOpen>(asked({.reply_type = ReplyType::NUMBER}));
-    const auto positive = Query::create<QueryOpen>(
-        asked({.reply_type = ReplyType::NUMBER, .limits = Value(Value::List{Value(1), Value(10)})}));
+    const auto positive = Query::create<QueryOpen>(asked(
+        {.reply_type = ReplyType::NUMBER, .limits = Value(Value::List{Value(1), Value(10)})}));
     const struct {
         const char* label;
         Query& query;
@@ -355,7 +395,8 @@ TEST_F(QueryTest, NumbersWithinRanges) {
         {"real bounds admit any real", *ratio, Value(".75"), Value(0.75)},
         {"no bounds, blank reads as zero", *free, Value(""), Value(0)},
         {"bounds and no default, blank reads as zero", *positive, Value(""), Value()},
-        {"huge integer", *free, Value("123456789012345678901234"), Value(123456789012345678901234.0)},
+        {"huge integer", *free, Value("123456789012345678901234"),
+         Value(123456789012345678901234.0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -368,7 +409,8 @@ TEST_F(QueryTest, NumbersWithinRanges) {
 
 TEST_F(QueryTest, BlanksAndDefaults) {
     const auto text = [](Value default_answer) {
-        return Query::create<QueryOpen>(asked({.reply_type = ReplyType::TEXT, .default_answer = std::move(default_answer)}));
+        return Query::create<QueryOpen>(
+            asked({.reply_type = ReplyType::TEXT, .default_answer = std::move(default_answer)}));
     };
     const auto other = Query::create<QueryOpen>(asked({}));
     const struct {
@@ -399,7 +441,8 @@ TEST_F(QueryTest, BlanksAndDefaults) {
 
 TEST_F(QueryTest, TextPatternMustBeFound) {
     const auto pattern = [](const char* limit) {
-        return Query::create<QueryOpen>(asked({.reply_type = ReplyType::TEXT, .limits = Value(limit)}));
+        return Query::create<QueryOpen>(
+            asked({.reply_type = ReplyType::TEXT, .limits = Value(limit)}));
     };
     EXPECT_EQ(answer(*pattern("^[A-G]"), Value("C#")).valid, true);
     EXPECT_EQ(answer(*pattern("^[A-G]"), Value("H")).valid, false);
@@ -417,10 +460,12 @@ protected:
     ~FilePathTest() override { fs::remove_all(m_folder); }
 
     QueryPtr file_query(Value limits) const {
-        return Query::create<QueryOpen>(asked({.reply_type = ReplyType::FILEPATH, .limits = std::move(limits)}));
+        return Query::create<QueryOpen>(
+            asked({.reply_type = ReplyType::FILEPATH, .limits = std::move(limits)}));
     }
 
-    fs::path m_folder = fs::temp_directory_path() / ("tavri_file_query_" + std::to_string(::getpid()));
+    fs::path m_folder =
+        fs::temp_directory_path() / ("tavri_file_query_" + std::to_string(::getpid()));
 };
 
 TEST_F(FilePathTest, NamesMustBeFilesOfTheFoldersWithAnAllowedExtension) {
@@ -436,9 +481,11 @@ TEST_F(FilePathTest, NamesMustBeFilesOfTheFoldersWithAnAllowedExtension) {
         {"missing file", folder, "other.txt", false},
         {"a folder is no file", folder, "sub", false},
         {"allowed extension", Value(Value::List{folder, Value(".txt")}), "song.txt", true},
-        {"extension written without dot", Value(Value::List{folder, Value("txt")}), "song.txt", true},
+        {"extension written without dot", Value(Value::List{folder, Value("txt")}), "song.txt",
+         true},
         {"other extension", Value(Value::List{folder, Value(".mid")}), "song.txt", false},
-        {"extension found inside a longer one", Value(Value::List{folder, Value(".mid")}), "tune.midi", true},
+        {"extension found inside a longer one", Value(Value::List{folder, Value(".mid")}),
+         "tune.midi", true},
         {"limits given as an empty list check nothing", Value(Value::List{}), "nowhere.txt", true},
     };
     for (const auto& c : cases) {
@@ -460,9 +507,10 @@ TEST_F(QueryTest, LocutorChecks) {
         static_cast<void>(query->check_recipient(LocutorList{maker, "web"}));
         ADD_FAILURE() << "no error";
     } catch (const InvalidQueryError& error) {
-        EXPECT_EQ(error.what(), fmt::format("locutor not allowed for Query ID={}: 'player'. It must be among "
-                                            "'music_maker, web'",
-                                            query->get_identifier()));
+        EXPECT_EQ(error.what(),
+                  fmt::format("locutor not allowed for Query ID={}: 'player'. It must be among "
+                              "'music_maker, web'",
+                              query->get_identifier()));
     }
     try {
         static_cast<void>(query->check_sender(std::nullopt, LocutorList{"music_maker"}));
@@ -477,12 +525,14 @@ TEST_F(QueryTest, IdentifiersTellQueriesApart) {
     const auto first = Query::create<QueryOpen>(asked({.question = "Tempo?"}));
     EXPECT_THAT(first->get_identifier(), MatchesRegex("[0-9a-f]{32}"));
     // Case and surrounding blanks do not count; texts, limits and prerequisites do.
-    EXPECT_EQ(Query::create<QueryOpen>(asked({.sender = "MAKER ", .question = " tempo?"}))->get_identifier(),
+    EXPECT_EQ(Query::create<QueryOpen>(asked({.sender = "MAKER ", .question = " tempo?"}))
+                  ->get_identifier(),
               first->get_identifier());
     const QueryPtr others[] = {
         Query::create<QueryOpen>(asked({.question = "Tempo!"})),
         Query::create<QueryOpen>(asked({.question = "Tempo?", .foreword = "Now"})),
-        Query::create<QueryOpen>(asked({.question = "Tempo?", .reply_type = ReplyType::TEXT, .limits = Value("x")})),
+        Query::create<QueryOpen>(
+            asked({.question = "Tempo?", .reply_type = ReplyType::TEXT, .limits = Value("x")})),
         Query::create<QueryOpen>(asked({.question = "Tempo?", .prerequisites = {first}})),
         Query::create<QueryOpen>(asked({.recipient = "web", .question = "Tempo?"})),
     };
@@ -494,7 +544,8 @@ TEST_F(QueryTest, IdentifiersTellQueriesApart) {
 TEST_F(QueryTest, SendingStampsAndDelivers) {
     TestPuppet maker("maker");
     TestPuppet player("player");
-    const auto query = Query::create<QueryOpen>(asked({.sender = maker, .recipient = player, .reply_type = ReplyType::TEXT}));
+    const auto query = Query::create<QueryOpen>(
+        asked({.sender = maker, .recipient = player, .reply_type = ReplyType::TEXT}));
     EXPECT_FALSE(query->get_is_sent());
     EXPECT_EQ(query->get_sent_time(), std::nullopt);
 
@@ -514,14 +565,17 @@ TEST_F(QueryTest, SendingStampsAndDelivers) {
         query->send();
         ADD_FAILURE() << "no error";
     } catch (const QueryRepliedError& error) {
-        EXPECT_STREQ(error.what(),
-                     "this question has already been correctly answered, you don't need to send it twice.");
+        EXPECT_STREQ(
+            error.what(),
+            "this question has already been correctly answered, you don't need to send it twice.");
     }
 }
 
 TEST_F(QueryTest, PrerequisitesMustBeSatisfiedFirst) {
-    const auto first = Query::create<QueryOpen>(asked({.question = "First?", .reply_type = ReplyType::TEXT}));
-    const auto second = Query::create<QueryOpen>(asked({.question = "Second?", .prerequisites = {first, nullptr}}));
+    const auto first =
+        Query::create<QueryOpen>(asked({.question = "First?", .reply_type = ReplyType::TEXT}));
+    const auto second =
+        Query::create<QueryOpen>(asked({.question = "Second?", .prerequisites = {first, nullptr}}));
     EXPECT_EQ(second->get_prerequisites(), std::vector<QueryPtr>{first});
     try {
         static_cast<void>(second->reply_to(Value("x")));

@@ -1,9 +1,9 @@
 #include "dialogue/reply.h"
 
+#include <fmt/format.h>
+
 #include "dialogue/errors.h"
 #include "dialogue/query.h"
-
-#include <fmt/format.h>
 
 namespace tavri::dialogue {
 

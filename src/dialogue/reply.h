@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dialogue/value.h"
-
 #include <optional>
 #include <string>
+
+#include "dialogue/value.h"
 
 // The answer attached to a query, with its validity and typed result.
 namespace tavri::dialogue {

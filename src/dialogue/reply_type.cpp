@@ -21,7 +21,8 @@ constexpr std::array<ReplyTypeInfo, 11> REPLY_TYPES{{
     {ReplyType::ASPECTRATIO, "ASPECTRATIO", ReplyCategory::ENUMERATION, ModeKind::ASPECT_RATIO},
     {ReplyType::INSTRUMENT, "INSTRUMENT", ReplyCategory::ENUMERATION, ModeKind::INSTRUMENT_TYPE},
     {ReplyType::GAMEPLATFORM, "GAMEPLATFORM", ReplyCategory::ENUMERATION, ModeKind::GAME_PLATFORM},
-    {ReplyType::GAMEPADLAYOUT, "GAMEPADLAYOUT", ReplyCategory::ENUMERATION, ModeKind::GAMEPAD_LAYOUT},
+    {ReplyType::GAMEPADLAYOUT, "GAMEPADLAYOUT", ReplyCategory::ENUMERATION,
+     ModeKind::GAMEPAD_LAYOUT},
     {ReplyType::FILEPATH, "FILEPATH", ReplyCategory::TEXT, std::nullopt},
     {ReplyType::OTHER, "OTHER", ReplyCategory::NONE, std::nullopt},
 }};
@@ -66,10 +67,14 @@ std::optional<ModeKind> get_mode_kind(ReplyType type) {
 
 std::optional<std::vector<Kind>> get_classes(ReplyType type) {
     switch (info(type).category) {
-        case ReplyCategory::TEXT: return std::vector<Kind>{Kind{ValueKind::TEXT}};
-        case ReplyCategory::NUMBER: return std::vector<Kind>{Kind{ValueKind::INTEGER}, Kind{ValueKind::REAL}};
-        case ReplyCategory::ENUMERATION: return std::vector<Kind>{Kind::of_mode(*info(type).mode)};
-        case ReplyCategory::NONE: return std::nullopt;
+        case ReplyCategory::TEXT:
+            return std::vector<Kind>{Kind{ValueKind::TEXT}};
+        case ReplyCategory::NUMBER:
+            return std::vector<Kind>{Kind{ValueKind::INTEGER}, Kind{ValueKind::REAL}};
+        case ReplyCategory::ENUMERATION:
+            return std::vector<Kind>{Kind::of_mode(*info(type).mode)};
+        case ReplyCategory::NONE:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -83,11 +88,13 @@ std::vector<ReplyType> get_string_types() {
 }
 
 std::vector<ReplyType> get_number_types() {
-    return select([](const ReplyTypeInfo& entry) { return entry.category == ReplyCategory::NUMBER; });
+    return select(
+        [](const ReplyTypeInfo& entry) { return entry.category == ReplyCategory::NUMBER; });
 }
 
 std::vector<ReplyType> get_object_types() {
-    return select([](const ReplyTypeInfo& entry) { return entry.category == ReplyCategory::ENUMERATION; });
+    return select(
+        [](const ReplyTypeInfo& entry) { return entry.category == ReplyCategory::ENUMERATION; });
 }
 
 }  // namespace tavri::dialogue

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dialogue/value.h"
-
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "dialogue/value.h"
 
 // The kinds of answer a query expects.
 namespace tavri::dialogue {

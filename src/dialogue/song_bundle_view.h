@@ -1,12 +1,12 @@
 #pragma once
 
-#include "dialogue/value.h"
-#include "model/modes.h"
-
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "dialogue/value.h"
+#include "model/modes.h"
 
 // What the dialogue needs to see of a song bundle (the answer to the song query) to build the
 // web site's result record. The sheet maker's bundle implements it.
@@ -28,7 +28,8 @@ struct RenderView {
 class SongBundleView : public Payload {
 public:
     // The metadata (title, artist, transcript, song_key) in bundle order.
-    [[nodiscard]] virtual std::vector<std::pair<std::string, std::string>> get_meta_entries() const = 0;
+    [[nodiscard]] virtual std::vector<std::pair<std::string, std::string>> get_meta_entries()
+        const = 0;
     // The renders in the order they were added.
     [[nodiscard]] virtual std::vector<RenderView> get_render_views() const = 0;
     // The file-name stem made of the artist and the title; empty when nothing usable remains.

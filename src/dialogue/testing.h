@@ -3,18 +3,18 @@
 // Helpers shared by the dialogue tests: a puppet that records what it is asked, and a fixture
 // that reads the small test language file and keeps the time under control.
 
-#include "dialogue/communicator.h"
-#include "dialogue/puppet.h"
-#include "lang/lang.h"
-#include "support/clock.h"
-#include "support/output.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "dialogue/communicator.h"
+#include "dialogue/puppet.h"
+#include "lang/lang.h"
+#include "support/clock.h"
+#include "support/output.h"
 
 namespace tavri::dialogue::testing {
 

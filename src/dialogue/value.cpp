@@ -32,14 +32,22 @@ std::string join_items(const Value::List& items, std::string (Value::*form)() co
 
 std::string Kind::name() const {
     switch (value_kind) {
-        case ValueKind::ABSENT: return "absent";
-        case ValueKind::BOOLEAN: return "boolean";
-        case ValueKind::INTEGER: return "integer";
-        case ValueKind::REAL: return "real";
-        case ValueKind::TEXT: return "text";
-        case ValueKind::MODE: return std::string(model::kind_name(mode_kind));
-        case ValueKind::LIST: return "list";
-        case ValueKind::PAYLOAD: return "object";
+        case ValueKind::ABSENT:
+            return "absent";
+        case ValueKind::BOOLEAN:
+            return "boolean";
+        case ValueKind::INTEGER:
+            return "integer";
+        case ValueKind::REAL:
+            return "real";
+        case ValueKind::TEXT:
+            return "text";
+        case ValueKind::MODE:
+            return std::string(model::kind_name(mode_kind));
+        case ValueKind::LIST:
+            return "list";
+        case ValueKind::PAYLOAD:
+            return "object";
     }
     return "value";
 }

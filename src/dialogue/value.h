@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/modes.h"
-
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -10,6 +8,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "model/modes.h"
 
 // The dynamically typed values of the dialogue: answers, limits, defaults and results.
 namespace tavri::dialogue {
@@ -49,8 +49,7 @@ public:
     Value(std::monostate) {}
     Value(bool flag) : m_data(flag) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    Value(T number) : m_data(static_cast<std::int64_t>(number)) {}
+    requires(!std::same_as<T, bool>) Value(T number) : m_data(static_cast<std::int64_t>(number)) {}
     Value(double number) : m_data(number) {}
     Value(std::string text) : m_data(std::move(text)) {}
     Value(std::string_view text) : m_data(std::string(text)) {}
@@ -97,7 +96,8 @@ public:
     [[nodiscard]] bool operator==(const Value& other) const;
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, EnumValue, List, PayloadPtr>
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, EnumValue, List,
+                 PayloadPtr>
         m_data;
 };
 

@@ -1,9 +1,9 @@
 #include "dialogue/value.h"
 
+#include <gtest/gtest.h>
+
 #include "dialogue/testing.h"
 #include "model/modes.h"
-
-#include <gtest/gtest.h>
 
 namespace tavri::dialogue {
 namespace {
@@ -36,7 +36,8 @@ TEST_F(ValueTest, EqualityAcrossNumbersOnly) {
     EXPECT_NE(Value(1), Value(true));
     EXPECT_NE(Value("1"), Value(1));
     EXPECT_NE(Value(), Value(""));
-    EXPECT_NE(Value(EnumValue::of(model::RenderMode::PNG)), Value(EnumValue::of(model::InputMode::TAVRIJSON)));
+    EXPECT_NE(Value(EnumValue::of(model::RenderMode::PNG)),
+              Value(EnumValue::of(model::InputMode::TAVRIJSON)));
     EXPECT_EQ(Value(Value::List{Value(1)}), Value(Value::List{Value(1.0)}));
     EXPECT_EQ(Value(EnumValue::of(model::GamePlatform::SWITCH)).kind().name(), "GamePlatform");
 }
