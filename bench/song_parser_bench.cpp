@@ -2,10 +2,10 @@
 // should stay flat from 1 000 to 10 000 lines (reported as O(N) in lines). Single hostile lines
 // of 100 kB and 1 MB (an unclosed bracket before a long run of word characters, in a note line
 // and in a lyric line): cleaning and parsing stay linear in the length of the line.
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "model/song.h"
 #include "parsers/song_parser.h"
@@ -45,7 +45,8 @@ void BM_ParseGridSong(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     // Seconds per line of ten icons.
     state.counters["time_per_line"] = benchmark::Counter(
-        static_cast<double>(num_lines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        static_cast<double>(num_lines),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ParseGridSong)
     ->Arg(1000)

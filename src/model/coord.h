@@ -1,11 +1,11 @@
 #pragma once
 
+#include <fmt/format.h>
+
 #include <compare>
 #include <cstddef>
 #include <functional>
 #include <string>
-
-#include <fmt/format.h>
 
 // A key of an instrument grid: row 0 at the top, column 0 at the left. (-1, -1) is the pause,
 // which is never highlighted.

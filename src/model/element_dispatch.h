@@ -16,7 +16,8 @@ namespace detail {
 template <class Result, class Renderer, class... Args>
 class RenderDispatch final : public LineElementVisitor {
 public:
-    explicit RenderDispatch(Renderer& renderer, Args&... args) : m_renderer(renderer), m_args(args...) {}
+    explicit RenderDispatch(Renderer& renderer, Args&... args)
+        : m_renderer(renderer), m_args(args...) {}
 
     void visit_harp(const Harp& harp) override {
         run([&](auto&... a) { return m_renderer.render_harp(harp, a...); });
@@ -57,7 +58,8 @@ private:
 template <class Renderer, class... Args>
 decltype(auto) render_element(Renderer& renderer, const LineElement& element, Args&&... args) {
     using Result = decltype(renderer.render_harp(std::declval<const Harp&>(), args...));
-    detail::RenderDispatch<Result, Renderer, std::remove_reference_t<Args>...> dispatch(renderer, args...);
+    detail::RenderDispatch<Result, Renderer, std::remove_reference_t<Args>...> dispatch(renderer,
+                                                                                        args...);
     element.accept(dispatch);
     return dispatch.take();
 }

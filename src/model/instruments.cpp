@@ -1,8 +1,8 @@
 #include "model/instruments.h"
 
-#include <stdexcept>
-
 #include <fmt/format.h>
+
+#include <stdexcept>
 
 #include "model/emphasis.h"
 #include "model/note.h"
@@ -58,8 +58,9 @@ Note Harp::get_note_from_coord(Coord coord) const {
 
 void Harp::set_tavrigrid(Tavrigrid grid) {
     if (grid.get_shape() != m_shape) {
-        throw std::invalid_argument(fmt::format("Tavrigrid shape {} is not equal to instrument shape {}",
-                                                shape_text(grid.get_shape()), shape_text(m_shape)));
+        throw std::invalid_argument(
+            fmt::format("Tavrigrid shape {} is not equal to instrument shape {}",
+                        shape_text(grid.get_shape()), shape_text(m_shape)));
     }
     m_grid = std::move(grid);
 }

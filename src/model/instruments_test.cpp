@@ -1,8 +1,8 @@
 #include "model/instruments.h"
 
-#include <stdexcept>
-
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include "model/note.h"
 
@@ -16,14 +16,10 @@ TEST(VoiceTest, LyricMarkup) {
         std::optional<std::string> emphasis;
     };
     const Case cases[] = {
-        {"## Chorus", " Chorus", "h2"},
-        {"  #Verse  ", "Verse", "h1"},
-        {"**bold** tail", "bold", "b"},
-        {"*it*", "it", "i"},
-        {"a*b", "a", std::nullopt},
-        {"***x**", "x", "b"},
-        {"**x*", "x", std::nullopt},
-        {"plain words", "plain words", std::nullopt},
+        {"## Chorus", " Chorus", "h2"}, {"  #Verse  ", "Verse", "h1"},
+        {"**bold** tail", "bold", "b"}, {"*it*", "it", "i"},
+        {"a*b", "a", std::nullopt},     {"***x**", "x", "b"},
+        {"**x*", "x", std::nullopt},    {"plain words", "plain words", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -102,7 +98,8 @@ TEST(HarpTest, GridOfOtherShapeIsRefused) {
         harp.set_tavrigrid(Tavrigrid(Shape{2, 4}));
         FAIL() << "expected std::invalid_argument";
     } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "Tavrigrid shape (2, 4) is not equal to instrument shape (3, 5)");
+        EXPECT_STREQ(error.what(),
+                     "Tavrigrid shape (2, 4) is not equal to instrument shape (3, 5)");
     }
     EXPECT_EQ(harp.get_num_highlighted(), 1);
 

@@ -1,11 +1,11 @@
 #include "model/sheet_layout.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
-
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "model/emphasis.h"
 #include "support/unicode.h"
@@ -42,8 +42,8 @@ Ruler::Ruler(std::string type, std::span<const std::string_view> codes,
 
 const std::string& Ruler::set_code(std::string_view code) {
     if (std::ranges::find(m_codes, code) == m_codes.end()) {
-        throw std::out_of_range(fmt::format("Invalid {} code:'{}'. Valid codes are: {}", m_type, code,
-                                            fmt::join(m_codes, ",")));
+        throw std::out_of_range(fmt::format("Invalid {} code:'{}'. Valid codes are: {}", m_type,
+                                            code, fmt::join(m_codes, ",")));
     }
     m_code = std::string(code);
     return *m_code;

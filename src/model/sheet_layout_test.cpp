@@ -1,8 +1,8 @@
 #include "model/sheet_layout.h"
 
-#include <stdexcept>
-
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace tavri::model {
 namespace {

@@ -1,9 +1,9 @@
 #include "model/song.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <map>
-
-#include <fmt/format.h>
 
 #include "lang/lang.h"
 #include "model/instruments.h"
@@ -14,8 +14,8 @@ namespace tavri::model {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> META_LABEL_KEYS{"song_meta/title", "song_meta/artist",
-                                                          "song_meta/transcript", "song_meta/musical_key"};
+constexpr std::array<std::string_view, 4> META_LABEL_KEYS{
+    "song_meta/title", "song_meta/artist", "song_meta/transcript", "song_meta/musical_key"};
 
 [[nodiscard]] std::map<RenderMode, SongRenderFunction>& song_renderers() {
     static std::map<RenderMode, SongRenderFunction> renderers;
@@ -47,8 +47,9 @@ Song::Song(std::optional<std::string> locale, std::optional<std::string> music_k
         support::print("\n***ERROR: Invalid song key passed to Song(): using C instead\n");
     }
     for (std::size_t i = 0; i < META_KEYS.size(); ++i) {
-        m_meta.emplace_back(std::string(META_KEYS[i]),
-                            MetaEntry{fmt::format("{}: ", lang::get_string(META_LABEL_KEYS[i], m_locale)), ""});
+        m_meta.emplace_back(
+            std::string(META_KEYS[i]),
+            MetaEntry{fmt::format("{}: ", lang::get_string(META_LABEL_KEYS[i], m_locale)), ""});
     }
     m_meta.front().second.value = lang::get_string("song_meta/untitled", m_locale);
 }
@@ -84,8 +85,8 @@ std::size_t Song::get_num_instruments() const {
 std::size_t Song::get_num_broken() const {
     std::size_t count = 0;
     for (const Line& line : m_lines) {
-        count += static_cast<std::size_t>(
-            std::ranges::count_if(line, [](const auto& element) { return element->get_is_broken(); }));
+        count += static_cast<std::size_t>(std::ranges::count_if(
+            line, [](const auto& element) { return element->get_is_broken(); }));
     }
     return count;
 }
@@ -138,7 +139,8 @@ void Song::set_meta_value(std::string_view key, const std::optional<std::string>
     }
 }
 
-std::optional<std::vector<RenderBuffer>> Song::render(RenderMode mode, const RenderOptions& options) {
+std::optional<std::vector<RenderBuffer>> Song::render(RenderMode mode,
+                                                      const RenderOptions& options) {
     const SongRenderFunction* renderer = find_song_renderer(mode);
     if (renderer == nullptr) {
         return std::nullopt;

@@ -25,7 +25,8 @@ struct MetaEntry {
 // Keys "title", "artist", "transcript", "song_key", in this order.
 using SongMeta = std::vector<std::pair<std::string, MetaEntry>>;
 
-inline constexpr std::array<std::string_view, 4> META_KEYS{"title", "artist", "transcript", "song_key"};
+inline constexpr std::array<std::string_view, 4> META_KEYS{"title", "artist", "transcript",
+                                                           "song_key"};
 inline constexpr std::string_view DEFAULT_MUSIC_KEY = "C";
 
 // Values for Song::set_meta; an absent or blank value leaves the stored one.
@@ -78,8 +79,8 @@ public:
 
     // The buffers of one output format, from the song renderer installed for it; absent when
     // none is installed or it gives nothing.
-    [[nodiscard]] std::optional<std::vector<RenderBuffer>> render(RenderMode mode,
-                                                                  const RenderOptions& options = {});
+    [[nodiscard]] std::optional<std::vector<RenderBuffer>> render(
+        RenderMode mode, const RenderOptions& options = {});
 
 private:
     [[nodiscard]] const Harp* first_leading_harp() const;

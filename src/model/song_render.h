@@ -39,8 +39,8 @@ struct RenderOptions {
 
 // Renders a whole song in one format: one buffer per output file, or absent for nothing.
 // It may rewrite the running index of the song's elements.
-using SongRenderFunction =
-    std::function<std::optional<std::vector<RenderBuffer>>(Song&, RenderMode, const RenderOptions&)>;
+using SongRenderFunction = std::function<std::optional<std::vector<RenderBuffer>>(
+    Song&, RenderMode, const RenderOptions&)>;
 
 // Installs (or replaces) the song renderer of a format; an empty function removes it.
 void set_song_renderer(RenderMode mode, SongRenderFunction renderer);

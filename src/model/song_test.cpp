@@ -22,8 +22,8 @@ TEST(SongTest, MetadataStartsLocalisedAndInOrder) {
     const Song song("en_US");
     const auto& meta = song.get_meta();
     ASSERT_EQ(meta.size(), 4U);
-    const std::string_view labels[] = {"song_meta/title", "song_meta/artist", "song_meta/transcript",
-                                       "song_meta/musical_key"};
+    const std::string_view labels[] = {"song_meta/title", "song_meta/artist",
+                                       "song_meta/transcript", "song_meta/musical_key"};
     for (std::size_t i = 0; i < meta.size(); ++i) {
         EXPECT_EQ(meta[i].first, META_KEYS[i]);
         EXPECT_EQ(meta[i].second.label, lang::get_string(labels[i], "en_US") + ": ");
@@ -88,9 +88,15 @@ TEST(SongTest, HarpTypeAndRatioComeFromFirstInstrumentLine) {
 
 // Records which operation each element reached and passes an argument through.
 struct Recorder {
-    std::string render_harp(const Harp& harp, int arg) { return harp.get_type() + std::to_string(arg); }
-    std::string render_voice(const Voice& voice, int arg) { return "voice:" + voice.get_lyric() + std::to_string(arg); }
-    std::string render_ruler(const Ruler& ruler, int arg) { return "ruler:" + ruler.get_type() + std::to_string(arg); }
+    std::string render_harp(const Harp& harp, int arg) {
+        return harp.get_type() + std::to_string(arg);
+    }
+    std::string render_voice(const Voice& voice, int arg) {
+        return "voice:" + voice.get_lyric() + std::to_string(arg);
+    }
+    std::string render_ruler(const Ruler& ruler, int arg) {
+        return "ruler:" + ruler.get_type() + std::to_string(arg);
+    }
 };
 
 TEST(ElementDispatchTest, EachKindReachesItsOperation) {
@@ -100,7 +106,8 @@ TEST(ElementDispatchTest, EachKindReachesItsOperation) {
     for (const auto& element : line) {
         drawn.push_back(render_element(recorder, *element, 1));
     }
-    EXPECT_EQ(drawn, (std::vector<std::string>{"voice:la1", "ruler:layer1", "ruler:ruler1", "drum1", "harp1"}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"voice:la1", "ruler:layer1", "ruler:ruler1", "drum1",
+                                               "harp1"}));
 }
 
 TEST(SongRenderTest, UsesInstalledRendererOrGivesNothing) {

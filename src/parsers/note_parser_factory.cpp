@@ -50,8 +50,8 @@ constexpr std::array<std::pair<RenderMode, Maker>, 9> RENDER_PARSERS{{
 }};
 
 template <class Mode, std::size_t N>
-std::unique_ptr<notes::NoteParser> lookup(const std::array<std::pair<Mode, Maker>, N>& table, Mode mode,
-                                          const notes::NoteParserArgs& args) {
+std::unique_ptr<notes::NoteParser> lookup(const std::array<std::pair<Mode, Maker>, N>& table,
+                                          Mode mode, const notes::NoteParserArgs& args) {
     for (const auto& [member, maker] : table) {
         if (member == mode) {
             return maker(args);
@@ -62,11 +62,13 @@ std::unique_ptr<notes::NoteParser> lookup(const std::array<std::pair<Mode, Maker
 
 }  // namespace
 
-std::unique_ptr<notes::NoteParser> make_note_parser(InputMode mode, const notes::NoteParserArgs& args) {
+std::unique_ptr<notes::NoteParser> make_note_parser(InputMode mode,
+                                                    const notes::NoteParserArgs& args) {
     return lookup(INPUT_PARSERS, mode, args);
 }
 
-std::unique_ptr<notes::NoteParser> make_note_parser(RenderMode mode, const notes::NoteParserArgs& args) {
+std::unique_ptr<notes::NoteParser> make_note_parser(RenderMode mode,
+                                                    const notes::NoteParserArgs& args) {
     return lookup(RENDER_PARSERS, mode, args);
 }
 

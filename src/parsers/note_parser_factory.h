@@ -10,11 +10,11 @@
 namespace tavri::parsers {
 
 // The parser of a notation, made with `args`; null for a member without a parser.
-[[nodiscard]] std::unique_ptr<notes::NoteParser> make_note_parser(model::InputMode mode,
-                                                                  const notes::NoteParserArgs& args = {});
+[[nodiscard]] std::unique_ptr<notes::NoteParser> make_note_parser(
+    model::InputMode mode, const notes::NoteParserArgs& args = {});
 // The parser that names notes in an output format; null for a member without a parser.
-[[nodiscard]] std::unique_ptr<notes::NoteParser> make_note_parser(model::RenderMode mode,
-                                                                  const notes::NoteParserArgs& args = {});
+[[nodiscard]] std::unique_ptr<notes::NoteParser> make_note_parser(
+    model::RenderMode mode, const notes::NoteParserArgs& args = {});
 
 // The note parsers' grid size for an instrument shape.
 [[nodiscard]] notes::Shape to_note_shape(model::Shape shape);

@@ -33,7 +33,8 @@ struct ImportedSong {
     std::optional<ParsedMetadata> metadata;
 };
 
-using SongImporter = std::function<ImportedSong(const std::vector<std::string>& lines, const ImportContext&)>;
+using SongImporter =
+    std::function<ImportedSong(const std::vector<std::string>& lines, const ImportContext&)>;
 
 // Whether songs of this notation arrive in a foreign form.
 [[nodiscard]] bool is_imported(model::InputMode mode);

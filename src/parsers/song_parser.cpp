@@ -1,9 +1,9 @@
 #include "parsers/song_parser.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
-
-#include <fmt/format.h>
 
 #include "lang/lang.h"
 #include "model/resources.h"
@@ -26,24 +26,27 @@ namespace {
 
 // "#" at most once, blanks, "--" or "__" and any more "-" and "_", blanks, then the text.
 [[nodiscard]] const Regex& ruler_regex() {
-    static const Regex regex(fmt::format("#?\\s*({}|{})[-_]*\\s*(.*)",
-                                         support::regex_escape(model::resources::MARKDOWN_CODES.rulers[0]),
-                                         support::regex_escape(model::resources::MARKDOWN_CODES.rulers[1])),
-                             RegexFlags::DOTALL);
+    static const Regex regex(
+        fmt::format("#?\\s*({}|{})[-_]*\\s*(.*)",
+                    support::regex_escape(model::resources::MARKDOWN_CODES.rulers[0]),
+                    support::regex_escape(model::resources::MARKDOWN_CODES.rulers[1])),
+        RegexFlags::DOTALL);
     return regex;
 }
 
 // "#" at most once, blanks, one or more layer delimiters, blanks, then the text.
 [[nodiscard]] const Regex& layer_regex() {
     static const Regex regex(
-        fmt::format("#?\\s*((?:{})+)\\s*(.*)", support::regex_escape(DELIMITERS.layer)), RegexFlags::DOTALL);
+        fmt::format("#?\\s*((?:{})+)\\s*(.*)", support::regex_escape(DELIMITERS.layer)),
+        RegexFlags::DOTALL);
     return regex;
 }
 
 // The metadata delimiter, a label (no colon), colons, then the value.
 [[nodiscard]] const Regex& metadata_regex() {
-    static const Regex regex(fmt::format("{}([^:]+):*(.*)", support::regex_escape(DELIMITERS.metadata)),
-                             RegexFlags::DOTALL);
+    static const Regex regex(
+        fmt::format("{}([^:]+):*(.*)", support::regex_escape(DELIMITERS.metadata)),
+        RegexFlags::DOTALL);
     return regex;
 }
 
@@ -58,9 +61,11 @@ namespace {
     return out;
 }
 
-[[nodiscard]] std::string fill_placeholder(std::string text, std::string_view name, std::string_view value) {
+[[nodiscard]] std::string fill_placeholder(std::string text, std::string_view name,
+                                           std::string_view value) {
     const std::string mark = fmt::format("{{{}}}", name);
-    for (std::size_t pos = text.find(mark); pos != std::string::npos; pos = text.find(mark, pos + value.size())) {
+    for (std::size_t pos = text.find(mark); pos != std::string::npos;
+         pos = text.find(mark, pos + value.size())) {
         text.replace(pos, mark.size(), value);
     }
     return text;
@@ -95,7 +100,8 @@ SongParser::SongParser(std::optional<std::string> locale, Warnings warnings)
         m_locale = std::move(*locale);
     } else {
         m_locale = lang::guess_locale();
-        support::print(fmt::format("\n***ERROR: the song parser was given no locale. Reverting to: {}\n", m_locale));
+        support::print(fmt::format(
+            "\n***ERROR: the song parser was given no locale. Reverting to: {}\n", m_locale));
     }
 }
 
@@ -133,7 +139,8 @@ void SongParser::set_input_mode(model::InputMode mode) {
     check_delimiters();
 }
 
-std::shared_ptr<const notes::NoteParser> SongParser::get_note_parser(std::optional<model::InputMode> mode) const {
+std::shared_ptr<const notes::NoteParser> SongParser::get_note_parser(
+    std::optional<model::InputMode> mode) const {
     if (m_note_parser) {
         return m_note_parser;
     }
@@ -151,13 +158,14 @@ void SongParser::set_note_parser(std::optional<model::InputMode> mode) {
     }
     auto parser = make_note_parser(*chosen, parser_args());
     if (!parser) {
-        throw SongParserError(
-            fmt::format("Cannot set note_parser: invalid input_mode: {}", model::member_name(*chosen)));
+        throw SongParserError(fmt::format("Cannot set note_parser: invalid input_mode: {}",
+                                          model::member_name(*chosen)));
     }
     m_note_parser = std::move(parser);
 }
 
-std::optional<std::string> SongParser::english_note_name(std::string_view name, bool reverse) const {
+std::optional<std::string> SongParser::english_note_name(std::string_view name,
+                                                         bool reverse) const {
     if (!m_note_parser) {
         return std::string();
     }
@@ -165,8 +173,9 @@ std::optional<std::string> SongParser::english_note_name(std::string_view name, 
 }
 
 std::string SongParser::sanitize_line(std::string_view line) const {
-    std::string text = (m_input_mode == model::InputMode::TAVRIJSON) ? std::string(line)
-                                                                       : song_text::join_bracket_chords(line);
+    std::string text = (m_input_mode == model::InputMode::TAVRIJSON)
+                           ? std::string(line)
+                           : song_text::join_bracket_chords(line);
     text = song_text::collapse_blank_runs(text);
     text = song_text::remove_script_tags(unicode::trim(text));
     text = song_text::collapse_blank_runs(text);
@@ -207,7 +216,8 @@ std::pair<int, std::string_view> SongParser::split_repeat_view(std::string_view 
     const std::size_t count_start = mark + m_repeat_indicator.size();
     const std::size_t next_mark = chord.find(m_repeat_indicator, count_start);
     const std::size_t count_end = next_mark == std::string_view::npos ? chord.size() : next_mark;
-    if (const auto count = song_text::read_whole_number(chord.substr(count_start, count_end - count_start))) {
+    if (const auto count =
+            song_text::read_whole_number(chord.substr(count_start, count_end - count_start))) {
         return {*count, chord.substr(0, mark)};
     }
     return {1, chord};
@@ -218,7 +228,8 @@ RepeatSplit SongParser::split_repeat(std::string_view chord) const {
     return {repeat, std::string(rest)};
 }
 
-std::vector<std::string> SongParser::split_chord(std::string_view chord, const notes::NoteParser* parser) const {
+std::vector<std::string> SongParser::split_chord(std::string_view chord,
+                                                 const notes::NoteParser* parser) const {
     if (parser == nullptr) {
         parser = m_note_parser.get();
     }
@@ -246,24 +257,26 @@ void SongParser::report_note_error(const notes::NoteError& error) {
     ++m_error_count;
     if (m_error_count > MAX_PRINTED_NOTE_ERRORS) {
         m_silent_warnings = true;
-        print_warning(fmt::format("Suppressing error logging after {} errors.\n", MAX_PRINTED_NOTE_ERRORS));
+        print_warning(
+            fmt::format("Suppressing error logging after {} errors.\n", MAX_PRINTED_NOTE_ERRORS));
     }
 }
 
-ParsedChords SongParser::parse_chords(const std::vector<std::string>& chords, std::string_view song_key,
-                                      int note_shift) {
+ParsedChords SongParser::parse_chords(const std::vector<std::string>& chords,
+                                      std::string_view song_key, int note_shift) {
     const std::vector<std::string_view> views(chords.begin(), chords.end());
     return parse_chord_views(views, song_key, note_shift);
 }
 
-ParsedChords SongParser::parse_chord_views(std::span<const std::string_view> chords, std::string_view song_key,
-                                           int note_shift) {
+ParsedChords SongParser::parse_chord_views(std::span<const std::string_view> chords,
+                                           std::string_view song_key, int note_shift) {
     const int first_frame = chords.size() >= 2 ? 1 : 0;
     if (!m_note_parser) {
         set_note_parser();
     }
-    ParsedChords result{model::Tavrigrid({m_note_parser->get_num_rows(), m_note_parser->get_num_columns()}),
-                        false, true, 1};
+    ParsedChords result{
+        model::Tavrigrid({m_note_parser->get_num_rows(), m_note_parser->get_num_columns()}), false,
+        true, 1};
     std::string decoded;
     for (std::size_t i = 0; i < chords.size(); ++i) {
         const int frame = first_frame + static_cast<int>(i);
@@ -280,7 +293,8 @@ ParsedChords SongParser::parse_chord_views(std::span<const std::string_view> cho
                 result.grid.set_note(model::PAUSE_COORD, frame, false);
                 return;
             }
-            const auto coord = m_note_parser->calculate_coordinate_for_note(note, song_key, note_shift);
+            const auto coord =
+                m_note_parser->calculate_coordinate_for_note(note, song_key, note_shift);
             if (!coord) {
                 result.is_broken = true;
                 result.is_silent = false;
@@ -297,7 +311,8 @@ ParsedChords SongParser::parse_chord_views(std::span<const std::string_view> cho
     return result;
 }
 
-model::Line SongParser::parse_line(std::string_view line, std::string_view song_key, int note_shift) {
+model::Line SongParser::parse_line(std::string_view line, std::string_view song_key,
+                                   int note_shift) {
     const std::string clean = sanitize_line(line);
     model::Line elements;
     if (clean.empty() || clean.starts_with(m_metadata_delimiter)) {
@@ -326,7 +341,8 @@ model::Line SongParser::parse_line(std::string_view line, std::string_view song_
     std::vector<std::string_view> chords;
     song_text::for_each_piece(clean, m_icon_delimiter, [&](std::string_view icon) {
         chords.clear();
-        song_text::for_each_piece(icon, m_quaver_delimiter, [&](std::string_view chord) { chords.push_back(chord); });
+        song_text::for_each_piece(icon, m_quaver_delimiter,
+                                  [&](std::string_view chord) { chords.push_back(chord); });
         auto parsed = parse_chord_views(chords, song_key, note_shift);
         auto instrument = model::get_instrument(m_instrument_type);
         instrument->set_repeat(parsed.repeat);
@@ -338,7 +354,8 @@ model::Line SongParser::parse_line(std::string_view line, std::string_view song_
     return elements;
 }
 
-ParsedMetadata SongParser::parse_metadata(const std::vector<std::string>& lines, const model::Song& song) const {
+ParsedMetadata SongParser::parse_metadata(const std::vector<std::string>& lines,
+                                          const model::Song& song) const {
     ParsedMetadata result;
     const auto& meta = song.get_meta();
     for (const std::string& line : lines) {
@@ -351,7 +368,8 @@ ParsedMetadata SongParser::parse_metadata(const std::vector<std::string>& lines,
             break;
         }
         const std::size_t rank = result.values.size();
-        std::string key = rank < meta.size() ? meta[rank].first : fmt::format("meta{}", rank - meta.size());
+        std::string key =
+            rank < meta.size() ? meta[rank].first : fmt::format("meta{}", rank - meta.size());
         result.values.emplace_back(std::move(key), std::string(unicode::trim(match->str(2))));
         result.changed = true;
     }
@@ -380,7 +398,8 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
 
     const int note_shift = notes::NoteParser::BASE_OF_MAJOR_SCALE * octave_shift;
     model::Song song(m_locale, english_note_name(song_key));
-    const ParsedMetadata metadata = imported_metadata ? *imported_metadata : parse_metadata(text_lines, song);
+    const ParsedMetadata metadata =
+        imported_metadata ? *imported_metadata : parse_metadata(text_lines, song);
     if (metadata.changed) {
         for (const auto& [key, value] : metadata.values) {
             song.set_meta_value(key, value);
@@ -393,7 +412,8 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
     return song;
 }
 
-model::Song SongParser::parse_song(std::string_view text, std::string_view song_key, int octave_shift) {
+model::Song SongParser::parse_song(std::string_view text, std::string_view song_key,
+                                   int octave_shift) {
     return parse_song(split_song_text(text), song_key, octave_shift);
 }
 
@@ -404,14 +424,16 @@ void SongParser::check_delimiters() {
         if (m_pause != DELIMITERS.jianpu_pause) {
             if (!m_silent_warnings) {
                 print_warning(fmt::format(
-                    "\n{}\n", fill_placeholder(lang::get_string("warnings/jianpu_pause", m_locale), "pause", m_pause)));
+                    "\n{}\n", fill_placeholder(lang::get_string("warnings/jianpu_pause", m_locale),
+                                               "pause", m_pause)));
             }
             m_pause = DELIMITERS.jianpu_pause;
         }
         if (m_quaver_delimiter == DELIMITERS.quaver) {
             if (!m_silent_warnings) {
                 std::string text = lang::get_string("warnings/jianpu_quaver_delimiter", m_locale);
-                text = fill_placeholder(std::move(text), "jianpu_quaver_delimiter", DELIMITERS.jianpu_quaver);
+                text = fill_placeholder(std::move(text), "jianpu_quaver_delimiter",
+                                        DELIMITERS.jianpu_quaver);
                 text = fill_placeholder(std::move(text), "quaver_delimiter", DELIMITERS.quaver);
                 print_warning(fmt::format("\n{}\n", text));
             }
@@ -424,7 +446,8 @@ void SongParser::check_delimiters() {
         std::string_view message;
     };
     const std::array<BlankCheck, 5> blank_checks{{
-        {m_quaver_delimiter, "***ERROR: You cannot use a blank delimiter to separate notes in a quaver"},
+        {m_quaver_delimiter,
+         "***ERROR: You cannot use a blank delimiter to separate notes in a quaver"},
         {m_pause, "***ERROR: You cannot use a blank delimiter to indicate a pause"},
         {m_lyric_delimiter, "***ERROR: You cannot use a blank delimiter to indicate lyrics"},
         {m_metadata_delimiter, "***ERROR: You cannot use a blank delimiter to indicate metadata"},
@@ -440,20 +463,24 @@ void SongParser::check_delimiters() {
     if (m_note_parser) {
         const auto& not_name = m_note_parser->get_not_note_name_regex();
         const auto& not_octave = m_note_parser->get_not_octave_regex();
-        for (const std::string* delimiter : {&m_icon_delimiter, &m_pause, &m_quaver_delimiter, &m_repeat_indicator}) {
+        for (const std::string* delimiter :
+             {&m_icon_delimiter, &m_pause, &m_quaver_delimiter, &m_repeat_indicator}) {
             if (!not_name.match(*delimiter) || !not_octave.match(*delimiter)) {
                 const std::string notation =
                     m_input_mode ? model::get_short_desc(*m_input_mode, m_locale) : std::string();
                 print_warning(
-                    fmt::format("\n***ERROR: You chose an invalid delimiter for notation {}: {}\n", notation, *delimiter));
+                    fmt::format("\n***ERROR: You chose an invalid delimiter for notation {}: {}\n",
+                                notation, *delimiter));
             }
         }
     }
 
-    const std::array<const std::string*, 6> all{&m_icon_delimiter,   &m_pause,           &m_quaver_delimiter,
-                                                &m_lyric_delimiter,  &m_repeat_indicator, &m_metadata_delimiter};
+    const std::array<const std::string*, 6> all{&m_icon_delimiter,   &m_pause,
+                                                &m_quaver_delimiter, &m_lyric_delimiter,
+                                                &m_repeat_indicator, &m_metadata_delimiter};
     for (const std::string* delimiter : all) {
-        if (std::ranges::count_if(all, [&](const std::string* other) { return *other == *delimiter; }) > 1) {
+        if (std::ranges::count_if(
+                all, [&](const std::string* other) { return *other == *delimiter; }) > 1) {
             print_warning("\n***ERROR: You used the same delimiter for different purposes.\n");
         }
     }

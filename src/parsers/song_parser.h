@@ -83,7 +83,8 @@ public:
 
     // The empty text without a stored note parser; otherwise the parser's translation of a
     // note name into English (or, with `reverse`, from English), absent when it has none.
-    [[nodiscard]] std::optional<std::string> english_note_name(std::string_view name, bool reverse = false) const;
+    [[nodiscard]] std::optional<std::string> english_note_name(std::string_view name,
+                                                               bool reverse = false) const;
 
     // Cleans a line: joins bracketed chords, collapses blank runs, trims, drops script tags.
     // Time proportional to the line.
@@ -96,8 +97,8 @@ public:
     [[nodiscard]] RepeatSplit split_repeat(std::string_view chord) const;
     // Notes of a chord, cut by the note name pattern of `parser` (default: the stored one).
     // Throws SongParserError when neither is available.
-    [[nodiscard]] std::vector<std::string> split_chord(std::string_view chord,
-                                                       const notes::NoteParser* parser = nullptr) const;
+    [[nodiscard]] std::vector<std::string> split_chord(
+        std::string_view chord, const notes::NoteParser* parser = nullptr) const;
 
     // The grid of one icon, frame by frame, with its flags and the last chord's repeat count.
     // Builds the note parser first when none is stored (throwing without a notation).
@@ -113,10 +114,11 @@ public:
     // A new song; `song_key` is written in the current notation and `octave_shift` counts
     // octaves. Throws SongParserError when no notation is set, or when songs of the notation
     // arrive in a form no reader is available for.
-    [[nodiscard]] model::Song parse_song(const std::vector<std::string>& lines, std::string_view song_key,
-                                         int octave_shift = 0);
+    [[nodiscard]] model::Song parse_song(const std::vector<std::string>& lines,
+                                         std::string_view song_key, int octave_shift = 0);
     // The same for one text, trimmed and cut into lines.
-    [[nodiscard]] model::Song parse_song(std::string_view text, std::string_view song_key, int octave_shift = 0);
+    [[nodiscard]] model::Song parse_song(std::string_view text, std::string_view song_key,
+                                         int octave_shift = 0);
 
     // Switches to Jianpu's pause and quaver delimiter when needed (with a notice when warnings
     // are shown) and prints an error line for every unusable delimiter.

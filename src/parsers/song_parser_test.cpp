@@ -32,15 +32,18 @@ std::string describe(const model::LineElement& element) {
             for (const int frame : harp.get_highlighted_frames()) {
                 text += " f" + std::to_string(frame) + ":";
                 for (const auto coord : harp.get_highlighted_coords(frame)) {
-                    text += "(" + std::to_string(coord.row) + "," + std::to_string(coord.column) + ")";
+                    text +=
+                        "(" + std::to_string(coord.row) + "," + std::to_string(coord.column) + ")";
                 }
             }
         }
         void visit_voice(const model::Voice& voice) override {
-            text = "voice'" + voice.get_lyric() + "'" + (voice.get_emphasis() ? " " + *voice.get_emphasis() : "");
+            text = "voice'" + voice.get_lyric() + "'" +
+                   (voice.get_emphasis() ? " " + *voice.get_emphasis() : "");
         }
         void visit_ruler(const model::Ruler& ruler) override {
-            text = ruler.get_type() + "(" + ruler.get_code().value_or("") + ")'" + ruler.get_text() + "'" +
+            text = ruler.get_type() + "(" + ruler.get_code().value_or("") + ")'" +
+                   ruler.get_text() + "'" +
                    (ruler.get_emphasis().empty() ? "" : " " + ruler.get_emphasis());
         }
     } describer;
@@ -91,9 +94,9 @@ TEST(SongParserTest, SplitRepeat) {
         RepeatSplit expected;
     };
     const Case cases[] = {
-        {"A1", {1, "A1"}},          {"A1*2", {2, "A1"}},         {"A1* 3 ", {3, "A1"}},
-        {"A1*-2", {-2, "A1"}},      {"A1*2*3", {2, "A1"}},       {"A1*x", {1, "A1*x"}},
-        {"A1**2", {1, "A1**2"}},    {"A1*", {1, "A1*"}},         {"A1*99999999999", {1, "A1*99999999999"}},
+        {"A1", {1, "A1"}},       {"A1*2", {2, "A1"}},   {"A1* 3 ", {3, "A1"}},
+        {"A1*-2", {-2, "A1"}},   {"A1*2*3", {2, "A1"}}, {"A1*x", {1, "A1*x"}},
+        {"A1**2", {1, "A1**2"}}, {"A1*", {1, "A1*"}},   {"A1*99999999999", {1, "A1*99999999999"}},
     };
     const SongParser parser = make_parser(InputMode::TAVRI);
     for (const auto& c : cases) {
@@ -109,7 +112,8 @@ TEST(SongParserTest, SplitChordUsesNotationNames) {
     EXPECT_EQ(make_parser(InputMode::TAVRI).split_chord("A1X"), (Notes{"A1X"}));
     EXPECT_EQ(make_parser(InputMode::ENGLISH).split_chord("C#4E4"), (Notes{"C#4", "E4"}));
     // Layer digits of recorded keys are dropped.
-    EXPECT_EQ(make_parser(InputMode::TAVRIJSON).split_chord("01Key0501Key06"), (Notes{"Key05", "Key06"}));
+    EXPECT_EQ(make_parser(InputMode::TAVRIJSON).split_chord("01Key0501Key06"),
+              (Notes{"Key05", "Key06"}));
     // Another notation's parser can be passed in.
     const notes::TavriJson json;
     EXPECT_EQ(make_parser(InputMode::TAVRI).split_chord("1Key05", &json), (Notes{"Key05"}));
@@ -120,7 +124,8 @@ TEST(SongParserTest, SplitLineCutsLyricsAndIcons) {
     const SongParser parser = make_parser(InputMode::TAVRI);
     EXPECT_EQ(parser.split_line("A1 B1-C1"), (Pieces{"A1", "B1-C1"}));
     EXPECT_EQ(parser.split_line("#a # #b"), (Pieces{"", "a ", " ", "b"}));
-    EXPECT_EQ(parser.split_line("#it's \"#1\" 'x'#y:#z##w"), (Pieces{"", "it's \"#1\" 'x'#y:#z", "#w"}));
+    EXPECT_EQ(parser.split_line("#it's \"#1\" 'x'#y:#z##w"),
+              (Pieces{"", "it's \"#1\" 'x'#y:#z", "#w"}));
     EXPECT_EQ(parser.split_icon("A1-B1-"), (Pieces{"A1", "B1", ""}));
 }
 
@@ -188,7 +193,8 @@ TEST(SongParserTest, DrumLinesMakeDrums) {
     SongParser after = make_parser(InputMode::TAVRI);
     after.set_instrument_type(InstrumentType::DRUM);
     for (SongParser* parser : {&before, &after}) {
-        EXPECT_EQ(describe(parser->parse_line("B4 C1 A5")), "drum f0:(1,3) | drum broken | drum broken");
+        EXPECT_EQ(describe(parser->parse_line("B4 C1 A5")),
+                  "drum f0:(1,3) | drum broken | drum broken");
     }
 }
 
@@ -239,8 +245,8 @@ TEST(SongParserTest, SilentParserPrintsNothing) {
 
 TEST(SongParserTest, MetadataHeader) {
     SongParser parser = make_parser(InputMode::TAVRI);
-    const std::vector<std::string> lines{"#$Title: My song", "#$Artist:: Someone", "", "#$Transcript: Me",
-                                         "A1 B1", "#$Song key: D"};
+    const std::vector<std::string> lines{
+        "#$Title: My song", "#$Artist:: Someone", "", "#$Transcript: Me", "A1 B1", "#$Song key: D"};
     const model::Song song = parser.parse_song(lines, "C");
     EXPECT_TRUE(song.get_meta_changed());
     EXPECT_EQ(song.get_title(), "My song");
@@ -255,10 +261,11 @@ TEST(SongParserTest, MetadataValuesInOrder) {
     const SongParser parser = make_parser(InputMode::TAVRI);
     const model::Song song("en_US");
     const auto parsed = parser.parse_metadata(
-        {"#$Title: A (B C)", "#$NoColon", "#$T: x", "#$K: D", "#$Extra: e", "A1", "#$Late: l"}, song);
+        {"#$Title: A (B C)", "#$NoColon", "#$T: x", "#$K: D", "#$Extra: e", "A1", "#$Late: l"},
+        song);
     EXPECT_TRUE(parsed.changed);
-    const MetaValueList expected{{"title", "A BC"}, {"artist", ""}, {"transcript", "x"},
-                                 {"song_key", "D"}, {"meta0", "e"}};
+    const MetaValueList expected{
+        {"title", "A BC"}, {"artist", ""}, {"transcript", "x"}, {"song_key", "D"}, {"meta0", "e"}};
     EXPECT_EQ(parsed.values, expected);
 
     const auto late = parser.parse_metadata({"A1", "#$Title: x"}, song);
