@@ -1,9 +1,9 @@
 // Edit distance over names of growing length: the time per call should grow with the
 // product of the lengths (reported as O(N^2) for two names of length N) and the memory
 // stays one row of the shorter name.
-#include <string>
-
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "app/file_utils.h"
 
@@ -37,7 +37,10 @@ void BM_EditDistanceLongAgainstShort(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_EditDistanceLongAgainstShort)->RangeMultiplier(8)->Range(64, 262144)->Complexity(benchmark::oN);
+BENCHMARK(BM_EditDistanceLongAgainstShort)
+    ->RangeMultiplier(8)
+    ->Range(64, 262144)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -22,7 +22,8 @@ public:
     // or cannot be read. `on_open` runs once the file is open, before it is parsed. Throws
     // support::yaml::YamlError when the text is not valid YAML.
     template <class OnOpen>
-    [[nodiscard]] static std::optional<AnswerFile> read(const std::filesystem::path& path, OnOpen on_open) {
+    [[nodiscard]] static std::optional<AnswerFile> read(const std::filesystem::path& path,
+                                                        OnOpen on_open) {
         std::optional<std::string> text = read_text(path);
         if (!text) {
             return std::nullopt;
@@ -53,6 +54,7 @@ private:
 // The batch song files of `folder`: its regular files (sub-folders are not entered) whose
 // extension, in lower case and trimmed, is ".yaml", in the order the folder lists them.
 // Empty when the folder is missing or unreadable.
-[[nodiscard]] std::vector<std::filesystem::path> list_yaml_files(const std::filesystem::path& folder);
+[[nodiscard]] std::vector<std::filesystem::path> list_yaml_files(
+    const std::filesystem::path& folder);
 
 }  // namespace tavri::app

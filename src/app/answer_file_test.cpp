@@ -1,10 +1,10 @@
 #include "app/answer_file.h"
 
-#include <fstream>
-#include <random>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
 
 namespace tavri::app {
 namespace {
@@ -30,15 +30,11 @@ TEST(AnswerFileTest, AnswersAreTrimmedTextForms) {
         std::optional<std::string> answer;
     };
     const Case cases[] = {
-        {"aspect_ratio", "2"},
-        {"song_bpm", "120.5"},
-        {"song_title", ""},  // no value: the blank answer
-        {"original_artist", "Me"},
-        {"keep_meta", "True"},  // a boolean answers as its text form
-        {"many_errors", "yes"},
-        {"render_modes", "png, svg"},
-        {"notes", "A1 B2\nC3"},
-        {"transcript_writer", std::nullopt},
+        {"aspect_ratio", "2"},     {"song_bpm", "120.5"},
+        {"song_title", ""},                                // no value: the blank answer
+        {"original_artist", "Me"}, {"keep_meta", "True"},  // a boolean answers as its text form
+        {"many_errors", "yes"},    {"render_modes", "png, svg"},
+        {"notes", "A1 B2\nC3"},    {"transcript_writer", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,7 +43,8 @@ TEST(AnswerFileTest, AnswersAreTrimmedTextForms) {
 }
 
 TEST(AnswerFileTest, BooleansBecomeTheGivenWords) {
-    AnswerFile file = from_text("keep_meta: yes\nmany_errors: Off\nempty_song: 'no'\nsong_bpm: 1\n");
+    AnswerFile file =
+        from_text("keep_meta: yes\nmany_errors: Off\nempty_song: 'no'\nsong_bpm: 1\n");
     file.replace_booleans("oui", "non");
     EXPECT_EQ(file.answer("keep_meta"), "oui");
     EXPECT_EQ(file.answer("many_errors"), "non");
@@ -100,7 +97,8 @@ TEST_F(AnswerFileDiskTest, MissingFilesAreSilentAndBadYamlThrows) {
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->empty());
 
-    EXPECT_THROW((void)AnswerFile::read(make("bad.yaml", "a: [1, 2\n"), [] {}), support::yaml::YamlError);
+    EXPECT_THROW((void)AnswerFile::read(make("bad.yaml", "a: [1, 2\n"), [] {}),
+                 support::yaml::YamlError);
 }
 
 TEST_F(AnswerFileDiskTest, ListYamlFilesKeepsYamlInAnyCaseOnly) {

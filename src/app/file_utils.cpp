@@ -1,5 +1,9 @@
 #include "app/file_utils.h"
 
+#include <fmt/core.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -7,11 +11,6 @@
 #include <iterator>
 #include <system_error>
 #include <utility>
-
-#include <pwd.h>
-#include <unistd.h>
-
-#include <fmt/core.h>
 
 #include "support/unicode.h"
 
@@ -33,12 +32,10 @@ struct Accent {
     char32_t base;
 };
 constexpr std::array<Accent, 22> ACCENTS{{
-    {U'à', U'a'}, {U'á', U'a'}, {U'â', U'a'}, {U'ä', U'a'},
-    {U'é', U'e'}, {U'è', U'e'}, {U'ê', U'e'}, {U'ë', U'e'},
-    {U'í', U'i'}, {U'ì', U'i'}, {U'î', U'i'}, {U'ï', U'i'},
-    {U'ò', U'o'}, {U'ó', U'o'}, {U'ô', U'o'}, {U'ö', U'o'},
-    {U'ù', U'u'}, {U'ú', U'u'}, {U'û', U'u'}, {U'ü', U'u'},
-    {U'ç', U'c'}, {U'ñ', U'n'},
+    {U'à', U'a'}, {U'á', U'a'}, {U'â', U'a'}, {U'ä', U'a'}, {U'é', U'e'}, {U'è', U'e'},
+    {U'ê', U'e'}, {U'ë', U'e'}, {U'í', U'i'}, {U'ì', U'i'}, {U'î', U'i'}, {U'ï', U'i'},
+    {U'ò', U'o'}, {U'ó', U'o'}, {U'ô', U'o'}, {U'ö', U'o'}, {U'ù', U'u'}, {U'ú', U'u'},
+    {U'û', U'u'}, {U'ü', U'u'}, {U'ç', U'c'}, {U'ñ', U'n'},
 }};
 
 // Splits a file name at the dot of its extension. Leading dots never start an extension,
@@ -119,11 +116,13 @@ void walk_files(const fs::path& root, Visit&& visit) {
 std::string read_all(const fs::path& path) {
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
-        throw fs::filesystem_error("cannot open file", path, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("cannot open file", path,
+                                   std::error_code(errno, std::generic_category()));
     }
     std::string content{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
     if (stream.bad()) {
-        throw fs::filesystem_error("cannot read file", path, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("cannot read file", path,
+                                   std::error_code(errno, std::generic_category()));
     }
     return content;
 }
@@ -186,7 +185,8 @@ FileLookup file_status(const fs::path& file_path) {
     extension = extension.substr(0, extension.find_last_not_of('.') + 1);
 
     const std::size_t length = unicode::length(extension);
-    const bool starts_blank = !extension.empty() && unicode::is_blank(unicode::decode_first(extension).code_point);
+    const bool starts_blank =
+        !extension.empty() && unicode::is_blank(unicode::decode_first(extension).code_point);
     if (starts_blank || length < MIN_EXTENSION_LENGTH || length > MAX_EXTENSION_LENGTH) {
         return {file_path, FileStatus::NOT_A_FILE};
     }
@@ -219,13 +219,15 @@ std::optional<fs::path> closest_file(const fs::path& file_path) {
     }
     const std::string wanted_name = file_path.filename().string();
     const std::string wanted_key = name_key(wanted_name);
-    const std::size_t max_distance =
-        unicode::length(wanted_name) > LONG_NAME_LENGTH ? LONG_NAME_MAX_DISTANCE : SHORT_NAME_MAX_DISTANCE;
+    const std::size_t max_distance = unicode::length(wanted_name) > LONG_NAME_LENGTH
+                                         ? LONG_NAME_MAX_DISTANCE
+                                         : SHORT_NAME_MAX_DISTANCE;
 
     std::optional<fs::path> best;
     std::size_t best_distance = max_distance + 1;
     walk_files(folder, [&](const fs::path& candidate) {
-        const std::size_t distance = edit_distance(name_key(candidate.filename().string()), wanted_key);
+        const std::size_t distance =
+            edit_distance(name_key(candidate.filename().string()), wanted_key);
         if (distance < best_distance) {
             best_distance = distance;
             best = candidate;

@@ -61,7 +61,8 @@ struct FileLines {
 // The file below the folder of `file_path` (sub-folders included) whose name, without its
 // last two extensions, accents and case, is nearest to that of `file_path`; absent when none
 // is near enough or `file_path` has no folder part.
-[[nodiscard]] std::optional<std::filesystem::path> closest_file(const std::filesystem::path& file_path);
+[[nodiscard]] std::optional<std::filesystem::path> closest_file(
+    const std::filesystem::path& file_path);
 
 // Replaces the common lower-case accented Latin letters by their base letter.
 [[nodiscard]] std::string strip_accents(std::string_view text);

@@ -1,13 +1,13 @@
 #include "app/file_utils.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <string>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace tavri::app {
 namespace {
@@ -46,9 +46,9 @@ TEST_F(FileUtilsTest, FileStatusTellsFilesMisspeltNamesAndSongText) {
         {existing, FileStatus::FOUND, existing},
         {songs / "My Sonng.txt", FileStatus::FOUND, existing},
         {songs / "xyz.txt", FileStatus::MISSING, songs / "xyz.txt"},
-        {"A1 B2.C3", FileStatus::MISSING, "A1 B2.C3"},    // looks like a name, no folder to search
-        {"A1 B2 C3", FileStatus::NOT_A_FILE, "A1 B2 C3"},   // no extension
-        {"A1 B1. C2", FileStatus::NOT_A_FILE, "A1 B1. C2"}, // extension starts with a blank
+        {"A1 B2.C3", FileStatus::MISSING, "A1 B2.C3"},     // looks like a name, no folder to search
+        {"A1 B2 C3", FileStatus::NOT_A_FILE, "A1 B2 C3"},  // no extension
+        {"A1 B1. C2", FileStatus::NOT_A_FILE, "A1 B1. C2"},  // extension starts with a blank
         {songs / "my song.abcde", FileStatus::NOT_A_FILE, songs / "my song.abcde"},  // too long
         {songs / "my song.t", FileStatus::NOT_A_FILE, songs / "my song.t"},          // too short
         {songs / ".txt", FileStatus::NOT_A_FILE, songs / ".txt"},  // a leading dot is no extension
@@ -74,12 +74,12 @@ TEST_F(FileUtilsTest, ClosestFileAcceptsMoreDistanceForLongNames) {
         std::optional<std::string> found;
     };
     const Case cases[] = {
-        {"abxy.txt", "abcd.txt"},               // 8 characters, distance 2
-        {"axyz.txt", std::nullopt},             // 8 characters, distance 3
-        {"abcdefgxyz.txt", "abcdefghij.txt"},   // 14 characters, distance 3
-        {"abcdefwxyz.txt", std::nullopt},       // 14 characters, distance 4
-        {"abcdxyz.md", std::nullopt},           // exactly 10 characters, distance 3
-        {"abcdxyz.mid", "abcd.txt"},            // 11 characters, distance 3
+        {"abxy.txt", "abcd.txt"},              // 8 characters, distance 2
+        {"axyz.txt", std::nullopt},            // 8 characters, distance 3
+        {"abcdefgxyz.txt", "abcdefghij.txt"},  // 14 characters, distance 3
+        {"abcdefwxyz.txt", std::nullopt},      // 14 characters, distance 4
+        {"abcdxyz.md", std::nullopt},          // exactly 10 characters, distance 3
+        {"abcdxyz.mid", "abcd.txt"},           // 11 characters, distance 3
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wanted);
@@ -133,8 +133,14 @@ TEST(FileUtilsText, EditDistanceCountsCodePoints) {
         std::size_t distance;
     };
     const Case cases[] = {
-        {"", "", 0},           {"", "abc", 3},     {"abc", "abc", 0},    {"kitten", "sitting", 3},
-        {"sitting", "kitten", 3}, {"flaw", "lawn", 2}, {"é", "e", 1},   {"曲子", "曲", 1},
+        {"", "", 0},
+        {"", "abc", 3},
+        {"abc", "abc", 0},
+        {"kitten", "sitting", 3},
+        {"sitting", "kitten", 3},
+        {"flaw", "lawn", 2},
+        {"é", "e", 1},
+        {"曲子", "曲", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.s) + " / " + std::string(c.t));
@@ -174,7 +180,8 @@ TEST_F(FileUtilsTest, ReadFileNamesTheMissingFileAbsolutely) {
         (void)read_file("sub/../missing.txt");
         ADD_FAILURE() << "no error";
     } catch (const FileNotFoundError& error) {
-        EXPECT_EQ(std::string(error.what()), "File does not exist: " + (fs::current_path() / "missing.txt").string());
+        EXPECT_EQ(std::string(error.what()),
+                  "File does not exist: " + (fs::current_path() / "missing.txt").string());
     }
     fs::current_path(cwd);
     // A folder is not a file.
@@ -214,11 +221,11 @@ TEST_F(FileUtilsTest, ShortestPathPicksTheShortestForm) {
         std::string expected;
     };
     const Case cases[] = {
-        {out, far, home, "tavrimusic/songs_out"},                     // home-relative
-        {out, home / "tavrimusic", home, "songs_out"},                // start-relative
+        {out, far, home, "tavrimusic/songs_out"},       // home-relative
+        {out, home / "tavrimusic", home, "songs_out"},  // start-relative
         {out.string() + "/", home / "tavrimusic", home, "songs_out"},
         {out, out, home, "."},
-        {m_root / "x", far, far, (m_root / "x").string()},            // absolute
+        {m_root / "x", far, far, (m_root / "x").string()},  // absolute
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string() + " from " + c.start.string());

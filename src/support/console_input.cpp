@@ -1,13 +1,12 @@
 #include "support/console_input.h"
 
+#include <editline/readline.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-
-#include <unistd.h>
-
-#include <editline/readline.h>
 
 #include "support/output.h"
 
@@ -32,7 +31,8 @@ public:
             print(prompt.substr(0, last_break + 1));
             last_line = prompt.substr(last_break + 1);
         }
-        const std::unique_ptr<char, decltype(&std::free)> line(readline(last_line.c_str()), &std::free);
+        const std::unique_ptr<char, decltype(&std::free)> line(readline(last_line.c_str()),
+                                                               &std::free);
         if (line == nullptr) {
             print("\n");
             return std::nullopt;

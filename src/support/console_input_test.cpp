@@ -1,8 +1,8 @@
 #include "support/console_input.h"
 
-#include <sstream>
-
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "support/output.h"
 

@@ -1,0 +1,194 @@
+#include "app/command_line_player.h"
+
+#include <fmt/core.h>
+
+#include <utility>
+
+#include "dialogue/communicator.h"
+#include "dialogue/query.h"
+#include "dialogue/query_memory.h"
+#include "lang/lang.h"
+#include "model/resources.h"
+#include "support/output.h"
+
+namespace tavri::app {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The maker repeats this question until it gets an empty answer.
+constexpr std::string_view NOTES_QUERY = "notes";
+// What an Information is acknowledged with.
+constexpr std::string_view ACKNOWLEDGEMENT = "ok";
+
+}  // namespace
+
+InputEndedError::InputEndedError(std::string_view query_name)
+    : std::runtime_error(
+          fmt::format("input ended while waiting for an answer to '{}'", query_name)) {}
+
+CommandLinePlayer::CommandLinePlayer(std::optional<std::string> locale,
+                                     const fs::path& preferences_file,
+                                     std::unique_ptr<support::ConsoleInput> input)
+    : m_input(std::move(input)) {
+    load_preferences(preferences_file);
+    if (locale) {
+        set_locale(*locale);
+    } else if (const std::optional<support::yaml::Node> preferred = get_locale_from_prefs()) {
+        if (preferred->is_text()) {
+            set_locale(preferred->as_text());
+        } else {
+            // A number or a boolean is no locale code: warned about, then the default.
+            const std::string given = preferred->text_form();
+            (void)lang::check_locale_not_text(given);
+            revert_locale(given, std::string(lang::DEFAULT_LOCALE));
+        }
+    } else {
+        set_locale(std::nullopt);
+    }
+    fix_preferences(m_locale);
+    m_communicator = std::make_unique<dialogue::Communicator>(*this, m_locale);
+}
+
+CommandLinePlayer::~CommandLinePlayer() = default;
+
+std::string CommandLinePlayer::get_name() const {
+    return std::string(model::resources::COMMAND_LINE_NAME);
+}
+
+dialogue::Communicator& CommandLinePlayer::communicator() {
+    return *m_communicator;
+}
+
+std::string CommandLinePlayer::set_locale(std::optional<std::string_view> locale) {
+    const std::string given = locale ? std::string(*locale) : lang::guess_locale();
+    if (std::optional<std::string> checked = lang::check_locale(given)) {
+        m_locale = std::move(*checked);
+        return m_locale;
+    }
+    revert_locale(given, lang::find_substitute(given));
+    return m_locale;
+}
+
+void CommandLinePlayer::revert_locale(std::string_view given, std::string substitute) {
+    m_locale = std::move(substitute);
+    support::print(
+        fmt::format("**WARNING: bad locale type passed to CommandLinePlayer: {}. Reverting to {}\n",
+                    given, m_locale));
+}
+
+std::optional<support::yaml::Node> CommandLinePlayer::get_locale_from_prefs() const {
+    const support::yaml::Node* value = m_preferences.find("locale");
+    if (value == nullptr || value->is_null()) {
+        return std::nullopt;
+    }
+    return *value;
+}
+
+void CommandLinePlayer::load_preferences(const fs::path& path) {
+    const auto announce = [&path] {
+        support::print(fmt::format("(Loaded preferences file from {})\n", path.string()));
+    };
+    m_preferences = AnswerFile::read(path, announce).value_or(AnswerFile());
+}
+
+void CommandLinePlayer::fix_preferences(std::string_view locale) {
+    m_preferences.replace_booleans(lang::get_string("words/yes_word", locale),
+                                   lang::get_string("words/no_word", locale));
+}
+
+const std::vector<fs::path>& CommandLinePlayer::fetch_yaml_songs(const fs::path& folder) {
+    m_yaml_songs = list_yaml_files(folder);
+    return m_yaml_songs;
+}
+
+const support::yaml::Map* CommandLinePlayer::load_yaml_song(const fs::path& path) {
+    // A new song: its notes may come from a file again.
+    m_file_notes_given = false;
+    m_yaml_song = AnswerFile::read(path, [] {});
+    if (!m_yaml_song) {
+        support::print(
+            fmt::format("\n**WARNING: could not read the batch song file {}\n", path.string()));
+        return nullptr;
+    }
+    return &m_yaml_song->entries();
+}
+
+std::optional<std::string> CommandLinePlayer::get_answer_from_preferences(
+    const dialogue::Query& query) const {
+    return m_preferences.answer(query.get_name());
+}
+
+std::optional<std::string> CommandLinePlayer::get_answer_from_yaml_song(
+    const dialogue::Query& query) const {
+    if (!m_yaml_song) {
+        return std::nullopt;
+    }
+    return m_yaml_song->answer(query.get_name());
+}
+
+void CommandLinePlayer::do_execute_queries(
+    const std::optional<std::vector<std::shared_ptr<dialogue::Query>>>& queries) {
+    std::vector<std::shared_ptr<dialogue::Query>> pending;
+    if (queries) {
+        pending = *queries;
+    } else {
+        communicator().memory().clean();
+        pending = communicator().memory().recall_filtered(
+            {.filters = {dialogue::Filter::UNSATISFIED, dialogue::Filter::TO_ME}});
+    }
+    for (const std::shared_ptr<dialogue::Query>& query : pending) {
+        execute_query(*query);
+    }
+}
+
+void CommandLinePlayer::execute_query(dialogue::Query& query) {
+    SourcesTried tried;
+    bool valid = false;
+    while (!valid) {
+        // Read again on every pass: asking for help adds the help text to the question.
+        const std::string question = communicator().query_to_stdout(query);
+        if (!query.get_expect_reply()) {
+            support::print(fmt::format("\n{}\n", question));
+            (void)query.reply_to(std::string(ACKNOWLEDGEMENT));
+        } else if (std::optional<std::string> answer = answer_from_files(query, tried)) {
+            support::print(fmt::format("\n{}: {}\n", question, *answer));
+            (void)query.reply_to(std::move(*answer));
+        } else {
+            (void)query.reply_to(answer_from_keyboard(query, question));
+        }
+        valid = query.get_reply_validity().value_or(false);
+    }
+}
+
+std::optional<std::string> CommandLinePlayer::answer_from_files(const dialogue::Query& query,
+                                                                SourcesTried& tried) {
+    const bool is_notes = query.get_name() == NOTES_QUERY;
+    if (is_notes && m_file_notes_given) {
+        return std::nullopt;
+    }
+    std::optional<std::string> answer;
+    if (!tried.yaml_song && m_yaml_song && !m_yaml_song->empty()) {
+        tried.yaml_song = true;
+        answer = get_answer_from_yaml_song(query);
+    }
+    if (!answer && !tried.preferences) {
+        tried.preferences = true;
+        answer = get_answer_from_preferences(query);
+    }
+    if (is_notes && answer && !answer->empty()) {
+        m_file_notes_given = true;
+    }
+    return answer;
+}
+
+std::string CommandLinePlayer::answer_from_keyboard(const dialogue::Query& query,
+                                                    std::string_view question) {
+    std::optional<std::string> line = m_input->read_line(fmt::format("{}: ", question));
+    if (!line) {
+        throw InputEndedError(query.get_name());
+    }
+    return std::move(*line);
+}
+
+}  // namespace tavri::app

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/answer_file.h"
+#include "dialogue/puppet.h"
+#include "support/console_input.h"
+#include "support/yaml.h"
+
+namespace tavri::dialogue {
+class Communicator;
+class Query;
+}  // namespace tavri::dialogue
+
+namespace tavri::app {
+
+// The console input ended while a question waited for its answer: the current song cannot
+// go on. Reported as "***ERROR: " followed by what().
+class InputEndedError : public std::runtime_error {
+public:
+    explicit InputEndedError(std::string_view query_name);
+};
+
+// The console front end. It answers each question it is sent from the first source that has
+// an answer: the current batch song file, the preferences file, the keyboard; and asks again
+// until the answer is valid.
+class CommandLinePlayer : public dialogue::Puppet {
+public:
+    // Reads the preferences file (none when it is missing or unreadable) and settles the
+    // locale: `locale`, else the preferences' "locale", else the system's. Throws
+    // support::yaml::YamlError when the preferences file is not valid YAML. Keyboard answers
+    // are read from `input`.
+    CommandLinePlayer(std::optional<std::string> locale,
+                      const std::filesystem::path& preferences_file,
+                      std::unique_ptr<support::ConsoleInput> input = support::make_console_input());
+    ~CommandLinePlayer() override;
+    CommandLinePlayer(const CommandLinePlayer&) = delete;
+    CommandLinePlayer& operator=(const CommandLinePlayer&) = delete;
+
+    [[nodiscard]] std::string get_name() const override;
+    [[nodiscard]] std::string get_locale() const override { return m_locale; }
+    [[nodiscard]] dialogue::Communicator& communicator() override;
+
+    // Normalises and keeps the locale (the system's when absent); an unusable code is replaced
+    // by the nearest supported locale, with a warning. Returns the locale kept.
+    std::string set_locale(std::optional<std::string_view> locale);
+    // The preferences' "locale" value; absent when there is none or it has no value.
+    [[nodiscard]] std::optional<support::yaml::Node> get_locale_from_prefs() const;
+
+    void load_preferences(const std::filesystem::path& path);
+    // Turns the preferences' booleans into the locale's yes and no words.
+    void fix_preferences(std::string_view locale);
+
+    // Lists the batch song files of `folder` (".yaml" in any case), in folder order, and
+    // keeps the list.
+    const std::vector<std::filesystem::path>& fetch_yaml_songs(const std::filesystem::path& folder);
+    [[nodiscard]] const std::vector<std::filesystem::path>& get_yaml_songs() const {
+        return m_yaml_songs;
+    }
+    // Makes the file the current batch song. When it cannot be read, the song gets no batch
+    // answers, a warning names the file, and null is returned. Throws support::yaml::YamlError
+    // when it is not valid YAML. The map lives until the next load.
+    const support::yaml::Map* load_yaml_song(const std::filesystem::path& path);
+
+    // The answer a source holds for the query: its trimmed text, empty for a key without value,
+    // absent when the source has no such key.
+    [[nodiscard]] std::optional<std::string> get_answer_from_preferences(
+        const dialogue::Query& query) const;
+    [[nodiscard]] std::optional<std::string> get_answer_from_yaml_song(
+        const dialogue::Query& query) const;
+
+protected:
+    // Throws InputEndedError when the keyboard input ends before a valid answer.
+    void do_execute_queries(
+        const std::optional<std::vector<std::shared_ptr<dialogue::Query>>>& queries) override;
+
+private:
+    // Which file sources were offered for the question being answered.
+    struct SourcesTried {
+        bool yaml_song = false;
+        bool preferences = false;
+    };
+
+    void revert_locale(std::string_view given, std::string substitute);
+    void execute_query(dialogue::Query& query);
+    [[nodiscard]] std::optional<std::string> answer_from_files(const dialogue::Query& query,
+                                                               SourcesTried& tried);
+    [[nodiscard]] std::string answer_from_keyboard(const dialogue::Query& query,
+                                                   std::string_view question);
+
+    std::unique_ptr<support::ConsoleInput> m_input;
+    AnswerFile m_preferences;
+    std::string m_locale;
+    std::unique_ptr<dialogue::Communicator> m_communicator;
+    std::optional<AnswerFile> m_yaml_song;
+    std::vector<std::filesystem::path> m_yaml_songs;
+    // A non-empty notes answer from a file is given once per song: the maker repeats the
+    // notes question until an empty answer, so further repeats go to the keyboard.
+    bool m_file_notes_given = false;
+};
+
+}  // namespace tavri::app
