@@ -1,0 +1,688 @@
+#include "maker/music_sheet_maker.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "app/file_utils.h"
+#include "dialogue/errors.h"
+#include "dialogue/reply.h"
+#include "lang/lang.h"
+#include "maker/music_sheet_maker_error.h"
+#include "maker/song_bundle_payload.h"
+#include "model/resources.h"
+#include "parsers/music_theory.h"
+#include "render/render_song.h"
+#include "support/app_root.h"
+#include "support/output.h"
+#include "support/unicode.h"
+
+namespace tavri::maker {
+
+namespace fs = std::filesystem;
+namespace resources = model::resources;
+using dialogue::Puppet;
+using dialogue::QueryOverrides;
+using dialogue::QueryPtr;
+using dialogue::Value;
+using model::InputMode;
+using model::RenderMode;
+
+namespace {
+
+constexpr std::string_view ABORT_EXPLANATION = "Execution aborted by the player.";
+
+[[nodiscard]] std::string settle_locale(const std::optional<std::string>& locale) {
+    const std::string given = locale.value_or(std::string(lang::DEFAULT_LOCALE));
+    if (std::optional<std::string> checked = lang::check_locale(given)) {
+        return *checked;
+    }
+    std::string guessed = lang::guess_locale();
+    support::print(
+        fmt::format("\n**WARNING: bad locale type {} passed to MusicSheetMaker. Reverting to {}", given, guessed));
+    return guessed;
+}
+
+[[nodiscard]] std::vector<RenderMode> modes_without_renderer() {
+    std::vector<RenderMode> modes;
+    for (const RenderMode mode : model::all_members<RenderMode>()) {
+        if (!render::has_renderer(mode)) {
+            modes.push_back(mode);
+        }
+    }
+    return modes;
+}
+
+// Every blank written "<space>", so that the instructions can show it.
+[[nodiscard]] std::string show_blanks(std::string_view text) {
+    std::string shown;
+    for (const char32_t c : support::unicode::to_u32(text)) {
+        shown += support::unicode::is_blank(c) ? std::string("<space>") : support::unicode::to_utf8(c);
+    }
+    return shown;
+}
+
+[[nodiscard]] std::vector<QueryPtr> present(std::vector<QueryPtr> queries) {
+    std::erase(queries, nullptr);
+    return queries;
+}
+
+[[nodiscard]] Value result_of(const QueryPtr& query) {
+    if (!query || !query->get_reply()) {
+        return {};
+    }
+    return query->get_reply()->get_result();
+}
+
+template <class E>
+[[nodiscard]] std::optional<E> mode_result(const QueryPtr& query) {
+    return result_of(query).as_mode<E>();
+}
+
+template <class E>
+[[nodiscard]] Value::List as_limits(const std::vector<E>& members) {
+    Value::List limits;
+    for (const E member : members) {
+        limits.emplace_back(model::EnumValue::of(member));
+    }
+    return limits;
+}
+
+[[nodiscard]] bool ends_with_empty_line(const SongLines& lines) {
+    return lines.empty() || support::unicode::is_blank(lines.back());
+}
+
+}  // namespace
+
+SongLines split_lines(std::string_view text) {
+    SongLines lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+MusicSheetMaker::MusicSheetMaker(MakerSettings settings)
+    : m_locale(settle_locale(settings.locale)),
+      m_communicator(*this, m_locale),
+      m_application_root(settings.application_root.value_or(support::app_root())),
+      m_song_in_dir(settings.song_in_dir.value_or(m_application_root / "test_songs")),
+      m_song_out_dir(settings.song_out_dir.value_or(m_application_root / "songs_out")),
+      m_render_modes_disabled(modes_without_renderer()),
+      m_tavrijson_url_api(std::move(settings.tavrijson_url_api)) {}
+
+std::string MusicSheetMaker::get_name() const {
+    return std::string(resources::MUSIC_MAKER_NAME);
+}
+
+void MusicSheetMaker::set_locale(std::string_view locale) {
+    m_locale = settle_locale(std::string(locale));
+}
+
+void MusicSheetMaker::set_song_parser(const Puppet& recipient) {
+    m_song_parser.emplace(m_locale, is_command_line(recipient) ? parsers::Warnings::SHOWN
+                                                                : parsers::Warnings::SILENT);
+}
+
+std::vector<RenderMode> MusicSheetMaker::get_render_modes_enabled() const {
+    std::vector<RenderMode> modes;
+    for (const RenderMode mode : model::all_members<RenderMode>()) {
+        if (std::ranges::find(m_render_modes_disabled, mode) == m_render_modes_disabled.end()) {
+            modes.push_back(mode);
+        }
+    }
+    return modes;
+}
+
+bool MusicSheetMaker::is_music_cog(const Puppet& recipient) {
+    return recipient.get_name() == resources::MUSIC_COG_NAME;
+}
+
+bool MusicSheetMaker::is_tavri_music_website(const Puppet& recipient) {
+    return recipient.get_name() == resources::TAVRI_MUSIC_WEBSITE_NAME;
+}
+
+bool MusicSheetMaker::is_command_line(const Puppet& recipient) {
+    const std::string name = recipient.get_name();
+    return name == resources::COMMAND_LINE_NAME || (name.empty() && !is_music_cog(recipient) &&
+                                                     !is_tavri_music_website(recipient));
+}
+
+void MusicSheetMaker::do_execute_queries(const std::optional<std::vector<QueryPtr>>& queries) {
+    std::vector<QueryPtr> pending;
+    if (queries) {
+        pending = present(*queries);
+    } else {
+        m_communicator.memory().clean();
+        pending = m_communicator.memory().recall_filtered(
+            {.filters = {dialogue::Filter::UNSATISFIED, dialogue::Filter::TO_ME}});
+    }
+    if (pending.empty()) {
+        return;
+    }
+    std::optional<bool> valid;
+    do {
+        for (const QueryPtr& query : pending) {
+            const dialogue::StockQuery& stock = m_communicator.get_stock_query(query->get_name());
+            if (stock.handler != "create_song") {
+                throw MusicSheetMakerError(fmt::format("Cannot create stock query '{}', because of {}",
+                                                       query->get_name(), "a missing handler"));
+            }
+            auto bundle = std::make_shared<SongBundlePayload>(create_song(query->get_sender().puppet(), query));
+            valid = query->reply_to(Value(Value::PayloadPtr(std::move(bundle))))->get_validity();
+        }
+    } while (valid != true);
+}
+
+SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
+    if (sender == nullptr) {
+        throw MusicSheetMakerError("No recipient specified for the Song");
+    }
+    if (!query) {
+        throw MusicSheetMakerError("No Query passed to create_song");
+    }
+    Puppet& recipient = *sender;
+    set_song_parser(recipient);
+    m_notes_form = parsers::SongForm::TEXT;
+
+    const Asked<bool> instructions = ask_instructions(recipient);
+    const Asked<model::InstrumentType> instrument = ask_instrument(recipient);
+    song_parser().set_instrument_type(*instrument.value);
+
+    const Asked<SongLines> notes = ask_notes_or_file(recipient, {.prerequisites = {instructions.query}});
+    const Asked<InputMode> input_mode = ask_input_mode(recipient, *notes.value, {.prerequisites = {notes.query}});
+    set_parser_input_mode(recipient, notes.value, input_mode.value);
+    const Asked<std::string> song_key =
+        ask_song_key(recipient, *notes.value, *input_mode.value, {.prerequisites = {notes.query, input_mode.query}});
+    const Asked<int> octave_shift = ask_octave_shift(recipient, *input_mode.value);
+    parse_song(recipient, notes.value, song_key.value, octave_shift.value);
+
+    const Asked<bool> go_on = display_error_ratio(
+        recipient, {.prerequisites = {notes.query, input_mode.query, octave_shift.query}});
+    if (go_on.value == false) {
+        throw dialogue::QueriesExecutionAbort(std::vector<QueryPtr>{}, Value(ABORT_EXPLANATION));
+    }
+
+    const Asked<std::vector<RenderMode>> render_modes = ask_render_modes(recipient);
+    const std::vector<RenderMode>& modes = *render_modes.value;
+    std::optional<model::GamepadLayout> gamepad;
+    if (std::ranges::any_of(modes, [](RenderMode mode) { return model::get_is_visual(mode); })) {
+        const Asked<model::GamePlatform> platform =
+            ask_platform(recipient, {.prerequisites = {render_modes.query}});
+        gamepad = ask_gamepad(recipient, platform.value, instrument.value,
+                              {.prerequisites = {platform.query, instrument.query}})
+                      .value.value_or(std::nullopt);
+    }
+    const Asked<model::AspectRatio> aspect_ratio =
+        ask_aspect_ratio(recipient, modes, {.prerequisites = {render_modes.query}});
+    const Asked<double> tempo = ask_song_bpm(recipient, modes, {.prerequisites = {render_modes.query}});
+
+    const bool keep_metadata =
+        song().get_meta_changed() &&
+        ask_song_keep_metadata(recipient, {.prerequisites = {notes.query}}).value.value_or(false);
+    if (!keep_metadata) {
+        const Asked<SongMetadata> metadata = ask_song_metadata(recipient);
+        set_song_metadata(recipient, metadata.value, song_key.value);
+    }
+
+    SongBundle bundle = render_song(recipient, modes, *aspect_ratio.value, *tempo.value, gamepad);
+    if (m_tavrijson_url_api) {
+        send_json_url(recipient, bundle, *m_tavrijson_url_api);
+    }
+    if (is_command_line(recipient)) {
+        send_query("discord_ad", recipient, std::nullopt, {}, {});
+    }
+    return bundle;
+}
+
+QueryPtr MusicSheetMaker::send_query(std::string_view name, Puppet& recipient,
+                                     std::optional<Replacements> replacements, QueryOverrides overrides,
+                                     const StepOptions& options) {
+    std::vector<QueryPtr> prerequisites = present(options.prerequisites);
+    if (!prerequisites.empty()) {
+        overrides.prerequisites = std::move(prerequisites);
+    }
+    QueryPtr query = m_communicator.send_stock_query(name, recipient, replacements, overrides);
+    if (options.execute == Execute::NOW) {
+        recipient.execute_queries(query);
+    }
+    return query;
+}
+
+dialogue::Replacements MusicSheetMaker::notation_help_replacements(bool with_layers_and_rulers) const {
+    const std::optional<parsers::SongParser> defaults =
+        m_song_parser ? std::nullopt : std::optional<parsers::SongParser>(std::in_place, m_locale);
+    const parsers::SongParser& parser = m_song_parser ? *m_song_parser : *defaults;
+
+    std::vector<std::string> input_modes;
+    for (const InputMode mode : model::all_members<InputMode>()) {
+        input_modes.push_back(fmt::format("\n* {}", model::get_long_desc(mode, m_locale)));
+    }
+    const std::string quaver = show_blanks(parser.get_quaver_delimiter());
+    Replacements replacements{
+        {"input_modes", fmt::format("{}", fmt::join(input_modes, "\n"))},
+        {"icon_delimiter", show_blanks(parser.get_icon_delimiter())},
+        {"pause", show_blanks(parser.get_pause())},
+        {"quaver_delimiter", quaver},
+        {"quaver_example", fmt::format("A1{0}B1{0}C1", quaver)},
+        {"jianpu_quaver_delimiter", std::string(resources::DELIMITERS.jianpu_quaver)},
+        {"repeat_indicator", fmt::format("{}2", parser.get_repeat_indicator())},
+        {"lyric_delimiter", std::string(resources::DELIMITERS.lyric)},
+    };
+    if (with_layers_and_rulers) {
+        std::vector<std::string> rulers;
+        for (const std::string_view ruler : resources::MARKDOWN_CODES.rulers) {
+            rulers.push_back(fmt::format("'{}'", ruler));
+        }
+        replacements.emplace("layer_delimiter", std::string(resources::DELIMITERS.layer));
+        replacements.emplace("ruler_delimiters", fmt::format("{}", fmt::join(rulers, ", ")));
+    }
+    return replacements;
+}
+
+std::string MusicSheetMaker::recipient_specific(std::string_view what, const Puppet& recipient) const {
+    return lang::get_string(fmt::format("recipient_specifics/{}/{}", what, recipient.get_name()), m_locale);
+}
+
+std::string MusicSheetMaker::shortest(const fs::path& path) const {
+    return app::shortest_path(path, m_application_root);
+}
+
+parsers::SongParser& MusicSheetMaker::song_parser() {
+    if (!m_song_parser) {
+        m_song_parser.emplace(m_locale);
+    }
+    return *m_song_parser;
+}
+
+model::Song& MusicSheetMaker::song() {
+    if (!m_song) {
+        throw MusicSheetMakerError("No song has been parsed yet");
+    }
+    return *m_song;
+}
+
+// The song parser guesses through its music theory; a parser that does not offer the guesses
+// itself yet is served by a music theory made here, which reads only text and MIDI forms.
+std::vector<InputMode> MusicSheetMaker::possible_modes(const SongLines& notes) {
+    return [&](auto& parser) -> std::vector<InputMode> {
+        if constexpr (requires { parser.get_possible_modes(notes); }) {
+            return parser.get_possible_modes(notes);
+        } else {
+            if (const std::optional<InputMode> mode = parser.get_input_mode()) {
+                return {*mode};
+            }
+            if (notes.empty()) {
+                return {};
+            }
+            return parsers::MusicTheory(parser).detect_input_mode(notes, m_notes_form);
+        }
+    }(song_parser());
+}
+
+std::optional<std::vector<std::string>> MusicSheetMaker::possible_keys(const SongLines& notes) {
+    return [&](auto& parser) -> std::optional<std::vector<std::string>> {
+        if constexpr (requires { parser.find_key(notes); }) {
+            return parser.find_key(notes);
+        } else {
+            return parsers::MusicTheory(parser).find_key(notes, m_notes_form);
+        }
+    }(song_parser());
+}
+
+Asked<bool> MusicSheetMaker::ask_instructions(Puppet& recipient, const StepOptions& options) {
+    std::string_view name = "instructions_music_cog";
+    if (is_command_line(recipient)) {
+        name = "instructions_command_line";
+    } else if (is_tavri_music_website(recipient)) {
+        name = "instructions_tavri_music_website";
+    }
+    QueryPtr query = send_query(name, recipient, notation_help_replacements(true), {}, options);
+    return {query, options.execute == Execute::NOW ? std::optional(true) : std::nullopt};
+}
+
+Asked<model::InstrumentType> MusicSheetMaker::ask_instrument(Puppet& recipient, const StepOptions& options) {
+    QueryPtr query = send_query("instrument_type", recipient, std::nullopt, {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    return {query, mode_result<model::InstrumentType>(query).value_or(model::InstrumentType::HARP)};
+}
+
+Asked<std::string> MusicSheetMaker::ask_notes(Puppet& recipient, const StepOptions& options) {
+    Replacements replacements = notation_help_replacements(false);
+    replacements.emplace("skip", recipient_specific("skip", recipient));
+    QueryPtr query = send_query("notes", recipient, std::move(replacements), {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    const Value result = result_of(query);
+    return {query, result.is_text() ? result.as_text() : std::string()};
+}
+
+Asked<fs::path> MusicSheetMaker::ask_file(Puppet& recipient, const StepOptions& options) {
+    const fs::path song_in_dir = m_song_in_dir.lexically_normal();
+    const Replacements replacements{{"songs_in", shortest(m_song_in_dir)},
+                                    {"put_in_songs_in", recipient_specific("put_in_songs_in", recipient)}};
+    QueryPtr query = send_query("file", recipient, replacements, {.limits = Value(song_in_dir.string())}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    const fs::path answer = fs::path(result_of(query).text_form()).lexically_normal();
+    // The answer was accepted because it names a file of the song folder or of the working
+    // folder: read it from where it is.
+    fs::path path = (song_in_dir / answer).lexically_normal();
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) && fs::is_regular_file(answer, error)) {
+        path = fs::absolute(answer, error).lexically_normal();
+    }
+    return {query, path};
+}
+
+SongLines MusicSheetMaker::read_song_file(const fs::path& path, const Puppet& recipient) {
+    app::FileLines file = app::read_file(path, resources::BINARY_EXT);
+    m_notes_form = file.kind == app::LineKind::BYTES ? parsers::SongForm::BYTES : parsers::SongForm::TEXT;
+    if (is_command_line(recipient)) {
+        std::error_code error;
+        const std::string file_path = fs::absolute(path, error).lexically_normal().string();
+        const std::string text = lang::get_string("open_file", m_locale);
+        support::print(fmt::format("\n{}", dialogue::fill_placeholders(text, {{"file_path", file_path}}).value_or(text)));
+    }
+    return std::move(file.lines);
+}
+
+Asked<SongLines> MusicSheetMaker::ask_notes_or_file(Puppet& recipient, const StepOptions& options) {
+    if (is_music_cog(recipient)) {
+        Asked<std::string> notes = ask_notes(recipient, options);
+        if (!notes.value) {
+            return {notes.query, std::nullopt};
+        }
+        return {notes.query, parsers::split_song_text(*notes.value)};
+    }
+
+    Replacements replacements = notation_help_replacements(false);
+    replacements.emplace("put_in_songs_in", recipient_specific("put_in_songs_in", recipient));
+    replacements.emplace("songs_in", shortest(m_song_in_dir));
+    QueryPtr query = send_query("notes_file", recipient, std::move(replacements), {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+
+    const std::string answer = result_of(query).text_form();
+    const app::FileLookup lookup = app::file_status((m_song_in_dir / answer).lexically_normal());
+    if (lookup.status == app::FileStatus::MISSING) {
+        m_communicator.memory().erase(query);
+        const Asked<fs::path> file = ask_file(recipient, options);
+        return {file.query, read_song_file(*file.value, recipient)};
+    }
+    if (lookup.status == app::FileStatus::FOUND) {
+        return {query, read_song_file(lookup.path, recipient)};
+    }
+    SongLines notes = split_lines(answer);
+    if (!is_command_line(recipient)) {
+        return {query, std::move(notes)};
+    }
+    return ask_more_notes(recipient, std::move(notes), std::move(query), options);
+}
+
+Asked<SongLines> MusicSheetMaker::ask_more_notes(Puppet& recipient, SongLines notes, QueryPtr last_query,
+                                                 const StepOptions& options) {
+    // The console reads one line per answer: the song ends with an empty line.
+    for (;;) {
+        const Asked<std::string> more = ask_notes(recipient, options);
+        last_query = more.query;
+        if (!more.value) {
+            return {std::move(last_query), std::nullopt};
+        }
+        const SongLines lines = split_lines(*more.value);
+        notes.insert(notes.end(), lines.begin(), lines.end());
+        if (ends_with_empty_line(lines)) {
+            return {std::move(last_query), std::move(notes)};
+        }
+    }
+}
+
+Asked<InputMode> MusicSheetMaker::ask_input_mode(Puppet& recipient, const SongLines& notes,
+                                                 const StepOptions& options) {
+    const std::vector<InputMode> candidates = possible_modes(notes);
+    if (candidates.size() == 1) {
+        const Replacements replacements{{"input_mode", model::get_short_desc(candidates.front(), m_locale)}};
+        QueryPtr query = send_query("one_input_mode", recipient, replacements, {}, options);
+        return {query, candidates.front()};
+    }
+    std::vector<InputMode> choices = candidates;
+    if (choices.empty()) {
+        std::ranges::copy(model::all_members<InputMode>(), std::back_inserter(choices));
+    }
+    QueryPtr query = send_query("musical_notation", recipient, std::nullopt, {.limits = Value(as_limits(choices))},
+                                options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    return {query, mode_result<InputMode>(query)};
+}
+
+void MusicSheetMaker::set_parser_input_mode(Puppet& recipient, const std::optional<SongLines>& notes,
+                                            std::optional<InputMode> input_mode) {
+    if (!input_mode) {
+        input_mode = retrieve_input_mode(recipient, notes);
+    }
+    if (input_mode) {
+        song_parser().set_input_mode(*input_mode);
+    }
+}
+
+Asked<std::string> MusicSheetMaker::ask_song_key(Puppet& recipient, const SongLines& notes, InputMode input_mode,
+                                                 const StepOptions& options) {
+    if (song_parser().get_input_mode() != input_mode) {
+        song_parser().set_input_mode(input_mode);
+    }
+    const std::string default_key = song_parser().get_default_key();
+    const std::optional<std::vector<std::string>> keys = possible_keys(notes);
+    if (!keys) {
+        const Replacements replacements{{"skip", recipient_specific("skip", recipient)}, {"song_key", default_key}};
+        QueryPtr query = send_query("recommended_key", recipient, replacements, {}, options);
+        if (options.execute == Execute::LATER) {
+            return {query, std::nullopt};
+        }
+        return {query, result_of(query).text_form()};
+    }
+    if (keys->size() <= 1) {
+        const std::string key = keys->empty() ? default_key : keys->front();
+        const std::string_view name = keys->empty() ? "no_possible_key" : "one_possible_key";
+        QueryPtr query = send_query(name, recipient, Replacements{{"song_key", key}}, {}, options);
+        return {query, key};
+    }
+    Value::List limits(keys->begin(), keys->end());
+    const Replacements replacements{{"song_key", fmt::format("{}", fmt::join(*keys, ", "))}};
+    QueryPtr query = send_query("possible_keys", recipient, replacements, {.limits = Value(std::move(limits))},
+                                options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    return {query, result_of(query).text_form()};
+}
+
+Asked<int> MusicSheetMaker::ask_octave_shift(Puppet& recipient, InputMode input_mode, const StepOptions& options) {
+    if (!model::get_is_chromatic(input_mode)) {
+        return {nullptr, 0};
+    }
+    const Replacements replacements{
+        {"recommended_octave_shift",
+         fmt::format("{:+d}/{:+d}", resources::PARSING_START_OCTAVE - 3, resources::PARSING_START_OCTAVE - 4)},
+        {"skip_number", recipient_specific("skip_number", recipient)}};
+    QueryPtr query = send_query("octave_shift", recipient, replacements, {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    const Value result = result_of(query);
+    return {query, result.is_number() ? static_cast<int>(result.as_number()) : 0};
+}
+
+model::Song& MusicSheetMaker::parse_song(Puppet& recipient, const std::optional<SongLines>& notes,
+                                         const std::optional<std::string>& song_key, std::optional<int> octave_shift) {
+    const SongLines lines = notes ? *notes : retrieve_notes(recipient);
+    if (!octave_shift) {
+        const Value shift = retrieve_query_result(recipient, "octave_shift", Value(0));
+        octave_shift = shift.is_number() ? static_cast<int>(shift.as_number()) : 0;
+    }
+    const std::string key =
+        song_key ? *song_key : retrieve_query_result(recipient, "_key", Value(resources::DEFAULT_KEY)).text_form();
+    m_song = song_parser().parse_song(lines, key, *octave_shift);
+    return *m_song;
+}
+
+Asked<bool> MusicSheetMaker::display_error_ratio(Puppet& recipient, const StepOptions& options) {
+    const model::Song& parsed = song();
+    const std::size_t errors = parsed.get_num_broken();
+    const std::size_t instruments = parsed.get_num_instruments();
+    const double ratio = static_cast<double>(errors) / static_cast<double>(std::max<std::size_t>(instruments, 1));
+
+    // The notice is sent first; for an empty song the question about it replaces the notice,
+    // which then stays unanswered.
+    const StepOptions later{.prerequisites = options.prerequisites, .execute = Execute::LATER};
+    QueryPtr query;
+    if (ratio > 0) {
+        query = send_query(ratio < 0.05 && errors < 50 ? "few_errors" : "many_errors", recipient, std::nullopt, {},
+                           later);
+    }
+    if (instruments == 0) {
+        query = send_query("empty_song", recipient, std::nullopt, {}, later);
+    }
+    if (!query) {
+        return {nullptr, true};
+    }
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    recipient.execute_queries(query);
+    const Value result = result_of(query);
+    return {query, !result.is_bool() || result.as_bool()};
+}
+
+Asked<std::vector<RenderMode>> MusicSheetMaker::ask_render_modes(Puppet& recipient, const StepOptions& options) {
+    if (is_music_cog(recipient)) {
+        return {nullptr, std::vector{RenderMode::PNG, RenderMode::TAVRIJSON}};
+    }
+    const std::vector<RenderMode> enabled = get_render_modes_enabled();
+    if (enabled.size() == 1) {
+        return {nullptr, enabled};
+    }
+    const Replacements replacements{{"all_modes", recipient_specific("all_modes", recipient)}};
+    QueryPtr query = send_query("render_modes", recipient, replacements, {.limits = Value(as_limits(enabled))},
+                                options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    std::vector<RenderMode> modes;
+    const Value result = result_of(query);
+    if (result.is_list()) {
+        for (const Value& item : result.as_list()) {
+            if (const std::optional<RenderMode> mode = item.as_mode<RenderMode>()) {
+                modes.push_back(*mode);
+            }
+        }
+    }
+    return {query, modes};
+}
+
+Asked<model::GamePlatform> MusicSheetMaker::ask_platform(Puppet& recipient, const StepOptions& options) {
+    QueryPtr query = send_query("game_platform", recipient, std::nullopt, {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    return {query, mode_result<model::GamePlatform>(query).value_or(model::GamePlatform::MOBILE)};
+}
+
+Asked<std::optional<model::GamepadLayout>> MusicSheetMaker::ask_gamepad(
+    Puppet& recipient, std::optional<model::GamePlatform> platform, std::optional<model::InstrumentType> instrument,
+    const StepOptions& options) {
+    if (!platform) {
+        platform = retrieve_query_result(recipient, "game_platform").as_mode<model::GamePlatform>();
+    }
+    if (!instrument) {
+        instrument = retrieve_query_result(recipient, "instrument_type").as_mode<model::InstrumentType>();
+    }
+    const std::vector<model::GamepadLayout> layouts =
+        model::get_layouts(platform.value_or(model::GamePlatform::MOBILE),
+                           instrument.value_or(model::InstrumentType::HARP));
+    if (layouts.size() <= 1) {
+        return {nullptr, layouts.empty() ? std::nullopt : std::optional(layouts.front())};
+    }
+    QueryPtr query = send_query(
+        "gamepad_layout", recipient, std::nullopt,
+        {.limits = Value(as_limits(layouts)), .default_answer = Value(model::EnumValue::of(layouts.front()))},
+        options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    return {query, mode_result<model::GamepadLayout>(query)};
+}
+
+Asked<model::AspectRatio> MusicSheetMaker::ask_aspect_ratio(Puppet& recipient,
+                                                            const std::vector<RenderMode>& render_modes,
+                                                            const StepOptions& options) {
+    if (std::ranges::none_of(render_modes, [](RenderMode mode) { return model::get_is_image(mode); })) {
+        return {nullptr, model::AspectRatio::WIDESCREEN};
+    }
+    const Replacements replacements{{"skip", recipient_specific("skip", recipient)}};
+    QueryPtr query = send_query("aspect_ratio", recipient, replacements, {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    return {query, mode_result<model::AspectRatio>(query).value_or(model::AspectRatio::WIDESCREEN)};
+}
+
+Asked<double> MusicSheetMaker::ask_song_bpm(Puppet& recipient, const std::vector<RenderMode>& render_modes,
+                                            const StepOptions& options) {
+    if (std::ranges::none_of(render_modes, [](RenderMode mode) { return model::get_is_time(mode); })) {
+        return {nullptr, static_cast<double>(resources::DEFAULT_BPM)};
+    }
+    const Replacements replacements{{"skip_number", recipient_specific("skip_number", recipient)}};
+    QueryPtr query = send_query("song_bpm", recipient, replacements, {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    const Value result = result_of(query);
+    return {query, result.is_number() ? result.as_number() : static_cast<double>(resources::DEFAULT_BPM)};
+}
+
+Asked<bool> MusicSheetMaker::ask_song_keep_metadata(Puppet& recipient, const StepOptions& options) {
+    QueryPtr query = send_query("keep_meta", recipient, std::nullopt, {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    const Value result = result_of(query);
+    return {query, result.is_bool() && result.as_bool()};
+}
+
+Asked<SongMetadata> MusicSheetMaker::ask_song_metadata(Puppet& recipient, const StepOptions& options) {
+    const StepOptions later{.prerequisites = options.prerequisites, .execute = Execute::LATER};
+    const Replacements skip{{"skip", recipient_specific("skip", recipient)}};
+    const std::vector<QueryPtr> queries{send_query("song_title", recipient, skip, {}, later),
+                                        send_query("original_artist", recipient, std::nullopt, {}, later),
+                                        send_query("transcript_writer", recipient, skip, {}, later)};
+    if (options.execute == Execute::LATER) {
+        return {queries.front(), std::nullopt};
+    }
+    recipient.execute_queries(queries);
+    return {queries.front(), SongMetadata{.title = result_of(queries[0]).text_form(),
+                                          .artist = result_of(queries[1]).text_form(),
+                                          .transcript = result_of(queries[2]).text_form()}};
+}
+
+void MusicSheetMaker::set_song_metadata(Puppet& recipient, const std::optional<SongMetadata>& metadata,
+                                        const std::optional<std::string>& song_key) {
+    const SongMetadata values = metadata ? *metadata : retrieve_song_metadata(recipient);
+    const std::string key =
+        song_key ? *song_key : retrieve_query_result(recipient, "_key", Value(resources::DEFAULT_KEY)).text_form();
+    song().set_meta({.title = values.title, .artist = values.artist, .transcript = values.transcript,
+                     .song_key = key});
+}
+
+}  // namespace tavri::maker

@@ -1,0 +1,196 @@
+// The sheet maker's last steps: rendering the song in every chosen format, writing the files
+// at the console and uploading the JSON recording; and the look-ups of earlier answers.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/file_utils.h"
+#include "dialogue/errors.h"
+#include "dialogue/reply.h"
+#include "maker/music_sheet_maker.h"
+#include "maker/music_sheet_maker_error.h"
+#include "model/resources.h"
+#include "parsers/song_parser.h"
+#include "render/render_song.h"
+#include "render/song_renderer.h"
+#include "support/output.h"
+
+namespace tavri::maker {
+
+namespace fs = std::filesystem;
+namespace resources = model::resources;
+using dialogue::Criterion;
+using dialogue::Puppet;
+using dialogue::QueryPtr;
+using dialogue::Value;
+using model::RenderMode;
+
+namespace {
+
+constexpr std::size_t RULER_WIDTH = 40;
+
+[[nodiscard]] std::string theme_for(const Puppet& recipient) {
+    if (MusicSheetMaker::is_music_cog(recipient)) {
+        return std::string(resources::MUSIC_COG_THEME);
+    }
+    if (MusicSheetMaker::is_command_line(recipient)) {
+        return std::string(resources::COMMAND_LINE_THEME);
+    }
+    if (MusicSheetMaker::is_tavri_music_website(recipient)) {
+        return std::string(resources::TAVRI_MUSIC_WEBSITE_THEME);
+    }
+    return std::string(resources::get_default_theme());
+}
+
+[[nodiscard]] bool is_blank_result(const Value& result) {
+    return result.is_absent() || (result.is_text() && result.as_text().empty()) ||
+           (result.is_list() && result.as_list().empty());
+}
+
+[[nodiscard]] std::string buffer_text(const render::RenderBuffer& buffer) {
+    if (const auto* text = std::get_if<render::TextBuffer>(&buffer)) {
+        return text->text;
+    }
+    const auto& bytes = std::get<render::ByteBuffer>(buffer).bytes;
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+SongBundle MusicSheetMaker::render_song(Puppet& recipient, const std::optional<std::vector<RenderMode>>& render_modes,
+                                        model::AspectRatio aspect_ratio, double tempo,
+                                        std::optional<model::GamepadLayout> gamepad) {
+    std::vector<RenderMode> modes;
+    if (render_modes) {
+        modes = *render_modes;
+    } else if (is_music_cog(recipient)) {
+        modes = {RenderMode::PNG, RenderMode::TAVRIJSON};
+    } else {
+        modes = get_render_modes_enabled();
+    }
+    const bool at_console = is_command_line(recipient);
+    if (at_console) {
+        support::print(fmt::format("\n{}", std::string(RULER_WIDTH, '=')));
+    }
+    model::Song& song = this->song();
+    const render::RenderSettings settings{.aspect_ratio = aspect_ratio,
+                                          .theme = theme_for(recipient),
+                                          .gamepad = gamepad,
+                                          .css_mode = at_console ? m_css_mode : model::CSSMode::EMBED,
+                                          .tempo = tempo};
+    SongBundle bundle;
+    bundle.set_meta(song.get_meta());
+    for (const RenderMode mode : modes) {
+        std::optional<render::RenderBuffers> buffers = render::render_song(song, mode, settings);
+        if (!buffers) {
+            continue;
+        }
+        bundle.add_render(mode, *buffers);
+        if (at_console) {
+            send_buffers_to_files(bundle.get_sanitized_song_filename(), mode, *buffers, recipient);
+        }
+    }
+    return bundle;
+}
+
+Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title, RenderMode render_mode,
+                                                   const render::RenderBuffers& buffers, Puppet& recipient,
+                                                   const StepOptions& options) {
+    const std::vector<fs::path> paths =
+        render::SongRenderer(m_locale).write_buffers_to_files(song_title, render_mode, buffers, m_song_out_dir);
+    Replacements replacements{{"render_mode", model::get_short_desc(render_mode, m_locale)}};
+    std::string_view name = "no_song_file";
+    if (paths.size() == 1) {
+        name = "one_song_file";
+        replacements.emplace("song_file", shortest(paths.front()));
+    } else if (paths.size() > 1) {
+        name = "several_song_files";
+        replacements.emplace("songs_out", shortest(m_song_out_dir));
+        replacements.emplace("num_files", fmt::format("{}", paths.size()));
+        replacements.emplace("first_file", paths.front().filename().string());
+        replacements.emplace("last_file", paths.back().filename().string());
+    }
+    QueryPtr query = send_query(name, recipient, std::move(replacements), {}, options);
+    return {query, options.execute == Execute::NOW ? std::optional(true) : std::nullopt};
+}
+
+Asked<bool> MusicSheetMaker::send_json_url(Puppet& recipient, const SongBundle& bundle,
+                                           const UploadSetting& upload_setting, const StepOptions& options) {
+    const render::RenderBuffers& buffers = bundle.get_buffers(RenderMode::TAVRIJSON);
+    if (buffers.empty() || !m_json_url_generator) {
+        return {nullptr, std::nullopt};
+    }
+    const std::string api_key = std::holds_alternative<std::string>(upload_setting)
+                                    ? std::get<std::string>(upload_setting)
+                                    : resources::tavrijson_api_key();
+    const std::optional<std::string> url = m_json_url_generator(buffer_text(buffers.front()), api_key, m_locale);
+    if (!url || url->empty()) {
+        return {nullptr, std::nullopt};
+    }
+    QueryPtr query = send_query("tavrijson_url", recipient, Replacements{{"url", *url}}, {}, options);
+    return {query, options.execute == Execute::NOW ? std::optional(true) : std::nullopt};
+}
+
+Value MusicSheetMaker::retrieve_query_result(Puppet& recipient, const Criterion& criterion, Value default_value) {
+    const std::vector<QueryPtr> found = m_communicator.memory().recall_by_recipient(
+        recipient, criterion, {.filters = {dialogue::Filter::VALID_REPLY}, .sort_by = dialogue::SortKey::DATE});
+    if (found.empty() || !found.back()->get_expect_reply() || !found.back()->get_reply()) {
+        return default_value;
+    }
+    Value result = found.back()->get_reply()->get_result();
+    return is_blank_result(result) ? default_value : result;
+}
+
+SongMetadata MusicSheetMaker::retrieve_song_metadata(Puppet& recipient) {
+    return {.title = retrieve_query_result(recipient, "song_title", Value("Untitled")).text_form(),
+            .artist = retrieve_query_result(recipient, "original_artist").text_form(),
+            .transcript = retrieve_query_result(recipient, "transcript_writer", Value("")).text_form()};
+}
+
+SongLines MusicSheetMaker::retrieve_notes(Puppet& recipient) {
+    const Value file = retrieve_query_result(recipient, "file|notes_file");
+    if (file.is_text()) {
+        const fs::path path = m_song_in_dir / file.as_text();
+        std::error_code error;
+        if (fs::is_regular_file(path, error) && is_command_line(recipient)) {
+            return read_song_file(path, recipient);
+        }
+        return split_lines(file.as_text());
+    }
+    const Value notes = retrieve_query_result(recipient, "notes");
+    if (notes.is_text()) {
+        return split_lines(notes.as_text());
+    }
+    return {};
+}
+
+std::optional<model::InputMode> MusicSheetMaker::retrieve_input_mode(Puppet& recipient,
+                                                                     const std::optional<SongLines>& notes) {
+    if (m_song_parser && m_song_parser->get_input_mode()) {
+        return m_song_parser->get_input_mode();
+    }
+    if (const auto mode = retrieve_query_result(recipient, dialogue::ReplyType::INPUTMODE).as_mode<model::InputMode>()) {
+        return mode;
+    }
+    const std::vector<model::InputMode> candidates =
+        possible_modes(notes ? *notes : retrieve_notes(recipient));
+    return candidates.empty() ? std::nullopt : std::optional(candidates.front());
+}
+
+std::vector<RenderMode> MusicSheetMaker::retrieve_render_modes(Puppet& recipient) {
+    if (is_music_cog(recipient)) {
+        return {RenderMode::PNG, RenderMode::TAVRIJSON};
+    }
+    const Value result = retrieve_query_result(recipient, "render_modes");
+    std::vector<RenderMode> modes;
+    if (result.is_list()) {
+        for (const Value& item : result.as_list()) {
+            if (const auto mode = item.as_mode<RenderMode>()) {
+                modes.push_back(*mode);
+            }
+        }
+    }
+    return modes.empty() ? get_render_modes_enabled() : modes;
+}
+
+}  // namespace tavri::maker

@@ -1,0 +1,403 @@
+#include "maker/music_sheet_maker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "dialogue/errors.h"
+#include "dialogue/reply.h"
+#include "maker/music_sheet_maker_error.h"
+#include "maker/song_bundle_payload.h"
+#include "model/resources.h"
+#include "parsers/song_parser.h"
+#include "support/output.h"
+
+namespace tavri::maker {
+namespace {
+
+namespace fs = std::filesystem;
+using dialogue::QueryPtr;
+using dialogue::Value;
+using model::RenderMode;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A front end that answers each question from a script of answers per query name, and keeps
+// the names of the questions it was asked. A question without a scripted answer, or an answer
+// the question rejects, fails the test.
+class ScriptedPuppet : public dialogue::Puppet {
+public:
+    using Script = std::map<std::string, std::deque<std::string>>;
+
+    ScriptedPuppet(std::string name, Script script)
+        : m_name(std::move(name)), m_script(std::move(script)), m_communicator(*this, "en_US") {}
+
+    [[nodiscard]] std::string get_name() const override { return m_name; }
+    [[nodiscard]] std::string get_locale() const override { return "en_US"; }
+    [[nodiscard]] dialogue::Communicator& communicator() override { return m_communicator; }
+
+    [[nodiscard]] long count(std::string_view name) const { return std::ranges::count(asked, name); }
+    [[nodiscard]] bool was_asked(std::string_view name) const { return count(name) > 0; }
+
+    std::vector<std::string> asked;
+    std::vector<QueryPtr> queries;
+
+protected:
+    void do_execute_queries(const std::optional<std::vector<QueryPtr>>& pending) override {
+        for (const QueryPtr& query : pending.value_or(std::vector<QueryPtr>{})) {
+            asked.push_back(query->get_name());
+            queries.push_back(query);
+            if (!query->get_expect_reply()) {
+                static_cast<void>(query->reply_to(Value("ok")));
+                continue;
+            }
+            std::deque<std::string>& answers = m_script[query->get_name()];
+            if (answers.empty()) {
+                throw std::runtime_error(fmt::format("no answer scripted for '{}'", query->get_name()));
+            }
+            const std::string answer = answers.front();
+            answers.pop_front();
+            if (query->reply_to(Value(answer))->get_validity() != true) {
+                throw std::runtime_error(fmt::format("'{}' rejected the answer '{}'", query->get_name(), answer));
+            }
+        }
+    }
+
+private:
+    std::string m_name;
+    Script m_script;
+    dialogue::Communicator m_communicator;
+};
+
+// Answers that make a whole dialogue run through for a song in the grid notation.
+ScriptedPuppet::Script grid_song_script(std::deque<std::string> notes_file) {
+    return {{"instrument_type", {"harp"}},
+            {"notes_file", std::move(notes_file)},
+            {"musical_notation", {"tavri"}},
+            {"recommended_key", {""}},
+            {"render_modes", {"tavriascii"}},
+            {"song_title", {"Song"}},
+            {"original_artist", {"Artist"}},
+            {"transcript_writer", {""}}};
+}
+
+class MusicSheetMakerTest : public ::testing::Test {
+protected:
+    MusicSheetMakerTest() {
+        static std::atomic<int> counter = 0;
+        m_root = fs::temp_directory_path() / fmt::format("tavri_maker_test_{}_{}", ::getpid(), counter++);
+        fs::create_directories(m_root / "in");
+    }
+    ~MusicSheetMakerTest() override { fs::remove_all(m_root); }
+
+    [[nodiscard]] MusicSheetMaker make_maker() {
+        return MusicSheetMaker({.locale = "en_US",
+                                .application_root = m_root,
+                                .song_in_dir = m_root / "in",
+                                .song_out_dir = m_root / "out",
+                                .tavrijson_url_api = std::nullopt});
+    }
+
+    void write_song(const std::string& name, const std::string& text) const {
+        std::ofstream(m_root / "in" / name) << text;
+    }
+
+    // The song dialogue as the front end starts it.
+    static SongBundle create_song(MusicSheetMaker& maker, ScriptedPuppet& front_end) {
+        const QueryPtr query = front_end.communicator().send_stock_query("create_song", maker);
+        maker.execute_queries(query);
+        const auto& payload = dynamic_cast<const SongBundlePayload&>(*query->get_reply()->get_result().as_payload());
+        return payload.bundle();
+    }
+
+    fs::path m_root;
+    support::OutputCapture m_output;
+};
+
+// A song parsed in the grid notation, for the steps that look at the maker's song.
+model::Song grid_song(const std::vector<std::string>& lines) {
+    parsers::SongParser parser("en_US");
+    parser.set_input_mode(model::InputMode::TAVRI);
+    return parser.parse_song(lines, "C");
+}
+
+TEST_F(MusicSheetMakerTest, TypedNotesEndWithAnEmptyLine) {
+    MusicSheetMaker maker = make_maker();
+    ScriptedPuppet::Script script = grid_song_script({"A1 B1"});
+    script["notes"] = {"B2 C3", "A5", ""};
+    ScriptedPuppet console("command_line", script);
+
+    const SongBundle bundle = create_song(maker, console);
+
+    EXPECT_EQ(console.count("notes_file"), 1);
+    EXPECT_EQ(console.count("notes"), 3);
+    ASSERT_TRUE(maker.get_song());
+    EXPECT_EQ(maker.get_song()->get_num_instruments(), 5U);
+    // The grid notation has no key and no octaves.
+    EXPECT_TRUE(console.was_asked("recommended_key"));
+    EXPECT_FALSE(console.was_asked("octave_shift"));
+    // Text outputs bring no question about platform, page shape or tempo.
+    for (const char* name : {"game_platform", "gamepad_layout", "aspect_ratio", "song_bpm"}) {
+        EXPECT_FALSE(console.was_asked(name)) << name;
+    }
+    EXPECT_EQ(console.asked.back(), "discord_ad");
+    EXPECT_EQ(bundle.size(), 1U);
+    EXPECT_TRUE(fs::is_regular_file(m_root / "out" /
+                                    fmt::format("Artist__Song{}", model::get_extension(RenderMode::TAVRIASCII))));
+}
+
+TEST_F(MusicSheetMakerTest, SongFilesAreFoundByNameEvenMisspelt) {
+    write_song("my song.txt", "A1 B1 C1\n");
+    const struct {
+        std::deque<std::string> notes_file;
+        std::deque<std::string> file;
+        bool asks_file;
+    } cases[] = {
+        {{"my song.txt"}, {}, false},
+        {{"my sogn.txt"}, {}, false},
+        {{"nothing like it.txt"}, {"my song.txt"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notes_file.front());
+        MusicSheetMaker maker = make_maker();
+        ScriptedPuppet::Script script = grid_song_script(c.notes_file);
+        script["file"] = c.file;
+        ScriptedPuppet console("command_line", script);
+
+        static_cast<void>(create_song(maker, console));
+
+        EXPECT_EQ(console.was_asked("file"), c.asks_file);
+        EXPECT_FALSE(console.was_asked("notes"));
+        EXPECT_EQ(maker.get_song()->get_num_instruments(), 3U);
+        EXPECT_THAT(m_output.take(), HasSubstr(fmt::format("(Opened the song file {})",
+                                                           (m_root / "in" / "my song.txt").string())));
+        // The question about a missing file replaces the first one in the maker's memory.
+        EXPECT_EQ(maker.communicator().memory().has_query("notes_file"), !c.asks_file);
+    }
+}
+
+TEST_F(MusicSheetMakerTest, ChatBotTypesItsNotesAndGetsNoFormatQuestion) {
+    MusicSheetMaker maker = make_maker();
+    ScriptedPuppet chat_bot("music_cog", {{"instrument_type", {"harp"}},
+                                          {"notes", {"A1 B1\nC1"}},
+                                          {"musical_notation", {"tavri"}},
+                                          {"recommended_key", {""}},
+                                          {"game_platform", {"mobile"}},
+                                          {"aspect_ratio", {""}},
+                                          {"song_bpm", {""}},
+                                          {"song_title", {"Song"}},
+                                          {"original_artist", {"Artist"}},
+                                          {"transcript_writer", {""}}});
+
+    const SongBundle bundle = create_song(maker, chat_bot);
+
+    EXPECT_TRUE(chat_bot.was_asked("instructions_music_cog"));
+    EXPECT_FALSE(chat_bot.was_asked("notes_file"));
+    EXPECT_FALSE(chat_bot.was_asked("render_modes"));
+    EXPECT_FALSE(chat_bot.was_asked("discord_ad"));
+    EXPECT_EQ(maker.get_song()->get_num_lines(), 2U);
+    // Nothing is written for a front end other than the console.
+    EXPECT_FALSE(fs::exists(m_root / "out"));
+    for (const auto& [mode, buffers] : bundle.get_renders()) {
+        EXPECT_THAT((std::vector{RenderMode::PNG, RenderMode::TAVRIJSON}), Contains(mode));
+    }
+}
+
+TEST_F(MusicSheetMakerTest, ErrorRatioDecidesBetweenNoticeAndQuestion) {
+    const auto song_with = [](int broken, int total) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < total; ++i) {
+            lines.emplace_back(i < broken ? "Z9" : "A1");
+        }
+        return grid_song(lines);
+    };
+    const struct {
+        int broken;
+        int total;
+        const char* asked;  // nullptr: nothing shown
+    } cases[] = {
+        {0, 10, nullptr},
+        {2, 100, "few_errors"},
+        {5, 100, "many_errors"},
+        {50, 2000, "many_errors"},  // a small share, but too many errors
+        {49, 2000, "few_errors"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{}/{}", c.broken, c.total));
+        MusicSheetMaker maker = make_maker();
+        maker.set_song(song_with(c.broken, c.total));
+        ScriptedPuppet console("command_line", {{"many_errors", {"yes"}}});
+
+        const Asked<bool> shown = maker.display_error_ratio(console);
+
+        EXPECT_EQ(shown.value, true);
+        if (c.asked == nullptr) {
+            EXPECT_EQ(shown.query, nullptr);
+            EXPECT_TRUE(console.asked.empty());
+        } else {
+            EXPECT_THAT(console.asked, ElementsAre(c.asked));
+        }
+    }
+}
+
+TEST_F(MusicSheetMakerTest, EmptySongAsksWhetherToGoOnAndNoAborts) {
+    write_song("empty.txt", "#$Title: Nothing\n");
+    MusicSheetMaker maker = make_maker();
+    ScriptedPuppet::Script script = grid_song_script({"empty.txt"});
+    script["empty_song"] = {"no"};
+    ScriptedPuppet console("command_line", script);
+
+    try {
+        static_cast<void>(create_song(maker, console));
+        FAIL() << "the dialogue went on";
+    } catch (const dialogue::QueriesExecutionAbort& abort) {
+        EXPECT_STREQ(abort.what(), "Execution aborted by the player.");
+    }
+    EXPECT_EQ(console.asked.back(), "empty_song");
+    EXPECT_FALSE(console.was_asked("render_modes"));
+}
+
+TEST_F(MusicSheetMakerTest, MetadataInTheSongTextCanBeKept) {
+    write_song("meta.txt", "#$Title: Kept title\n#$Artist: Kept artist\nA1 B1\n");
+    for (const std::string answer : {"yes", "no"}) {
+        SCOPED_TRACE(answer);
+        MusicSheetMaker maker = make_maker();
+        ScriptedPuppet::Script script = grid_song_script({"meta.txt"});
+        script["keep_meta"] = {answer};
+        ScriptedPuppet console("command_line", script);
+
+        const SongBundle bundle = create_song(maker, console);
+
+        EXPECT_TRUE(console.was_asked("keep_meta"));
+        EXPECT_EQ(console.was_asked("song_title"), answer == "no");
+        EXPECT_EQ(bundle.get_sanitized_song_filename(), answer == "yes" ? "Kept_artist__Kept_title" : "Artist__Song");
+    }
+}
+
+TEST_F(MusicSheetMakerTest, OutputFormatsDecideTheLaterQuestions) {
+    const struct {
+        std::vector<RenderMode> modes;
+        bool asks_ratio;
+        bool asks_tempo;
+    } cases[] = {
+        {{RenderMode::TAVRIASCII, RenderMode::JIANPUASCII}, false, false},
+        {{RenderMode::MIDI}, false, true},
+        {{RenderMode::PNG}, true, false},
+        {{RenderMode::HTML}, false, false},
+        {{RenderMode::SVG, RenderMode::TAVRIJSON}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.modes.size()) + " modes, first " +
+                     std::string(model::member_name(c.modes.front())));
+        MusicSheetMaker maker = make_maker();
+        ScriptedPuppet console("command_line", {{"aspect_ratio", {"square"}}, {"song_bpm", {"240/2"}}});
+
+        const Asked<model::AspectRatio> ratio = maker.ask_aspect_ratio(console, c.modes);
+        const Asked<double> tempo = maker.ask_song_bpm(console, c.modes);
+
+        EXPECT_EQ(ratio.query != nullptr, c.asks_ratio);
+        EXPECT_EQ(ratio.value, c.asks_ratio ? model::AspectRatio::SQUARE : model::AspectRatio::WIDESCREEN);
+        EXPECT_EQ(tempo.query != nullptr, c.asks_tempo);
+        EXPECT_EQ(tempo.value, c.asks_tempo ? 120.0 : 220.0);
+    }
+}
+
+TEST_F(MusicSheetMakerTest, GamepadIsAskedOnlyAmongSeveralLayouts) {
+    using model::GamepadLayout;
+    using model::GamePlatform;
+    using model::InstrumentType;
+    const struct {
+        GamePlatform platform;
+        InstrumentType instrument;
+        std::optional<GamepadLayout> expected;
+        bool asked;
+    } cases[] = {
+        {GamePlatform::MOBILE, InstrumentType::HARP, std::nullopt, false},
+        {GamePlatform::PLAYSTATION, InstrumentType::DRUM, GamepadLayout::PS1_DRUM, false},
+        {GamePlatform::PLAYSTATION, InstrumentType::HARP, GamepadLayout::PS1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", model::member_name(c.platform), model::member_name(c.instrument)));
+        MusicSheetMaker maker = make_maker();
+        ScriptedPuppet console("command_line", {{"gamepad_layout", {""}}});
+
+        const auto gamepad = maker.ask_gamepad(console, c.platform, c.instrument);
+
+        ASSERT_TRUE(gamepad.value);
+        EXPECT_EQ(*gamepad.value, c.expected);
+        ASSERT_EQ(gamepad.query != nullptr, c.asked);
+        if (c.asked) {
+            EXPECT_EQ(gamepad.query->get_limits()->size(), 4U);
+        }
+    }
+}
+
+TEST_F(MusicSheetMakerTest, OctaveShiftIsAskedForPitchNotationsOnly) {
+    MusicSheetMaker maker = make_maker();
+    ScriptedPuppet console("command_line", {{"octave_shift", {"-2"}}});
+
+    const Asked<int> grid = maker.ask_octave_shift(console, model::InputMode::TAVRI);
+    const Asked<int> english = maker.ask_octave_shift(console, model::InputMode::ENGLISH);
+
+    EXPECT_EQ(grid.query, nullptr);
+    EXPECT_EQ(grid.value, 0);
+    ASSERT_NE(english.query, nullptr);
+    EXPECT_EQ(english.value, -2);
+    EXPECT_THAT(english.query->get_result(), HasSubstr("-2/-3"));
+}
+
+TEST_F(MusicSheetMakerTest, WrittenFilesAreNamedInTheirMessage) {
+    MusicSheetMaker maker = make_maker();
+    ScriptedPuppet console("command_line", {});
+    const struct {
+        render::RenderBuffers buffers;
+        const char* message;
+    } cases[] = {
+        {{}, "no_song_file"},
+        {{render::TextBuffer{"one"}}, "one_song_file"},
+        {{render::TextBuffer{"one"}, render::TextBuffer{"two"}}, "several_song_files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Asked<bool> sent = maker.send_buffers_to_files("Artist__Song", RenderMode::TAVRIASCII, c.buffers, console);
+        ASSERT_NE(sent.query, nullptr);
+        EXPECT_EQ(sent.query->get_name(), c.message);
+        EXPECT_THAT(sent.query->get_result(), Not(HasSubstr("{")));
+    }
+    EXPECT_TRUE(fs::is_regular_file(m_root / "out" /
+                                    fmt::format("Artist__Song1{}", model::get_extension(RenderMode::TAVRIASCII))));
+}
+
+TEST_F(MusicSheetMakerTest, OnlyTheSongQueryCanBeExecuted) {
+    MusicSheetMaker maker = make_maker();
+    ScriptedPuppet console("command_line", {});
+    const QueryPtr query = console.communicator().send_stock_query("few_errors", maker);
+
+    EXPECT_THROW(maker.execute_queries(query), MusicSheetMakerError);
+    EXPECT_THROW(static_cast<void>(maker.create_song(nullptr, query)), MusicSheetMakerError);
+}
+
+TEST_F(MusicSheetMakerTest, RenderModesWithoutRendererAreWithheld) {
+    MusicSheetMaker maker = make_maker();
+    const std::vector<RenderMode> enabled = maker.get_render_modes_enabled();
+    EXPECT_THAT(enabled, Contains(RenderMode::TAVRIASCII));
+    for (const RenderMode mode : maker.get_render_modes_disabled()) {
+        EXPECT_THAT(enabled, Not(Contains(mode)));
+    }
+    EXPECT_EQ(enabled.size() + maker.get_render_modes_disabled().size(), model::all_members<RenderMode>().size());
+}
+
+}  // namespace
+}  // namespace tavri::maker
