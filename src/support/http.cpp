@@ -1,12 +1,12 @@
 #include "support/http.h"
 
+#include <curl/curl.h>
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
-
-#include <curl/curl.h>
-#include <fmt/core.h>
 
 namespace tavri::support::http {
 namespace {
@@ -37,7 +37,7 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     const std::size_t length = size * count;
     if (answer->body.size() + length > CurlClient::MAX_ANSWER_SIZE) {
         answer->too_large = true;
-        return 0;   // makes libcurl stop with a write error
+        return 0;  // makes libcurl stop with a write error
     }
     answer->body.append(data, length);
     return length;
@@ -109,7 +109,8 @@ std::expected<Response, std::string> CurlClient::post(const Request& request) {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
     curl_easy_setopt(handle, CURLOPT_POST, 1L);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
@@ -120,7 +121,8 @@ std::expected<Response, std::string> CurlClient::post(const Request& request) {
         return std::unexpected(fmt::format("the answer is larger than {} bytes", MAX_ANSWER_SIZE));
     }
     if (code != CURLE_OK) {
-        const std::string_view detail = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
+        const std::string_view detail =
+            error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
         return std::unexpected(std::string(detail));
     }
     Response response;

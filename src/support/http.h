@@ -13,7 +13,7 @@ namespace tavri::support::http {
 
 struct Request {
     std::string url;
-    std::vector<std::pair<std::string, std::string>> headers;   // name, value
+    std::vector<std::pair<std::string, std::string>> headers;  // name, value
     std::string body;
     // For the whole exchange, connecting included.
     std::chrono::milliseconds timeout{5000};

@@ -8,8 +8,8 @@
 namespace tavri::support::http {
 namespace {
 
-using ::testing::HasSubstr;
 using support::testing::LoopbackHttpServer;
+using ::testing::HasSubstr;
 
 Request request_to(std::string url) {
     return Request{.url = std::move(url),
@@ -45,8 +45,8 @@ TEST(CurlClient, AnErrorStatusIsAnAnswer) {
 }
 
 TEST(CurlClient, FailuresToGetAnAnswerAreDescribed) {
-    const auto refused = CurlClient().post(request_to(
-        "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closed_port()) + "/"));
+    const auto refused = CurlClient().post(
+        request_to("http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closed_port()) + "/"));
     ASSERT_FALSE(refused.has_value());
     EXPECT_FALSE(refused.error().empty());
 

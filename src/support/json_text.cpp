@@ -1,10 +1,10 @@
 #include "support/json_text.h"
 
+#include <fmt/core.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <fmt/core.h>
 
 namespace tavri::support::json {
 namespace {
@@ -69,25 +69,39 @@ void write_string(std::string& out, std::string_view text) {
     while (position < text.size()) {
         const char32_t code = next_code_point(text, position);
         switch (code) {
-        case U'"': out += "\\\""; break;
-        case U'\\': out += "\\\\"; break;
-        case U'\n': out += "\\n"; break;
-        case U'\r': out += "\\r"; break;
-        case U'\t': out += "\\t"; break;
-        case U'\b': out += "\\b"; break;
-        case U'\f': out += "\\f"; break;
-        default:
-            if (code < 0x20 || code >= 0x7F) {
-                if (code > 0xFFFF) {
-                    const char32_t offset = code - 0x10000;
-                    append_unit(out, 0xD800 + (offset >> 10U));
-                    append_unit(out, 0xDC00 + (offset & 0x3FFU));
+            case U'"':
+                out += "\\\"";
+                break;
+            case U'\\':
+                out += "\\\\";
+                break;
+            case U'\n':
+                out += "\\n";
+                break;
+            case U'\r':
+                out += "\\r";
+                break;
+            case U'\t':
+                out += "\\t";
+                break;
+            case U'\b':
+                out += "\\b";
+                break;
+            case U'\f':
+                out += "\\f";
+                break;
+            default:
+                if (code < 0x20 || code >= 0x7F) {
+                    if (code > 0xFFFF) {
+                        const char32_t offset = code - 0x10000;
+                        append_unit(out, 0xD800 + (offset >> 10U));
+                        append_unit(out, 0xDC00 + (offset & 0x3FFU));
+                    } else {
+                        append_unit(out, code);
+                    }
                 } else {
-                    append_unit(out, code);
+                    out += static_cast<char>(code);
                 }
-            } else {
-                out += static_cast<char>(code);
-            }
         }
     }
     out += '"';
@@ -95,54 +109,54 @@ void write_string(std::string& out, std::string_view text) {
 
 void write_value(std::string& out, const Value& value) {
     switch (value.type()) {
-    case Value::value_t::object: {
-        out += '{';
-        bool first = true;
-        for (const auto& [name, member] : value.items()) {
-            if (!first) {
-                out += ", ";
+        case Value::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [name, member] : value.items()) {
+                if (!first) {
+                    out += ", ";
+                }
+                first = false;
+                write_string(out, name);
+                out += ": ";
+                write_value(out, member);
             }
-            first = false;
-            write_string(out, name);
-            out += ": ";
-            write_value(out, member);
+            out += '}';
+            break;
         }
-        out += '}';
-        break;
-    }
-    case Value::value_t::array: {
-        out += '[';
-        bool first = true;
-        for (const Value& item : value) {
-            if (!first) {
-                out += ", ";
+        case Value::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const Value& item : value) {
+                if (!first) {
+                    out += ", ";
+                }
+                first = false;
+                write_value(out, item);
             }
-            first = false;
-            write_value(out, item);
+            out += ']';
+            break;
         }
-        out += ']';
-        break;
-    }
-    case Value::value_t::string:
-        write_string(out, value.get_ref<const std::string&>());
-        break;
-    case Value::value_t::binary: {
-        // Not a JSON type: written as the array of its bytes.
-        out += '[';
-        bool first = true;
-        for (const std::uint8_t byte : value.get_binary()) {
-            out += first ? "" : ", ";
-            first = false;
-            out += std::to_string(byte);
+        case Value::value_t::string:
+            write_string(out, value.get_ref<const std::string&>());
+            break;
+        case Value::value_t::binary: {
+            // Not a JSON type: written as the array of its bytes.
+            out += '[';
+            bool first = true;
+            for (const std::uint8_t byte : value.get_binary()) {
+                out += first ? "" : ", ";
+                first = false;
+                out += std::to_string(byte);
+            }
+            out += ']';
+            break;
         }
-        out += ']';
-        break;
-    }
-    default:
-        // null, booleans and numbers: the library's own form, which for floating-point
-        // numbers is the shortest text that reads back to the same value.
-        out += value.dump();
-        break;
+        default:
+            // null, booleans and numbers: the library's own form, which for floating-point
+            // numbers is the shortest text that reads back to the same value.
+            out += value.dump();
+            break;
     }
 }
 

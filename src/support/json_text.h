@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 // JSON documents as ordered values, and the one text form the program writes them in.
 namespace tavri::support::json {

@@ -29,13 +29,15 @@ TEST(JsonText, EscapesTexts) {
         {"a\"b\\c", R"("a\"b\\c")"},
         {"l1\nl2\t\r\b\f", R"("l1\nl2\t\r\b\f")"},
         {"\x01\x1f\x7f", R"("\u0001\u001f\u007f")"},
-        {"caf\xc3\xa9", R"("caf\u00e9")"},                  // é
-        {"\xe6\x9b\xb2", R"("\u66f2")"},                     // 曲
-        {"\xf0\x9f\x8e\xb5", R"("\ud83c\udfb5")"},           // U+1F3B5, a surrogate pair
-        {"a\xff" "b", R"("a\ufffdb")"},                      // a byte that is not UTF-8
-        {"\xc3", R"("\ufffd")"},                             // a truncated sequence
-        {"\xc0\xaf", R"("\ufffd\ufffd")"},                   // an overlong form
-        {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},         // an encoded surrogate
+        {"caf\xc3\xa9", R"("caf\u00e9")"},          // é
+        {"\xe6\x9b\xb2", R"("\u66f2")"},            // 曲
+        {"\xf0\x9f\x8e\xb5", R"("\ud83c\udfb5")"},  // U+1F3B5, a surrogate pair
+        {"a\xff"
+         "b",
+         R"("a\ufffdb")"},                            // a byte that is not UTF-8
+        {"\xc3", R"("\ufffd")"},                      // a truncated sequence
+        {"\xc0\xaf", R"("\ufffd\ufffd")"},            // an overlong form
+        {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // an encoded surrogate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -32,8 +32,8 @@ Value timed_key(double time, std::string key) {
 TavrijsonInstrumentRenderer::TavrijsonInstrumentRenderer(std::optional<std::string> locale)
     : InstrumentRenderer(std::move(locale)) {}
 
-Value TavrijsonInstrumentRenderer::render_harp(const model::Harp& instrument, int layer_index, double time,
-                                               JsonVersion version) const {
+Value TavrijsonInstrumentRenderer::render_harp(const model::Harp& instrument, int layer_index,
+                                               double time, JsonVersion version) const {
     if (version == JsonVersion::NEW) {
         return render_column_notes(instrument, layer_index);
     }
@@ -55,14 +55,16 @@ Value TavrijsonInstrumentRenderer::render_timed_keys(const model::Harp& instrume
     double local_time = time;
     for (const int frame : instrument.get_highlighted_frames()) {
         for (const model::Coord coord : instrument.get_highlighted_coords(frame)) {
-            keys.push_back(timed_key(local_time, m_note_parser.get_note_from_coord(coord, layer_index)));
+            keys.push_back(
+                timed_key(local_time, m_note_parser.get_note_from_coord(coord, layer_index)));
         }
         local_time += step;
     }
     return keys;
 }
 
-Value TavrijsonInstrumentRenderer::render_column_notes(const model::Harp& instrument, int layer_index) const {
+Value TavrijsonInstrumentRenderer::render_column_notes(const model::Harp& instrument,
+                                                       int layer_index) const {
     Value notes = Value::array();
     if (instrument.get_is_silent() || instrument.get_is_broken()) {
         return notes;

@@ -25,7 +25,8 @@ public:
     explicit TavrijsonInstrumentRenderer(std::optional<std::string> locale);
 
     // A JSON array for a harp or drum; an empty array for lyrics, rules and layer marks.
-    [[nodiscard]] support::json::Value render(const model::LineElement& element, int layer_index, double time,
+    [[nodiscard]] support::json::Value render(const model::LineElement& element, int layer_index,
+                                              double time,
                                               JsonVersion version = JsonVersion::OLD) const {
         return dispatch(*this, element, layer_index, time, version);
     }
@@ -38,22 +39,27 @@ public:
     // nothing for a broken or silent icon.
     // Keys are numbered on the harp grid (five columns), drums included. Within a frame keys
     // go by row, then column.
-    [[nodiscard]] support::json::Value render_harp(const model::Harp& instrument, int layer_index, double time,
+    [[nodiscard]] support::json::Value render_harp(const model::Harp& instrument, int layer_index,
+                                                   double time,
                                                    JsonVersion version = JsonVersion::OLD) const;
-    [[nodiscard]] support::json::Value render_voice(const model::Voice&, int, double, JsonVersion) const {
+    [[nodiscard]] support::json::Value render_voice(const model::Voice&, int, double,
+                                                    JsonVersion) const {
         return support::json::Value::array();
     }
-    [[nodiscard]] support::json::Value render_ruler(const model::Ruler&, int, double, JsonVersion) const {
+    [[nodiscard]] support::json::Value render_ruler(const model::Ruler&, int, double,
+                                                    JsonVersion) const {
         return support::json::Value::array();
     }
-    [[nodiscard]] support::json::Value render_layer(const model::Layer&, int, double, JsonVersion) const {
+    [[nodiscard]] support::json::Value render_layer(const model::Layer&, int, double,
+                                                    JsonVersion) const {
         return support::json::Value::array();
     }
 
 private:
-    [[nodiscard]] support::json::Value render_timed_keys(const model::Harp& instrument, int layer_index,
-                                                         double time) const;
-    [[nodiscard]] support::json::Value render_column_notes(const model::Harp& instrument, int layer_index) const;
+    [[nodiscard]] support::json::Value render_timed_keys(const model::Harp& instrument,
+                                                         int layer_index, double time) const;
+    [[nodiscard]] support::json::Value render_column_notes(const model::Harp& instrument,
+                                                           int layer_index) const;
 
     parsers::notes::TavriJson m_note_parser;
 };

@@ -1,11 +1,11 @@
 #include "render/json/tavrijson_song_renderer.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
-
-#include <fmt/core.h>
 
 #include "lang/lang.h"
 #include "model/resources.h"
@@ -83,7 +83,8 @@ std::string buffer_text(const RenderBuffer& buffer) {
 
 }  // namespace
 
-TavrijsonSongRenderer::TavrijsonSongRenderer(std::optional<std::string> locale, std::optional<double> bpm)
+TavrijsonSongRenderer::TavrijsonSongRenderer(std::optional<std::string> locale,
+                                             std::optional<double> bpm)
     : SongRenderer(std::move(locale)),
       m_bpm(usable_bpm(bpm)),
       m_http_client(std::make_shared<support::http::CurlClient>()) {}
@@ -122,7 +123,8 @@ Value TavrijsonSongRenderer::render_old_format(const JsonLayers& layers) const {
             element->set_index(index++);
             for (int repeat = 0; repeat < element->get_repeat(); ++repeat) {
                 time += beat;
-                for (Value& key : instrument_renderer.render(*element, number, time, JsonVersion::OLD)) {
+                for (Value& key :
+                     instrument_renderer.render(*element, number, time, JsonVersion::OLD)) {
                     song_notes.push_back(std::move(key));
                 }
             }
@@ -142,9 +144,10 @@ Value TavrijsonSongRenderer::render_to_new_format(const JsonLayers& layers) cons
         Value notes = Value::array();
         for (const auto& [number, layer] : layers) {
             if (c >= layer.elements.size()) {
-                continue;   // a shorter layer: an empty place
+                continue;  // a shorter layer: an empty place
             }
-            for (Value& note : instrument_renderer.render(*layer.elements[c], number, 0, JsonVersion::NEW)) {
+            for (Value& note :
+                 instrument_renderer.render(*layer.elements[c], number, 0, JsonVersion::NEW)) {
                 notes.push_back(std::move(note));
             }
         }
@@ -165,7 +168,8 @@ std::optional<RenderBuffers> TavrijsonSongRenderer::write_buffers(const model::S
 
 void TavrijsonSongRenderer::warn_upload_failure(std::string_view description) const {
     support::print(fmt::format("\n*** WARNING:{}:\n{}\n",
-                               lang::get_string("warnings/tavrijson_url_connection", get_locale()), description));
+                               lang::get_string("warnings/tavrijson_url_connection", get_locale()),
+                               description));
 }
 
 std::optional<std::string> TavrijsonSongRenderer::generate_url(const RenderBuffer& json_buffer,
@@ -195,7 +199,8 @@ std::optional<std::string> TavrijsonSongRenderer::generate_url(const RenderBuffe
         return std::nullopt;
     }
     if (!support::http::is_success(response->status)) {
-        warn_upload_failure(fmt::format("the service answered with the HTTP status {}", response->status));
+        warn_upload_failure(
+            fmt::format("the service answered with the HTTP status {}", response->status));
         return std::nullopt;
     }
     return response->body;

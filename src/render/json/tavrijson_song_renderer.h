@@ -34,7 +34,8 @@ public:
     static constexpr std::chrono::milliseconds UPLOAD_TIMEOUT{5000};
 
     // An absent tempo, or one that is not a positive finite number, is the default tempo.
-    explicit TavrijsonSongRenderer(std::optional<std::string> locale, std::optional<double> bpm = std::nullopt);
+    explicit TavrijsonSongRenderer(std::optional<std::string> locale,
+                                   std::optional<double> bpm = std::nullopt);
 
     // One text buffer: a one-element array holding the song object (title, artist,
     // transcript, key, tempo, its layers, then the song in the column form and in the
@@ -61,7 +62,9 @@ public:
     [[nodiscard]] double get_bpm() const { return m_bpm; }
 
     // Tests: another HTTP client, a shorter time-out.
-    void set_http_client(std::shared_ptr<support::http::Client> client) { m_http_client = std::move(client); }
+    void set_http_client(std::shared_ptr<support::http::Client> client) {
+        m_http_client = std::move(client);
+    }
     void set_upload_timeout(std::chrono::milliseconds timeout) { m_upload_timeout = timeout; }
 
 private:

@@ -40,17 +40,19 @@ Value notes(std::initializer_list<std::pair<int, const char*>> timed_keys) {
 
 TEST(TavrijsonSongRenderer, WholeTextOfAOneLineSong) {
     model::Song song("en_US");
-    song.set_meta({.title = "Caf\xc3\xa9 \xe6\x9b\xb2", .artist = "Art", .transcript = "Tr", .song_key = {}});
+    song.set_meta(
+        {.title = "Caf\xc3\xa9 \xe6\x9b\xb2", .artist = "Art", .transcript = "Tr", .song_key = {}});
     song.add_line(a1_b2c3());
-    EXPECT_EQ(render_text(song),
-              R"([{"name": "Caf\u00e9 \u66f2", "author": "Art", "arrangedBy": "", "transcribedBy": "Tr", )"
-              R"("permission": "", "type": "composed", "pitch": "C", "bpm": 220, )"
-              R"("data": {"isComposed": true, "isComposedVersion": true, "appName": "Quillane"}, )"
-              R"("version": 2, "pitchLevel": 0, "bitsPerPage": 16, "isEncrypted": false, )"
-              R"("instruments": [{"name": "", "volume": 100, "pitch": "", "visible": true}], )"
-              R"("columns": [[0, [[0, "1"]]], [0, [[6, "1"], [12, "1"]]]], )"
-              R"("songNotes": [{"time": 272, "key": "1Key0"}, {"time": 545, "key": "1Key6"}, )"
-              R"({"time": 545, "key": "1Key12"}]}])");
+    EXPECT_EQ(
+        render_text(song),
+        R"([{"name": "Caf\u00e9 \u66f2", "author": "Art", "arrangedBy": "", "transcribedBy": "Tr", )"
+        R"("permission": "", "type": "composed", "pitch": "C", "bpm": 220, )"
+        R"("data": {"isComposed": true, "isComposedVersion": true, "appName": "Quillane"}, )"
+        R"("version": 2, "pitchLevel": 0, "bitsPerPage": 16, "isEncrypted": false, )"
+        R"("instruments": [{"name": "", "volume": 100, "pitch": "", "visible": true}], )"
+        R"("columns": [[0, [[0, "1"]]], [0, [[6, "1"], [12, "1"]]]], )"
+        R"("songNotes": [{"time": 272, "key": "1Key0"}, {"time": 545, "key": "1Key6"}, )"
+        R"({"time": 545, "key": "1Key12"}]}])");
 }
 
 TEST(TavrijsonSongRenderer, TimedKeysAndColumnsOfOneLayer) {
@@ -62,22 +64,32 @@ TEST(TavrijsonSongRenderer, TimedKeysAndColumnsOfOneLayer) {
     };
     std::vector<Case> cases;
     // A1-B1: the second frame one step (50 ms / 5) later.
-    cases.push_back({"quick run", line_of(icon({{{0, 0}, 1}, {{1, 0}, 2}})), notes({{272, "1Key0"}, {282, "1Key5"}}),
+    cases.push_back({"quick run", line_of(icon({{{0, 0}, 1}, {{1, 0}, 2}})),
+                     notes({{272, "1Key0"}, {282, "1Key5"}}),
                      Value::parse(R"([[0, [[0, "1"], [5, "1"]]]])")});
     // Six keys: the step shrinks to 50 / 6 ms.
-    cases.push_back({"long run",
-                     line_of(icon({{{0, 0}, 1}, {{0, 1}, 2}, {{0, 2}, 3}, {{0, 3}, 4}, {{0, 4}, 5}, {{1, 0}, 6}})),
-                     notes({{272, "1Key0"}, {281, "1Key1"}, {289, "1Key2"}, {297, "1Key3"}, {306, "1Key4"},
-                            {314, "1Key5"}}),
-                     Value::parse(R"([[0, [[0, "1"], [1, "1"], [2, "1"], [3, "1"], [4, "1"], [5, "1"]]]])")});
-    cases.push_back({"repeat", line_of(icon({{{0, 0}}}, 3)), notes({{272, "1Key0"}, {545, "1Key0"}, {818, "1Key0"}}),
+    cases.push_back(
+        {"long run",
+         line_of(
+             icon({{{0, 0}, 1}, {{0, 1}, 2}, {{0, 2}, 3}, {{0, 3}, 4}, {{0, 4}, 5}, {{1, 0}, 6}})),
+         notes({{272, "1Key0"},
+                {281, "1Key1"},
+                {289, "1Key2"},
+                {297, "1Key3"},
+                {306, "1Key4"},
+                {314, "1Key5"}}),
+         Value::parse(R"([[0, [[0, "1"], [1, "1"], [2, "1"], [3, "1"], [4, "1"], [5, "1"]]]])")});
+    cases.push_back({"repeat", line_of(icon({{{0, 0}}}, 3)),
+                     notes({{272, "1Key0"}, {545, "1Key0"}, {818, "1Key0"}}),
                      Value::parse(R"([[0, [[0, "1"]]]])")});
     cases.push_back({"silent", line_of(icon({}), icon({{{0, 0}}})), notes({{545, "1Key0"}}),
                      Value::parse(R"([[0, []], [0, [[0, "1"]]]])")});
-    cases.push_back({"broken", line_of(broken({{{0, 0}}}), icon({{{0, 1}}})), notes({{272, "ERROR"}, {545, "1Key1"}}),
+    cases.push_back({"broken", line_of(broken({{{0, 0}}}), icon({{{0, 1}}})),
+                     notes({{272, "ERROR"}, {545, "1Key1"}}),
                      Value::parse(R"([[0, []], [0, [[1, "1"]]]])")});
     // Drum keys are numbered on the harp grid: row 1 starts at 5.
-    cases.push_back({"drum", line_of(icon<model::Drum>({{{1, 0}}, {{1, 3}}})), notes({{272, "1Key5"}, {272, "1Key8"}}),
+    cases.push_back({"drum", line_of(icon<model::Drum>({{{1, 0}}, {{1, 3}}})),
+                     notes({{272, "1Key5"}, {272, "1Key8"}}),
                      Value::parse(R"([[0, [[5, "1"], [8, "1"]]]])")});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +147,8 @@ TEST(TavrijsonSongRenderer, TempoField) {
         song.add_line(line_of(icon({{{0, 0}}})));
         const Value object = render_song(song, bpm);
         EXPECT_EQ(object["bpm"], field);
-        EXPECT_EQ(object["songNotes"][0]["time"], static_cast<int>(60000.0 / (bpm && *bpm > 0 ? *bpm : 220)));
+        EXPECT_EQ(object["songNotes"][0]["time"],
+                  static_cast<int>(60000.0 / (bpm && *bpm > 0 ? *bpm : 220)));
     }
 }
 

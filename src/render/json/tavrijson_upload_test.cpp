@@ -1,10 +1,10 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "model/resources.h"
 #include "render/json/tavrijson_song_renderer.h"
@@ -84,19 +84,21 @@ TEST(TavrijsonUpload, PostsTheKeyAndTheRecordingAndReturnsTheLink) {
 TEST(TavrijsonUpload, FailuresWarnAndGiveNoLink) {
     struct Case {
         const char* name;
-        std::optional<LoopbackHttpServer::Behaviour> server;   // absent: nothing listens
+        std::optional<LoopbackHttpServer::Behaviour> server;  // absent: nothing listens
         int status;
         const char* description;
     };
     const std::vector<Case> cases{
-        {"error status", LoopbackHttpServer::Behaviour::ANSWER, 500, "the service answered with the HTTP status 500"},
+        {"error status", LoopbackHttpServer::Behaviour::ANSWER, 500,
+         "the service answered with the HTTP status 500"},
         {"refused", std::nullopt, 0, "127.0.0.1"},
         {"no answer", LoopbackHttpServer::Behaviour::NEVER_ANSWER, 200, "imed out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<LoopbackHttpServer> server;
-        std::string url = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closed_port()) + "/api/generateTempSong";
+        std::string url = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::closed_port()) +
+                          "/api/generateTempSong";
         if (c.server) {
             server.emplace(c.status, "https://songs.example/t/abc", *c.server);
             url = server->url("/api/generateTempSong");
@@ -117,7 +119,8 @@ TEST(TavrijsonUpload, FailuresWarnAndGiveNoLink) {
 // Records what it is asked to send, and answers with a link.
 class RecordingClient : public support::http::Client {
 public:
-    std::expected<support::http::Response, std::string> post(const support::http::Request& request) override {
+    std::expected<support::http::Response, std::string> post(
+        const support::http::Request& request) override {
         requests.push_back(request);
         return support::http::Response{200, "link"};
     }
@@ -147,9 +150,11 @@ TEST(TavrijsonUpload, NothingIsSentWithoutARecordingOrAUsableAddress) {
     }
     {
         // A settings file whose address is not https, and no override: no address at all.
-        const fs::path root = fs::temp_directory_path() / fmt::format("tavri_upload_{}", std::random_device{}());
+        const fs::path root =
+            fs::temp_directory_path() / fmt::format("tavri_upload_{}", std::random_device{}());
         fs::create_directories(root);
-        std::ofstream(root / "settings.yaml") << "tavrijson_api_url: http://songs.example/api/generateTempSong\n";
+        std::ofstream(root / "settings.yaml")
+            << "tavrijson_api_url: http://songs.example/api/generateTempSong\n";
         model::resources::set_resource_root(root);
         const ServiceAddress no_override(std::nullopt);
         const auto link = renderer.generate_url(rendered_song(), SECRET_KEY);

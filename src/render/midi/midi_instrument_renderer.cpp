@@ -30,8 +30,9 @@ MidiInstrumentRenderer::MidiInstrumentRenderer(std::optional<std::string> locale
 MidiEvents MidiInstrumentRenderer::render_marker(int pitch, int velocity) const {
     const auto note = static_cast<std::uint8_t>(pitch);
     const auto strength = static_cast<std::uint8_t>(velocity);
-    return {support::midi::Event::note_on(static_cast<std::uint32_t>(m_note_on), 0, note, strength),
-            support::midi::Event::note_off(static_cast<std::uint32_t>(m_note_off), 0, note, strength)};
+    return {
+        support::midi::Event::note_on(static_cast<std::uint32_t>(m_note_on), 0, note, strength),
+        support::midi::Event::note_off(static_cast<std::uint32_t>(m_note_off), 0, note, strength)};
 }
 
 MidiEvents MidiInstrumentRenderer::render_harp(const model::Harp& instrument) const {

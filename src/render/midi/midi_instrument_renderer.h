@@ -29,7 +29,9 @@ public:
                                     std::string music_key = "C");
 
     // The messages of a harp or drum; nothing for lyrics, rules and layer marks.
-    [[nodiscard]] MidiEvents render(const model::LineElement& element) const { return dispatch(*this, element); }
+    [[nodiscard]] MidiEvents render(const model::LineElement& element) const {
+        return dispatch(*this, element);
+    }
 
     // Every note of the icon starts 0.1 chord length after the previous icon. A chord
     // (frame 0) lasts one chord length; the frames of a quick run start 0.1 chord length

@@ -58,8 +58,8 @@ TEST(MidiInstrumentRenderer, PitchesFollowTheKeyAndTheInstrumentGrid) {
         int pitch;
     };
     const std::vector<Case> cases{
-        {"C", {{0, 0}}, false, 60},  {"C", {{2, 4}}, false, 84},  {"D", {{0, 0}}, false, 62},
-        {"D", {{2, 4}}, false, 86},  {"G#", {{0, 0}}, false, 68}, {"Bb", {{1, 2}}, false, 70 + 12},
+        {"C", {{0, 0}}, false, 60}, {"C", {{2, 4}}, false, 84},  {"D", {{0, 0}}, false, 62},
+        {"D", {{2, 4}}, false, 86}, {"G#", {{0, 0}}, false, 68}, {"Bb", {{1, 2}}, false, 70 + 12},
         {"H", {{0, 1}}, false, 62},  // a key without pitch: from middle C
         {"C", {{1, 0}}, true, 67},   // drum row 1 starts at index 4
         {"C", {{1, 3}}, true, 72},   // drum index 7: the octave
@@ -74,8 +74,8 @@ TEST(MidiInstrumentRenderer, PitchesFollowTheKeyAndTheInstrumentGrid) {
 }
 
 TEST(MidiInstrumentRenderer, LyricsRulesAndLayerMarksGiveNothing) {
-    for (const auto& element :
-         {render::testing::lyric("la"), render::testing::rule(), render::testing::layer_mark("x")}) {
+    for (const auto& element : {render::testing::lyric("la"), render::testing::rule(),
+                                render::testing::layer_mark("x")}) {
         EXPECT_TRUE(render_icon(*element).empty()) << element->get_type();
     }
 }

@@ -20,7 +20,8 @@ int MidiNoteRenderer::get_pitch(int index) const {
     return m_root_pitch + 12 * octave + semitone;
 }
 
-std::optional<support::midi::Event> MidiNoteRenderer::render(const model::Note& note, NoteEvent event,
+std::optional<support::midi::Event> MidiNoteRenderer::render(const model::Note& note,
+                                                             NoteEvent event,
                                                              double delta_t) const {
     const std::optional<int> index = note.get_index();
     if (!index || *index < 0 || !note.is_highlighted()) {
@@ -28,8 +29,9 @@ std::optional<support::midi::Event> MidiNoteRenderer::render(const model::Note& 
     }
     const auto pitch = static_cast<std::uint8_t>(get_pitch(*index));
     const auto delta = static_cast<std::uint32_t>(delta_t);
-    return event == NoteEvent::NOTE_ON ? support::midi::Event::note_on(delta, 0, pitch, NOTE_VELOCITY)
-                                       : support::midi::Event::note_off(delta, 0, pitch, NOTE_VELOCITY);
+    return event == NoteEvent::NOTE_ON
+               ? support::midi::Event::note_on(delta, 0, pitch, NOTE_VELOCITY)
+               : support::midi::Event::note_off(delta, 0, pitch, NOTE_VELOCITY);
 }
 
 }  // namespace tavri::render::midi

@@ -24,7 +24,8 @@ public:
     // number. The pitch climbs the major scale of the song's key from its tonic in the octave
     // of middle C (middle C itself when the key is unknown), one degree per key index.
     // Absent for a key that is highlighted in no frame.
-    [[nodiscard]] std::optional<support::midi::Event> render(const model::Note& note, NoteEvent event,
+    [[nodiscard]] std::optional<support::midi::Event> render(const model::Note& note,
+                                                             NoteEvent event,
                                                              double delta_t = 0) const;
 
     // The MIDI note number of the key at `index` of its instrument.

@@ -1,10 +1,10 @@
 #include "render/midi/midi_song_renderer.h"
 
+#include <fmt/core.h>
+
 #include <array>
 #include <cmath>
 #include <utility>
-
-#include <fmt/core.h>
 
 #include "model/resources.h"
 #include "render/midi/midi_instrument_renderer.h"
@@ -25,11 +25,11 @@ constexpr std::array<NamedSignature, 30> KEY_SIGNATURES{{
     {"Cb", {-7, false}}, {"Gb", {-6, false}}, {"Db", {-5, false}}, {"Ab", {-4, false}},
     {"Eb", {-3, false}}, {"Bb", {-2, false}}, {"F", {-1, false}},  {"C", {0, false}},
     {"G", {1, false}},   {"D", {2, false}},   {"A", {3, false}},   {"E", {4, false}},
-    {"B", {5, false}},   {"F#", {6, false}},  {"C#", {7, false}},
-    {"Abm", {-7, true}}, {"Ebm", {-6, true}}, {"Bbm", {-5, true}}, {"Fm", {-4, true}},
-    {"Cm", {-3, true}},  {"Gm", {-2, true}},  {"Dm", {-1, true}},  {"Am", {0, true}},
-    {"Em", {1, true}},   {"Bm", {2, true}},   {"F#m", {3, true}},  {"C#m", {4, true}},
-    {"G#m", {5, true}},  {"D#m", {6, true}},  {"A#m", {7, true}},
+    {"B", {5, false}},   {"F#", {6, false}},  {"C#", {7, false}},  {"Abm", {-7, true}},
+    {"Ebm", {-6, true}}, {"Bbm", {-5, true}}, {"Fm", {-4, true}},  {"Cm", {-3, true}},
+    {"Gm", {-2, true}},  {"Dm", {-1, true}},  {"Am", {0, true}},   {"Em", {1, true}},
+    {"Bm", {2, true}},   {"F#m", {3, true}},  {"C#m", {4, true}},  {"G#m", {5, true}},
+    {"D#m", {6, true}},  {"A#m", {7, true}},
 }};
 
 // The largest tempo a Set Tempo event can hold (24 bits of microseconds per quarter note).
@@ -84,7 +84,8 @@ MidiSongRenderer::MidiSongRenderer(std::optional<std::string> locale, std::optio
 smf::Track MidiSongRenderer::make_track() const {
     smf::Track track;
     track.events.push_back(smf::Event::set_tempo(0, m_tempo));
-    track.events.push_back(smf::Event::key_signature(0, m_key_signature.sharps_flats, m_key_signature.minor));
+    track.events.push_back(
+        smf::Event::key_signature(0, m_key_signature.sharps_flats, m_key_signature.minor));
     return track;
 }
 
@@ -93,16 +94,18 @@ std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& 
     if (const auto signature = get_key_signature(m_key_signature_name)) {
         m_key_signature = *signature;
     } else {
-        support::print(fmt::format("\n***ERROR: invalid key passed to MIDI renderer. Using {} instead.\n",
-                                   resources::DEFAULT_KEY));
+        support::print(
+            fmt::format("\n***ERROR: invalid key passed to MIDI renderer. Using {} instead.\n",
+                        resources::DEFAULT_KEY));
         m_key_signature_name = resources::DEFAULT_KEY;
         m_key_signature = *get_key_signature(resources::DEFAULT_KEY);
     }
     if (const auto tempo = tempo_of(m_bpm)) {
         m_tempo = *tempo;
     } else {
-        support::print(fmt::format("\n***ERROR: invalid tempo passed to MIDI renderer. Using {} bpm instead.\n",
-                                   resources::DEFAULT_BPM));
+        support::print(fmt::format(
+            "\n***ERROR: invalid tempo passed to MIDI renderer. Using {} bpm instead.\n",
+            resources::DEFAULT_BPM));
         m_bpm = resources::DEFAULT_BPM;
         m_tempo = *tempo_of(m_bpm);
     }
@@ -110,15 +113,16 @@ std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& 
     smf::MidiFile file;
     file.format = 1;
     smf::Track copyright;
-    copyright.events.push_back(
-        smf::Event::copyright(0, meta_value(song, "artist") + "/" + meta_value(song, "transcript")));
+    copyright.events.push_back(smf::Event::copyright(
+        0, meta_value(song, "artist") + "/" + meta_value(song, "transcript")));
     file.tracks.push_back(std::move(copyright));
     file.tracks.push_back(make_track());
 
     // One second in ticks at this tempo; a chord then lasts about two quarter notes at any tempo.
     const double second = std::nearbyint(1'000'000.0 * file.division / m_tempo);
     const double note_ticks = NOTE_DURATION * second * resources::DEFAULT_BPM / m_bpm;
-    const MidiInstrumentRenderer instrument_renderer(get_locale(), note_ticks, song.get_music_key());
+    const MidiInstrumentRenderer instrument_renderer(get_locale(), note_ticks,
+                                                     song.get_music_key());
 
     for (const model::Line& line : song.get_lines()) {
         if (line.empty()) {

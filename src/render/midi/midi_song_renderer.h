@@ -33,7 +33,8 @@ public:
     static constexpr int PROGRAM = 0;
 
     // An absent tempo is the default tempo.
-    explicit MidiSongRenderer(std::optional<std::string> locale, std::optional<double> bpm = std::nullopt);
+    explicit MidiSongRenderer(std::optional<std::string> locale,
+                              std::optional<double> bpm = std::nullopt);
 
     // One byte buffer, the whole file. Track 0 holds the copyright text "<artist>/<transcript>";
     // track 1 and a new track at every layer mark start with the tempo and the key signature,

@@ -1,5 +1,8 @@
 #include "render/midi/midi_song_renderer.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,9 +10,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "render/testing/midi_dump.h"
 #include "render/testing/song_fixtures.h"
@@ -108,9 +108,9 @@ TEST(MidiSongRenderer, SharpKeysAreWrittenAsTheMinorKeyOfTheirLetter) {
         bool error;
     };
     const std::vector<Case> cases{
-        {"C", "+0 key 0 major", 60, false},  {"C#", "+0 key 4 minor", 61, false},
-        {"F#", "+0 key 3 minor", 66, false}, {"G#", "+0 key 5 minor", 68, false},
-        {"A#", "+0 key 7 minor", 70, false}, {"Eb", "+0 key -3 major", 63, false},
+        {"C", "+0 key 0 major", 60, false},   {"C#", "+0 key 4 minor", 61, false},
+        {"F#", "+0 key 3 minor", 66, false},  {"G#", "+0 key 5 minor", 68, false},
+        {"A#", "+0 key 7 minor", 70, false},  {"Eb", "+0 key -3 major", 63, false},
         {"Gb", "+0 key -6 major", 66, false}, {"B", "+0 key 5 major", 71, false},
         {"", "+0 key 0 major", 60, true},     {"H", "+0 key 0 major", 60, true},
     };
@@ -122,7 +122,9 @@ TEST(MidiSongRenderer, SharpKeysAreWrittenAsTheMinorKeyOfTheirLetter) {
         const auto tracks = dump_tracks(render_and_read(song));
         EXPECT_EQ(tracks[1][1], c.signature);
         EXPECT_EQ(tracks[1][2], fmt::format("+96 on {} v64", c.first_pitch));
-        EXPECT_EQ(output.text(), c.error ? "\n***ERROR: invalid key passed to MIDI renderer. Using C instead.\n" : "");
+        EXPECT_EQ(
+            output.text(),
+            c.error ? "\n***ERROR: invalid key passed to MIDI renderer. Using C instead.\n" : "");
     }
 }
 
@@ -133,9 +135,15 @@ TEST(MidiSongRenderer, AChordLastsAboutTwoQuarterNotesAtAnyTempo) {
         bool error;
     };
     const std::vector<Case> cases{
-        {std::nullopt, 272727, false}, {120, 500000, false}, {440, 136363, false}, {60, 1000000, false},
-        {0, 272727, true}, {-10, 272727, true}, {NAN, 272727, true}, {INFINITY, 272727, true},
-        {1, 272727, true},   // a minute per beat does not fit the 24-bit tempo
+        {std::nullopt, 272727, false},
+        {120, 500000, false},
+        {440, 136363, false},
+        {60, 1000000, false},
+        {0, 272727, true},
+        {-10, 272727, true},
+        {NAN, 272727, true},
+        {INFINITY, 272727, true},
+        {1, 272727, true},  // a minute per beat does not fit the 24-bit tempo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bpm ? fmt::format("{} bpm", *c.bpm) : "no tempo");
@@ -146,8 +154,10 @@ TEST(MidiSongRenderer, AChordLastsAboutTwoQuarterNotesAtAnyTempo) {
         const auto& events = file.tracks.at(1).events;
         EXPECT_EQ(events.at(0).tempo, c.tempo);
         EXPECT_NEAR(events.at(3).delta / 480.0, 2.02, 0.01);
-        EXPECT_EQ(output.text(),
-                  c.error ? "\n***ERROR: invalid tempo passed to MIDI renderer. Using 220 bpm instead.\n" : "");
+        EXPECT_EQ(
+            output.text(),
+            c.error ? "\n***ERROR: invalid tempo passed to MIDI renderer. Using 220 bpm instead.\n"
+                    : "");
     }
 }
 
@@ -190,11 +200,13 @@ TEST(MidiSongRenderer, WrittenFileReadsBackInMidicsv) {
     song.add_line(a1_b2c3());
     auto buffers = MidiSongRenderer("en_US", 220).write_buffers(song);
     ASSERT_TRUE(buffers.has_value());
-    const fs::path file = fs::temp_directory_path() / fmt::format("tavri_midi_{}.mid", std::random_device{}());
+    const fs::path file =
+        fs::temp_directory_path() / fmt::format("tavri_midi_{}.mid", std::random_device{}());
     {
         const auto& bytes = std::get<ByteBuffer>(buffers->front()).bytes;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     const std::string csv = run(fmt::format("'{}' '{}' 2>&1", midicsv->string(), file.string()));
     fs::remove(file);

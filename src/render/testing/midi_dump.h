@@ -2,10 +2,10 @@
 
 // Test helper, header only: MIDI events as short readable lines, for comparing tracks.
 
+#include <fmt/core.h>
+
 #include <string>
 #include <vector>
-
-#include <fmt/core.h>
 
 #include "support/midi_file.h"
 
@@ -15,20 +15,21 @@ namespace tavri::render::testing {
 inline std::string dump(const support::midi::Event& event) {
     using support::midi::EventKind;
     switch (event.kind) {
-    case EventKind::NOTE_ON:
-        return fmt::format("+{} on {} v{}", event.delta, event.note, event.velocity);
-    case EventKind::NOTE_OFF:
-        return fmt::format("+{} off {} v{}", event.delta, event.note, event.velocity);
-    case EventKind::TEMPO:
-        return fmt::format("+{} tempo {}", event.delta, event.tempo);
-    case EventKind::KEY_SIGNATURE:
-        return fmt::format("+{} key {} {}", event.delta, event.sharps_flats, event.minor ? "minor" : "major");
-    case EventKind::COPYRIGHT:
-        return fmt::format("+{} copyright {}", event.delta, event.text);
-    case EventKind::END_OF_TRACK:
-        return fmt::format("+{} end", event.delta);
-    default:
-        return fmt::format("+{} other", event.delta);
+        case EventKind::NOTE_ON:
+            return fmt::format("+{} on {} v{}", event.delta, event.note, event.velocity);
+        case EventKind::NOTE_OFF:
+            return fmt::format("+{} off {} v{}", event.delta, event.note, event.velocity);
+        case EventKind::TEMPO:
+            return fmt::format("+{} tempo {}", event.delta, event.tempo);
+        case EventKind::KEY_SIGNATURE:
+            return fmt::format("+{} key {} {}", event.delta, event.sharps_flats,
+                               event.minor ? "minor" : "major");
+        case EventKind::COPYRIGHT:
+            return fmt::format("+{} copyright {}", event.delta, event.text);
+        case EventKind::END_OF_TRACK:
+            return fmt::format("+{} end", event.delta);
+        default:
+            return fmt::format("+{} other", event.delta);
     }
 }
 

@@ -107,10 +107,10 @@ private:
                 m_requests.push_back(request);
             }
             if (m_behaviour == Behaviour::ANSWER) {
-                const std::string answer = "HTTP/1.1 " + std::to_string(m_status) +
-                                           " Canned\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                           std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" +
-                                           m_body;
+                const std::string answer =
+                    "HTTP/1.1 " + std::to_string(m_status) +
+                    " Canned\r\nContent-Type: text/plain\r\nContent-Length: " +
+                    std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
                 (void)::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
             } else {
                 while (!m_stop) {
