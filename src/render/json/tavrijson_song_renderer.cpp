@@ -206,4 +206,10 @@ std::optional<std::string> TavrijsonSongRenderer::generate_url(const RenderBuffe
     return response->body;
 }
 
+std::optional<std::string> generate_url(std::string_view json_text, std::string_view api_key,
+                                        std::string_view locale) {
+    const TavrijsonSongRenderer renderer{std::string(locale)};
+    return renderer.generate_url(TextBuffer{std::string(json_text)}, api_key);
+}
+
 }  // namespace tavri::render::json

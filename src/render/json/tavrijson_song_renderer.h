@@ -75,4 +75,9 @@ private:
     std::chrono::milliseconds m_upload_timeout = UPLOAD_TIMEOUT;
 };
 
+// generate_url of a renderer in `locale`, for callers that hold the recording as text.
+[[nodiscard]] std::optional<std::string> generate_url(std::string_view json_text,
+                                                      std::string_view api_key,
+                                                      std::string_view locale);
+
 }  // namespace tavri::render::json

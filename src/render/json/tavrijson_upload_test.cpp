@@ -81,6 +81,15 @@ TEST(TavrijsonUpload, PostsTheKeyAndTheRecordingAndReturnsTheLink) {
     EXPECT_EQ(body["song"], Value::parse(std::get<TextBuffer>(buffer).text));
 }
 
+TEST(TavrijsonUpload, UploadOfARecordingHeldAsText) {
+    const LoopbackHttpServer server(200, "https://songs.example/t/xyz");
+    const ServiceAddress address(server.url("/api/generateTempSong"));
+    const std::string json = std::get<TextBuffer>(rendered_song()).text;
+    EXPECT_EQ(generate_url(json, SECRET_KEY, "en_US"), "https://songs.example/t/xyz");
+    ASSERT_EQ(server.requests().size(), 1U);
+    EXPECT_EQ(Value::parse(LoopbackHttpServer::body_of(server.requests()[0]))["song"], Value::parse(json));
+}
+
 TEST(TavrijsonUpload, FailuresWarnAndGiveNoLink) {
     struct Case {
         const char* name;
