@@ -3,6 +3,8 @@
 #include <array>
 
 #include "model/resources.h"
+#include "render/json/tavrijson_song_renderer.h"
+#include "render/midi/midi_song_renderer.h"
 #include "render/text/ascii_song_renderer.h"
 
 namespace tavri::render {
@@ -17,6 +19,16 @@ std::optional<RenderBuffers> render_text(model::Song& song, RenderMode render_mo
     return text::AsciiSongRenderer(song.get_locale()).write_buffers(song, render_mode);
 }
 
+std::optional<RenderBuffers> render_midi(model::Song& song, RenderMode,
+                                         const RenderSettings& settings) {
+    return midi::MidiSongRenderer(song.get_locale(), get_tempo(settings)).write_buffers(song);
+}
+
+std::optional<RenderBuffers> render_json(model::Song& song, RenderMode,
+                                         const RenderSettings& settings) {
+    return json::TavrijsonSongRenderer(song.get_locale(), get_tempo(settings)).write_buffers(song);
+}
+
 struct RendererSlot {
     RenderMode mode;
     RenderFunction render;  // nullptr: no renderer for this format yet
@@ -29,8 +41,8 @@ constexpr std::array<RendererSlot, model::RENDER_MODE_TABLE.size()> RENDERERS{{
     {RenderMode::HTML, nullptr},
     {RenderMode::SVG, nullptr},
     {RenderMode::PNG, nullptr},
-    {RenderMode::MIDI, nullptr},
-    {RenderMode::TAVRIJSON, nullptr},
+    {RenderMode::MIDI, &render_midi},
+    {RenderMode::TAVRIJSON, &render_json},
     {RenderMode::TAVRIASCII, &render_text},
     {RenderMode::ENGLISHASCII, &render_text},
     {RenderMode::JIANPUASCII, &render_text},

@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "model/instruments.h"
+#include "support/midi_file.h"
 
 namespace tavri::render {
 namespace {
 
 using model::RenderMode;
 
-TEST(RenderSongTest, OnlyTextModesHaveRenderersSoFar) {
-    const std::vector<RenderMode> text_modes{RenderMode::TAVRIASCII, RenderMode::ENGLISHASCII,
-                                             RenderMode::JIANPUASCII, RenderMode::DOREMIASCII};
-    EXPECT_EQ(get_rendered_modes(), text_modes);
+TEST(RenderSongTest, SoundAndTextModesHaveRenderersSoFar) {
+    const std::vector<RenderMode> rendered_modes{RenderMode::MIDI,        RenderMode::TAVRIJSON,
+                                                 RenderMode::TAVRIASCII,  RenderMode::ENGLISHASCII,
+                                                 RenderMode::JIANPUASCII, RenderMode::DOREMIASCII};
+    EXPECT_EQ(get_rendered_modes(), rendered_modes);
     for (RenderMode mode : model::all_members<RenderMode>()) {
         SCOPED_TRACE(model::member_name(mode));
         model::Song song("en_US");
@@ -40,6 +42,21 @@ TEST(RenderSongTest, SongRenderReachesInstalledRenderers) {
     install_song_renderers();
     model::Song song("en_US");
     EXPECT_EQ(song.render(RenderMode::TAVRIASCII), render_song(song, RenderMode::TAVRIASCII));
+}
+
+TEST(RenderSongTest, TimeModesTakeTheTempo) {
+    model::Song song("en_US");
+    RenderSettings settings;
+    settings.tempo = 120.0;
+    const auto json = render_song(song, RenderMode::TAVRIJSON, settings);
+    ASSERT_TRUE(json.has_value());
+    EXPECT_NE(std::get<TextBuffer>(json->front()).text.find(R"("bpm": 120,)"), std::string::npos);
+
+    const auto midi = render_song(song, RenderMode::MIDI, settings);
+    ASSERT_TRUE(midi.has_value());
+    const auto file = support::midi::read(std::get<ByteBuffer>(midi->front()).bytes);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->tracks.at(1).events.at(0).tempo, 500000U);
 }
 
 TEST(RenderSongTest, SettingDefaults) {

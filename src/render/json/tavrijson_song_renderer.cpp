@@ -1,0 +1,215 @@
+#include "render/json/tavrijson_song_renderer.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "lang/lang.h"
+#include "model/resources.h"
+#include "render/json/tavrijson_instrument_renderer.h"
+#include "support/output.h"
+
+namespace tavri::render::json {
+namespace {
+
+namespace resources = model::resources;
+using support::json::Value;
+
+// A tempo larger than this is taken for a mistake: its whole part would not fit the
+// recording's integer field.
+constexpr double MAX_BPM = 1e9;
+
+double usable_bpm(std::optional<double> bpm) {
+    if (!bpm || !std::isfinite(*bpm) || *bpm <= 0 || *bpm > MAX_BPM) {
+        return resources::DEFAULT_BPM;
+    }
+    return *bpm;
+}
+
+std::string meta_value(const model::Song& song, std::string_view key) {
+    for (const auto& [name, entry] : song.get_meta()) {
+        if (name == key) {
+            return entry.value;
+        }
+    }
+    return {};
+}
+
+Value song_object(const model::Song& song, double bpm) {
+    Value object = Value::object();
+    object["name"] = meta_value(song, "title");
+    object["author"] = meta_value(song, "artist");
+    object["arrangedBy"] = "";
+    object["transcribedBy"] = meta_value(song, "transcript");
+    object["permission"] = "";
+    object["type"] = "composed";
+    object["pitch"] = song.get_music_key();
+    object["bpm"] = static_cast<std::int64_t>(std::trunc(bpm));
+    Value data = Value::object();
+    data["isComposed"] = true;
+    data["isComposedVersion"] = true;
+    data["appName"] = "Quillane";
+    object["data"] = std::move(data);
+    object["version"] = 2;
+    object["pitchLevel"] = 0;
+    object["bitsPerPage"] = 16;
+    object["isEncrypted"] = false;
+    return object;
+}
+
+Value instruments_of(const JsonLayers& layers) {
+    Value instruments = Value::array();
+    for (const auto& [number, layer] : layers) {
+        Value instrument = Value::object();
+        instrument["name"] = layer.name;
+        instrument["volume"] = 100;
+        instrument["pitch"] = "";
+        instrument["visible"] = true;
+        instruments.push_back(std::move(instrument));
+    }
+    return instruments;
+}
+
+std::string buffer_text(const RenderBuffer& buffer) {
+    if (const auto* text = std::get_if<TextBuffer>(&buffer)) {
+        return text->text;
+    }
+    const auto& bytes = std::get<ByteBuffer>(buffer).bytes;
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+TavrijsonSongRenderer::TavrijsonSongRenderer(std::optional<std::string> locale,
+                                             std::optional<double> bpm)
+    : SongRenderer(std::move(locale)),
+      m_bpm(usable_bpm(bpm)),
+      m_http_client(std::make_shared<support::http::CurlClient>()) {}
+
+JsonLayers TavrijsonSongRenderer::build_layers(const std::vector<model::Line>& song_lines) const {
+    JsonLayers layers;
+    layers[1] = JsonLayer{};
+    int current = 0;
+    for (const model::Line& line : song_lines) {
+        if (line.empty()) {
+            continue;
+        }
+        const model::LineElement& first = *line.front();
+        if (first.get_type() == "layer") {
+            ++current;
+            const auto& mark = static_cast<const model::Ruler&>(first);
+            layers[current] = JsonLayer{mark.get_text(), {}};
+        } else if (first.get_is_tonal()) {
+            current = std::max(current, 1);
+            for (const auto& element : line) {
+                layers[current].elements.push_back(element.get());
+            }
+        }
+    }
+    return layers;
+}
+
+Value TavrijsonSongRenderer::render_old_format(const JsonLayers& layers) const {
+    const TavrijsonInstrumentRenderer instrument_renderer(get_locale());
+    const double beat = 60'000.0 / m_bpm;
+    double time = 0;
+    int index = 0;
+    Value song_notes = Value::array();
+    for (const auto& [number, layer] : layers) {
+        for (model::LineElement* element : layer.elements) {
+            element->set_index(index++);
+            for (int repeat = 0; repeat < element->get_repeat(); ++repeat) {
+                time += beat;
+                for (Value& key :
+                     instrument_renderer.render(*element, number, time, JsonVersion::OLD)) {
+                    song_notes.push_back(std::move(key));
+                }
+            }
+        }
+    }
+    return song_notes;
+}
+
+Value TavrijsonSongRenderer::render_to_new_format(const JsonLayers& layers) const {
+    const TavrijsonInstrumentRenderer instrument_renderer(get_locale());
+    std::size_t num_columns = 0;
+    for (const auto& [number, layer] : layers) {
+        num_columns = std::max(num_columns, layer.elements.size());
+    }
+    Value columns = Value::array();
+    for (std::size_t c = 0; c < num_columns; ++c) {
+        Value notes = Value::array();
+        for (const auto& [number, layer] : layers) {
+            if (c >= layer.elements.size()) {
+                continue;  // a shorter layer: an empty place
+            }
+            for (Value& note :
+                 instrument_renderer.render(*layer.elements[c], number, 0, JsonVersion::NEW)) {
+                notes.push_back(std::move(note));
+            }
+        }
+        columns.push_back(Value::array({0, std::move(notes)}));
+    }
+    return columns;
+}
+
+std::optional<RenderBuffers> TavrijsonSongRenderer::write_buffers(const model::Song& song) {
+    Value object = song_object(song, m_bpm);
+    const JsonLayers layers = build_layers(song.get_lines());
+    object["instruments"] = instruments_of(layers);
+    Value song_notes = render_old_format(layers);
+    object["columns"] = render_to_new_format(layers);
+    object["songNotes"] = std::move(song_notes);
+    return RenderBuffers{TextBuffer{support::json::to_text(Value::array({std::move(object)}))}};
+}
+
+void TavrijsonSongRenderer::warn_upload_failure(std::string_view description) const {
+    support::print(fmt::format("\n*** WARNING:{}:\n{}\n",
+                               lang::get_string("warnings/tavrijson_url_connection", get_locale()),
+                               description));
+}
+
+std::optional<std::string> TavrijsonSongRenderer::generate_url(const RenderBuffer& json_buffer,
+                                                               std::string_view api_key) const {
+    const Value recording = Value::parse(buffer_text(json_buffer), nullptr, false);
+    if (recording.is_discarded()) {
+        warn_upload_failure("the song recording to send is not JSON text");
+        return std::nullopt;
+    }
+    const std::string url = resources::tavrijson_api_url();
+    if (url.empty()) {
+        warn_upload_failure("no usable address of the song-sharing service is set");
+        return std::nullopt;
+    }
+    Value body = Value::object();
+    body["API_KEY"] = std::string(api_key);
+    body["song"] = recording;
+    const support::http::Request request{
+        .url = url,
+        .headers = {{"Content-type", "application/json"}, {"Accept", "text/plain"}},
+        .body = support::json::to_text(body),
+        .timeout = m_upload_timeout,
+    };
+    const auto response = m_http_client->post(request);
+    if (!response) {
+        warn_upload_failure(response.error());
+        return std::nullopt;
+    }
+    if (!support::http::is_success(response->status)) {
+        warn_upload_failure(
+            fmt::format("the service answered with the HTTP status {}", response->status));
+        return std::nullopt;
+    }
+    return response->body;
+}
+
+std::optional<std::string> generate_url(std::string_view json_text, std::string_view api_key,
+                                        std::string_view locale) {
+    const TavrijsonSongRenderer renderer{std::string(locale)};
+    return renderer.generate_url(TextBuffer{std::string(json_text)}, api_key);
+}
+
+}  // namespace tavri::render::json

@@ -1,0 +1,147 @@
+#include "render/midi/midi_song_renderer.h"
+
+#include <fmt/core.h>
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "model/resources.h"
+#include "render/midi/midi_instrument_renderer.h"
+#include "support/output.h"
+
+namespace tavri::render::midi {
+namespace {
+
+namespace resources = model::resources;
+namespace smf = support::midi;
+
+struct NamedSignature {
+    std::string_view name;
+    KeySignature signature;
+};
+
+constexpr std::array<NamedSignature, 30> KEY_SIGNATURES{{
+    {"Cb", {-7, false}}, {"Gb", {-6, false}}, {"Db", {-5, false}}, {"Ab", {-4, false}},
+    {"Eb", {-3, false}}, {"Bb", {-2, false}}, {"F", {-1, false}},  {"C", {0, false}},
+    {"G", {1, false}},   {"D", {2, false}},   {"A", {3, false}},   {"E", {4, false}},
+    {"B", {5, false}},   {"F#", {6, false}},  {"C#", {7, false}},  {"Abm", {-7, true}},
+    {"Ebm", {-6, true}}, {"Bbm", {-5, true}}, {"Fm", {-4, true}},  {"Cm", {-3, true}},
+    {"Gm", {-2, true}},  {"Dm", {-1, true}},  {"Am", {0, true}},   {"Em", {1, true}},
+    {"Bm", {2, true}},   {"F#m", {3, true}},  {"C#m", {4, true}},  {"G#m", {5, true}},
+    {"D#m", {6, true}},  {"A#m", {7, true}},
+}};
+
+// The largest tempo a Set Tempo event can hold (24 bits of microseconds per quarter note).
+constexpr double MAX_TEMPO = 0xFFFFFF;
+
+// Microseconds per quarter note; absent when the tempo is not one a file can hold.
+std::optional<std::uint32_t> tempo_of(double bpm) {
+    if (!std::isfinite(bpm) || bpm <= 0) {
+        return std::nullopt;
+    }
+    const double tempo = std::trunc(60'000'000.0 / bpm);
+    if (tempo < 1 || tempo > MAX_TEMPO) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(tempo);
+}
+
+std::string meta_value(const model::Song& song, std::string_view key) {
+    for (const auto& [name, entry] : song.get_meta()) {
+        if (name == key) {
+            return entry.value;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<KeySignature> get_key_signature(std::string_view name) {
+    for (const NamedSignature& entry : KEY_SIGNATURES) {
+        if (entry.name == name) {
+            return entry.signature;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string get_key_signature_name(std::string_view music_key) {
+    std::string name;
+    for (const char c : music_key) {
+        name += c;
+        if (c == '#') {
+            name += 'm';
+        }
+    }
+    return name;
+}
+
+MidiSongRenderer::MidiSongRenderer(std::optional<std::string> locale, std::optional<double> bpm)
+    : SongRenderer(std::move(locale)), m_bpm(bpm.value_or(resources::DEFAULT_BPM)) {}
+
+smf::Track MidiSongRenderer::make_track() const {
+    smf::Track track;
+    track.events.push_back(smf::Event::set_tempo(0, m_tempo));
+    track.events.push_back(
+        smf::Event::key_signature(0, m_key_signature.sharps_flats, m_key_signature.minor));
+    return track;
+}
+
+std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& song) {
+    m_key_signature_name = get_key_signature_name(song.get_music_key());
+    if (const auto signature = get_key_signature(m_key_signature_name)) {
+        m_key_signature = *signature;
+    } else {
+        support::print(
+            fmt::format("\n***ERROR: invalid key passed to MIDI renderer. Using {} instead.\n",
+                        resources::DEFAULT_KEY));
+        m_key_signature_name = resources::DEFAULT_KEY;
+        m_key_signature = *get_key_signature(resources::DEFAULT_KEY);
+    }
+    if (const auto tempo = tempo_of(m_bpm)) {
+        m_tempo = *tempo;
+    } else {
+        support::print(fmt::format(
+            "\n***ERROR: invalid tempo passed to MIDI renderer. Using {} bpm instead.\n",
+            resources::DEFAULT_BPM));
+        m_bpm = resources::DEFAULT_BPM;
+        m_tempo = *tempo_of(m_bpm);
+    }
+
+    smf::MidiFile file;
+    file.format = 1;
+    smf::Track copyright;
+    copyright.events.push_back(smf::Event::copyright(
+        0, meta_value(song, "artist") + "/" + meta_value(song, "transcript")));
+    file.tracks.push_back(std::move(copyright));
+    file.tracks.push_back(make_track());
+
+    // One second in ticks at this tempo; a chord then lasts about two quarter notes at any tempo.
+    const double second = std::nearbyint(1'000'000.0 * file.division / m_tempo);
+    const double note_ticks = NOTE_DURATION * second * resources::DEFAULT_BPM / m_bpm;
+    const MidiInstrumentRenderer instrument_renderer(get_locale(), note_ticks,
+                                                     song.get_music_key());
+
+    for (const model::Line& line : song.get_lines()) {
+        if (line.empty()) {
+            continue;
+        }
+        const std::string type = line.front()->get_type();
+        if (type == "layer") {
+            file.tracks.push_back(make_track());
+        } else if (line.front()->get_is_tonal()) {
+            smf::Track& track = file.tracks.back();
+            for (const auto& element : line) {
+                const MidiEvents events = instrument_renderer.render(*element);
+                for (int repeat = 0; repeat < element->get_repeat(); ++repeat) {
+                    track.events.insert(track.events.end(), events.begin(), events.end());
+                }
+            }
+        }
+    }
+    return RenderBuffers{ByteBuffer{smf::write(file)}};
+}
+
+}  // namespace tavri::render::midi

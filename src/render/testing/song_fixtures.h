@@ -1,0 +1,73 @@
+#pragma once
+
+// Test helper, header only: small songs built by hand for the renderers' tests.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/coord.h"
+#include "model/instruments.h"
+#include "model/sheet_layout.h"
+#include "model/song.h"
+
+namespace tavri::render::testing {
+
+// A pressed key: grid coordinate and frame (0 for a chord, 1 and up for a quick run).
+struct Key {
+    model::Coord coord;
+    int frame = 0;
+};
+
+// A harp (or drum) icon with these keys; silent when there are none.
+template <class Instrument = model::Harp>
+std::unique_ptr<model::LineElement> icon(const std::vector<Key>& keys, int repeat = 1) {
+    auto instrument = std::make_unique<Instrument>();
+    for (const Key& key : keys) {
+        instrument->set_note(key.coord, key.frame);
+    }
+    instrument->set_is_silent(keys.empty());
+    instrument->set_repeat(repeat);
+    return instrument;
+}
+
+// A broken icon that still holds the keys given (none: a dead icon).
+inline std::unique_ptr<model::LineElement> broken(const std::vector<Key>& keys = {}) {
+    auto harp = std::make_unique<model::Harp>();
+    for (const Key& key : keys) {
+        harp->set_note(key.coord, key.frame);
+    }
+    harp->set_is_silent(false);
+    harp->set_is_broken();
+    return harp;
+}
+
+inline std::unique_ptr<model::LineElement> layer_mark(std::string_view name) {
+    auto layer = std::make_unique<model::Layer>("==");
+    layer->set_text(name);
+    return layer;
+}
+
+inline std::unique_ptr<model::LineElement> rule() {
+    return std::make_unique<model::Ruler>("--");
+}
+
+inline std::unique_ptr<model::LineElement> lyric(std::string_view text) {
+    return std::make_unique<model::Voice>(text);
+}
+
+template <class... Elements>
+model::Line line_of(Elements... elements) {
+    model::Line line;
+    (line.push_back(std::move(elements)), ...);
+    return line;
+}
+
+// The harp line "A1 B2C3": a one-key chord, then a two-key chord.
+inline model::Line a1_b2c3() {
+    return line_of(icon({{{0, 0}}}), icon({{{1, 1}}, {{2, 2}}}));
+}
+
+}  // namespace tavri::render::testing
