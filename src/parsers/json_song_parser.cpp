@@ -1,15 +1,15 @@
 #include "parsers/json_song_parser.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <expected>
-#include <algorithm>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <map>
-
-#include <fmt/format.h>
 
 #include "model/resources.h"
 #include "parsers/music_theory.h"
@@ -23,7 +23,8 @@ namespace {
 
 using model::resources::DELIMITERS;
 
-constexpr std::string_view ENCRYPTED_WARNING = "\n***WARNING: cannot parse an encrypted JSON recording\n";
+constexpr std::string_view ENCRYPTED_WARNING =
+    "\n***WARNING: cannot parse an encrypted JSON recording\n";
 constexpr std::string_view CONVERTED_FROM_MIDI =
     "***WARNING: your JSON file has been converted from a Midi file. This format is not supported. "
     "Please provide the original .mid file";
@@ -40,9 +41,10 @@ struct BinTag {
     int layer;
 };
 constexpr std::array<BinTag, 22> LAYERS_BINMAP{{
-    {"100", 1},  {"001", 2},  {"010", 2},  {"011", 2},  {"111", 3},  {"110", 3},  {"0000", 1}, {"0010", 2},
-    {"0110", 2}, {"0100", 2}, {"1010", 3}, {"1000", 1}, {"1110", 3}, {"1100", 3}, {"0001", 2}, {"1001", 1},
-    {"0011", 2}, {"0111", 2}, {"0101", 2}, {"1011", 3}, {"1111", 3}, {"1101", 3},
+    {"100", 1},  {"001", 2},  {"010", 2},  {"011", 2},  {"111", 3},  {"110", 3},
+    {"0000", 1}, {"0010", 2}, {"0110", 2}, {"0100", 2}, {"1010", 3}, {"1000", 1},
+    {"1110", 3}, {"1100", 3}, {"0001", 2}, {"1001", 1}, {"0011", 2}, {"0111", 2},
+    {"0101", 2}, {"1011", 3}, {"1111", 3}, {"1101", 3},
 }};
 
 enum class LoadFailure { TOO_LARGE, TOO_DEEP, NOT_JSON, NOT_A_SONG, ENCRYPTED };
@@ -118,7 +120,8 @@ enum class LoadFailure { TOO_LARGE, TOO_DEEP, NOT_JSON, NOT_A_SONG, ENCRYPTED };
     if (!value.is_object()) {
         return std::unexpected(LoadFailure::NOT_A_SONG);
     }
-    if (const auto found = value.find("isEncrypted"); found != value.end() && found->is_boolean() && found->get<bool>()) {
+    if (const auto found = value.find("isEncrypted");
+        found != value.end() && found->is_boolean() && found->get<bool>()) {
         support::print(ENCRYPTED_WARNING);
         return std::unexpected(LoadFailure::ENCRYPTED);
     }
@@ -182,8 +185,8 @@ enum class LoadFailure { TOO_LARGE, TOO_DEEP, NOT_JSON, NOT_A_SONG, ENCRYPTED };
 [[nodiscard]] std::optional<int> hex_layer(std::string_view tag) {
     int layer = 0;
     const auto [end, error] = std::from_chars(tag.data(), tag.data() + tag.size(), layer, 16);
-    if (tag.empty() || tag.front() == '-' || error != std::errc{} || end != tag.data() + tag.size() || layer < 1 ||
-        layer > JsonSongParser::MAX_LAYER) {
+    if (tag.empty() || tag.front() == '-' || error != std::errc{} ||
+        end != tag.data() + tag.size() || layer < 1 || layer > JsonSongParser::MAX_LAYER) {
         return std::nullopt;
     }
     return layer;
@@ -196,7 +199,8 @@ enum class TagKind { BIT_STRING, HEXADECIMAL };
         invalid_format();
     }
     const std::string& text = tag.get_ref<const std::string&>();
-    const auto layer = kind == TagKind::BIT_STRING ? JsonSongParser::binmap_layer(text) : hex_layer(text);
+    const auto layer =
+        kind == TagKind::BIT_STRING ? JsonSongParser::binmap_layer(text) : hex_layer(text);
     if (!layer) {
         invalid_format();
     }
@@ -215,7 +219,8 @@ enum class TagKind { BIT_STRING, HEXADECIMAL };
         ++digits;
     }
     const std::string_view rest = key.substr(digits);
-    const bool names_key = rest.size() >= 3 && support::unicode::to_lower(rest.substr(0, 3)) == "key";
+    const bool names_key =
+        rest.size() >= 3 && support::unicode::to_lower(rest.substr(0, 3)) == "key";
     std::string_view layer = key.substr(0, digits);
     while (layer.size() > 1 && layer.front() == '0') {
         layer.remove_prefix(1);
@@ -224,7 +229,8 @@ enum class TagKind { BIT_STRING, HEXADECIMAL };
 }
 
 // Layer mark text of a layer: its instrument's name, else "Layer" and its number.
-[[nodiscard]] std::string layer_title(std::string_view layer, const std::vector<std::string>& names) {
+[[nodiscard]] std::string layer_title(std::string_view layer,
+                                      const std::vector<std::string>& names) {
     int number = 0;
     const auto [end, error] = std::from_chars(layer.data(), layer.data() + layer.size(), number);
     if (error == std::errc{} && end == layer.data() + layer.size() && number >= 1 &&
@@ -255,7 +261,8 @@ JsonSongParser::JsonSongParser()
       m_layer_delimiter(DELIMITERS.layer),
       m_lyric_delimiter(DELIMITERS.lyric) {}
 
-std::vector<std::string> JsonSongParser::sanitize_lines(const std::vector<std::string>& lines, JoinLines join) {
+std::vector<std::string> JsonSongParser::sanitize_lines(const std::vector<std::string>& lines,
+                                                        JoinLines join) {
     std::vector<std::string> kept;
     for (const std::string& line : lines) {
         const std::string_view stripped = support::unicode::trim(line);
@@ -307,7 +314,8 @@ ParsedMetadata JsonSongParser::parse_metadata(const std::vector<std::string>& li
     }
     std::string key;
     if (const JsonValue* level = member(*song, "pitchLevel");
-        level != nullptr && !(level->is_number() && level->get<double>() == 0) && !text_of(level).empty()) {
+        level != nullptr && !(level->is_number() && level->get<double>() == 0) &&
+        !text_of(level).empty()) {
         key = text_of(level);
     } else {
         key = text_of(member(*song, "pitch"));
@@ -325,12 +333,12 @@ std::vector<std::string> JsonSongParser::parse_layers(std::string_view text) con
     const auto loaded = load(text);
     if (!loaded) {
         switch (loaded.error()) {
-        case LoadFailure::TOO_LARGE:
-            throw SongParserError(std::string(TOO_LARGE));
-        case LoadFailure::TOO_DEEP:
-            throw SongParserError(std::string(TOO_DEEP));
-        default:
-            return {std::string(text)};
+            case LoadFailure::TOO_LARGE:
+                throw SongParserError(std::string(TOO_LARGE));
+            case LoadFailure::TOO_DEEP:
+                throw SongParserError(std::string(TOO_DEEP));
+            default:
+                return {std::string(text)};
         }
     }
     const JsonValue& song = *loaded;
@@ -342,9 +350,11 @@ std::vector<std::string> JsonSongParser::parse_layers(std::string_view text) con
         bpm = (std::isfinite(given) && given > 0) ? given : DEFAULT_BPM;
     }
     std::vector<std::string> names;
-    if (const JsonValue* instruments = member(song, "instruments"); instruments != nullptr && instruments->is_array()) {
+    if (const JsonValue* instruments = member(song, "instruments");
+        instruments != nullptr && instruments->is_array()) {
         for (const JsonValue& instrument : *instruments) {
-            names.push_back(instrument.is_object() ? text_of(member(instrument, "name")) : std::string());
+            names.push_back(instrument.is_object() ? text_of(member(instrument, "name"))
+                                                   : std::string());
         }
     }
 
@@ -363,14 +373,15 @@ std::vector<std::string> JsonSongParser::parse_layers(std::string_view text) con
 
     std::vector<std::string> lines;
     for (const auto& [layer, keys] : layers) {
-        lines.push_back(fmt::format("{} {}{}{}", m_layer_delimiter, m_lyric_delimiter, m_lyric_delimiter,
-                                    layer_title(layer, names)));
+        lines.push_back(fmt::format("{} {}{}{}", m_layer_delimiter, m_lyric_delimiter,
+                                    m_lyric_delimiter, layer_title(layer, names)));
         lines.push_back(parse_json_midi(keys, extract_note_interval(keys)));
     }
     return lines;
 }
 
-JsonLayers JsonSongParser::parse_columns(const JsonValue& columns, double bpm, const std::vector<std::string>& names) {
+JsonLayers JsonSongParser::parse_columns(const JsonValue& columns, double bpm,
+                                         const std::vector<std::string>& names) {
     if (!columns.is_array()) {
         invalid_format();
     }
@@ -392,7 +403,8 @@ JsonLayers JsonSongParser::parse_columns(const JsonValue& columns, double bpm, c
     // The notes of the last column that has any decide how layers are tagged.
     TagKind kind = TagKind::HEXADECIMAL;
     for (auto column = columns.rbegin(); column != columns.rend(); ++column) {
-        if (column->is_array() && column->size() >= 2 && (*column)[1].is_array() && !(*column)[1].empty()) {
+        if (column->is_array() && column->size() >= 2 && (*column)[1].is_array() &&
+            !(*column)[1].empty()) {
             const JsonValue& first = (*column)[1].front();
             if (first.is_array() && first.size() >= 2 && first[1].is_string() &&
                 binmap_layer(first[1].get_ref<const std::string&>())) {
@@ -406,7 +418,8 @@ JsonLayers JsonSongParser::parse_columns(const JsonValue& columns, double bpm, c
     std::map<int, std::vector<TimedKey>> by_layer;
     double time = COLUMNS_START_TIME;
     for (const JsonValue& column : columns) {
-        if (!column.is_array() || column.size() < 2 || !is_whole_number(column[0]) || !column[1].is_array()) {
+        if (!column.is_array() || column.size() < 2 || !is_whole_number(column[0]) ||
+            !column[1].is_array()) {
             invalid_format();
         }
         const long long tempo = column[0].get<long long>();
@@ -443,7 +456,8 @@ JsonLayers JsonSongParser::parse_recorded(const JsonValue& notes) {
         invalid_format();
     }
     const std::string& tag = first[2].get_ref<const std::string&>();
-    const int layer = layer_of_tag(first[2], binmap_layer(tag) ? TagKind::BIT_STRING : TagKind::HEXADECIMAL);
+    const int layer =
+        layer_of_tag(first[2], binmap_layer(tag) ? TagKind::BIT_STRING : TagKind::HEXADECIMAL);
     std::vector<TimedKey> keys;
     for (const JsonValue& note : notes) {
         if (!note.is_array() || note.size() < 2) {
@@ -493,7 +507,8 @@ double JsonSongParser::extract_note_interval(const std::vector<TimedKey>& keys) 
     return DEFAULT_NOTE_INTERVAL;
 }
 
-std::string JsonSongParser::parse_json_midi(const std::vector<TimedKey>& keys, double note_interval) const {
+std::string JsonSongParser::parse_json_midi(const std::vector<TimedKey>& keys,
+                                            double note_interval) const {
     std::vector<std::string> icons;
     std::optional<double> previous;
     for (const TimedKey& key : keys) {
@@ -503,11 +518,13 @@ std::string JsonSongParser::parse_json_midi(const std::vector<TimedKey>& keys, d
         } else if (const double gap = key.time - *previous; gap < CHORD_DELAY) {
             icons.back() += name;
         } else {
-            const double rests = std::min(std::nearbyint(gap / note_interval - 1), double(MAX_PAUSE_REPEAT));
+            const double rests =
+                std::min(std::nearbyint(gap / note_interval - 1), double(MAX_PAUSE_REPEAT));
             if (rests == 1) {
                 icons.push_back(m_pause);
             } else if (rests > 1) {
-                icons.push_back(fmt::format("{}{}{}", m_pause, m_repeat_indicator, static_cast<long long>(rests)));
+                icons.push_back(fmt::format("{}{}{}", m_pause, m_repeat_indicator,
+                                            static_cast<long long>(rests)));
             }
             icons.push_back(std::move(name));
         }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "parsers/song_importers.h"
 #include "parsers/song_parser.h"
@@ -78,8 +77,8 @@ public:
 
     // The lines stripped of surrounding blanks, empty ones dropped; with JoinLines::YES a
     // single line of their concatenation (none when nothing is left).
-    [[nodiscard]] static std::vector<std::string> sanitize_lines(const std::vector<std::string>& lines,
-                                                                 JoinLines join = JoinLines::NO);
+    [[nodiscard]] static std::vector<std::string> sanitize_lines(
+        const std::vector<std::string>& lines, JoinLines join = JoinLines::NO);
 
     // Steps of parse_layers, each throwing SongParserError for notes of the wrong form.
     // Column form: layers in number order; `names` are the instrument names.
@@ -94,7 +93,8 @@ public:
     // The icons of one layer joined by spaces, keys written with two-digit numbers ("01Key05"):
     // keys under the chord delay apart form a chord, a gap of n + 1 note intervals puts a rest
     // of n before the next key (".", ".*3").
-    [[nodiscard]] std::string parse_json_midi(const std::vector<TimedKey>& keys, double note_interval) const;
+    [[nodiscard]] std::string parse_json_midi(const std::vector<TimedKey>& keys,
+                                              double note_interval) const;
     // The icons joined by the icon delimiter.
     [[nodiscard]] std::string join_icons(const std::vector<std::string>& icons) const;
 

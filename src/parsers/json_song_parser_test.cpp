@@ -51,7 +51,8 @@ TEST(JsonSongParserTest, EncryptedRecordingsAreRefusedWithAWarning) {
 
     // Detection moves on to the text notations.
     SongParser parser("en_US");
-    EXPECT_EQ(MusicTheory(parser).detect_input_mode(R"([{"name": "x", "isEncrypted": true}])"), std::vector<InputMode>{});
+    EXPECT_EQ(MusicTheory(parser).detect_input_mode(R"([{"name": "x", "isEncrypted": true}])"),
+              std::vector<InputMode>{});
     EXPECT_EQ(MusicTheory(parser).detect_input_mode(R"([{"name": "x", "songNotes": []}])"),
               std::vector{InputMode::TAVRIJSON});
 }
@@ -85,31 +86,38 @@ TEST(JsonSongParserTest, Metadata) {
 
 TEST(JsonSongParserTest, KeysBecomeChordsAndRestsByTheirTimes) {
     const JsonSongParser parser;
-    EXPECT_EQ(JsonSongParser::extract_note_interval({{100, "1Key0"}, {100, "1Key1"}, {400, "1Key2"}}), 301);
+    EXPECT_EQ(
+        JsonSongParser::extract_note_interval({{100, "1Key0"}, {100, "1Key1"}, {400, "1Key2"}}),
+        301);
     // Chord notes never set the interval.
-    EXPECT_EQ(JsonSongParser::extract_note_interval({{0, "1Key0"}, {10, "1Key1"}, {20, "1Key2"}}), 100);
+    EXPECT_EQ(JsonSongParser::extract_note_interval({{0, "1Key0"}, {10, "1Key1"}, {20, "1Key2"}}),
+              100);
 
-    const std::vector<TimedKey> keys{{100, "1Key0"}, {100, "1Key1"}, {400, "1Key2"},
+    const std::vector<TimedKey> keys{{100, "1Key0"},  {100, "1Key1"},  {400, "1Key2"},
                                      {1002, "1Key3"}, {1906, "1Key4"}, {1955, "1Key14"}};
-    EXPECT_EQ(parser.parse_json_midi(keys, 301), "01Key0001Key01 01Key02 . 01Key03 .*2 01Key0401Key14");
+    EXPECT_EQ(parser.parse_json_midi(keys, 301),
+              "01Key0001Key01 01Key02 . 01Key03 .*2 01Key0401Key14");
     EXPECT_EQ(parser.parse_json_midi({}, 301), "");
     // A hostile gap gives a bounded rest.
-    EXPECT_EQ(parser.parse_json_midi({{0, "1Key0"}, {1e300, "1Key1"}}, 100), "01Key00 .*1000 01Key01");
+    EXPECT_EQ(parser.parse_json_midi({{0, "1Key0"}, {1e300, "1Key1"}}, 100),
+              "01Key00 .*1000 01Key01");
 }
 
 TEST(JsonSongParserTest, ColumnRecordings) {
     const std::vector<std::string> no_names;
     // 220 bpm: a beat of 272 ms; an empty column keeps its place.
-    EXPECT_EQ(JsonSongParser::parse_columns(json(R"([[0, [[0, "1"]]], [0, []], [0, [[6, "1"], [12, "1"]]]])"), 220,
-                                            no_names),
+    EXPECT_EQ(JsonSongParser::parse_columns(
+                  json(R"([[0, [[0, "1"]]], [0, []], [0, [[6, "1"], [12, "1"]]]])"), 220, no_names),
               (JsonLayers{{"1", {{100, "1Key0"}, {644, "1Key6"}, {644, "1Key12"}}}}));
     // Layers in number order, hexadecimal tags; a column of tempo 1 lasts half a beat.
-    EXPECT_EQ(JsonSongParser::parse_columns(json(R"([[1, [[4, "a"]]], [0, [[2, "1"]]]])"), 220, no_names),
-              (JsonLayers{{"1", {{236, "1Key2"}}}, {"10", {{100, "10Key4"}}}}));
+    EXPECT_EQ(
+        JsonSongParser::parse_columns(json(R"([[1, [[4, "a"]]], [0, [[2, "1"]]]])"), 220, no_names),
+        (JsonLayers{{"1", {{236, "1Key2"}}}, {"10", {{100, "10Key4"}}}}));
     // Bit-string tags, recognised by the last column that has notes.
-    EXPECT_EQ(JsonSongParser::parse_columns(json(R"([[0, [[0, "1000"]]], [1, [[5, "0011"]]], [0, [[3, "100"]]]])"),
-                                            220, no_names),
-              (JsonLayers{{"1", {{100, "1Key0"}, {508, "1Key3"}}}, {"2", {{372, "2Key5"}}}}));
+    EXPECT_EQ(
+        JsonSongParser::parse_columns(
+            json(R"([[0, [[0, "1000"]]], [1, [[5, "0011"]]], [0, [[3, "100"]]]])"), 220, no_names),
+        (JsonLayers{{"1", {{100, "1Key0"}, {508, "1Key3"}}}, {"2", {{372, "2Key5"}}}}));
     // Instruments of the same name that follow each other share a layer.
     EXPECT_EQ(JsonSongParser::parse_columns(json(R"([[0, [[0, "1"], [1, "2"], [2, "3"]]]])"), 220,
                                             {"Piano", "Piano", "Flute"}),
@@ -119,10 +127,12 @@ TEST(JsonSongParserTest, ColumnRecordings) {
 TEST(JsonSongParserTest, RecordedAndTimedKeyRecordings) {
     EXPECT_EQ(JsonSongParser::parse_recorded(json(R"([[5, 100, "1000"], [6, 200.5, "0000"]])")),
               (JsonLayers{{"1", {{100, "1Key5"}, {200.5, "1Key6"}}}}));
-    EXPECT_EQ(JsonSongParser::parse_recorded(json(R"([[5, 100, "a"]])")), (JsonLayers{{"10", {{100, "10Key5"}}}}));
+    EXPECT_EQ(JsonSongParser::parse_recorded(json(R"([[5, 100, "a"]])")),
+              (JsonLayers{{"10", {{100, "10Key5"}}}}));
     EXPECT_EQ(JsonSongParser::parse_recorded(json("[]")), JsonLayers{});
 
-    EXPECT_EQ(JsonSongParser::sort_by_layer(json(R"([{"time": 0, "key": "1Key0"}, {"time": 10, "key": "2Key5"},
+    EXPECT_EQ(JsonSongParser::sort_by_layer(
+                  json(R"([{"time": 0, "key": "1Key0"}, {"time": 10, "key": "2Key5"},
         {"time": 20, "key": "Key3"}, {"time": 30, "key": "12Key14"}, {"time": 40, "key": "ERROR"}])")),
               (JsonLayers{{"1", {{0, "1Key0"}, {20, "Key3"}, {40, "ERROR"}}},
                           {"2", {{10, "2Key5"}}},
@@ -131,13 +141,15 @@ TEST(JsonSongParserTest, RecordedAndTimedKeyRecordings) {
 
 TEST(JsonSongParserTest, LayersBecomeMarkAndIconLines) {
     const JsonSongParser parser;
-    EXPECT_EQ(parser.parse_layers(R"([{"instruments": [{"name": "Piano"}, {"name": "Piano"}, {"name": "Flute"}],
+    EXPECT_EQ(parser.parse_layers(
+                  R"([{"instruments": [{"name": "Piano"}, {"name": "Piano"}, {"name": "Flute"}],
         "columns": [[0, [[0, "1"], [1, "2"], [2, "3"]]], [0, [[7, "3"]]]]}])"),
               (Lines{"== ##Piano", "01Key0001Key01", "== ##Flute", "03Key02 03Key07"}));
     // Layers are named after their own instrument; unnamed ones by their number.
-    EXPECT_EQ(parser.parse_layers(R"([{"instruments": [{"name": ""}, {"name": "Flute"}, 7],
+    EXPECT_EQ(
+        parser.parse_layers(R"([{"instruments": [{"name": ""}, {"name": "Flute"}, 7],
         "columns": [[0, [[0, "1"], [1, "2"], [2, "3"]]]]}])"),
-              (Lines{"== ##Layer 1", "01Key00", "== ##Flute", "02Key01", "== ##Layer 3", "03Key02"}));
+        (Lines{"== ##Layer 1", "01Key00", "== ##Flute", "02Key01", "== ##Layer 3", "03Key02"}));
     // Columns are preferred; a tempo of zero keeps the default beat.
     EXPECT_EQ(parser.parse_layers(R"({"bpm": 0, "songNotes": [{"time": 0, "key": "1Key1"}],
         "columns": [[0, [[0, "1"]]], [0, [[1, "1"]]], [0, []], [0, [[2, "1"]]]]})"),
@@ -155,7 +167,8 @@ TEST(JsonSongParserTest, UnreadableRecordingsFailWithAMessage) {
         std::string message;
     } cases[] = {
         {R"([{"tracks": []}])",
-         "***WARNING: your JSON file has been converted from a Midi file. This format is not supported. "
+         "***WARNING: your JSON file has been converted from a Midi file. This format is not "
+         "supported. "
          "Please provide the original .mid file"},
         {R"([{"name": "x"}])", invalid},
         {R"([{"columns": "x"}])", invalid},
@@ -192,8 +205,10 @@ TEST(JsonSongParserTest, UnreadableRecordingsFailWithAMessage) {
 TEST(JsonSongParserTest, SongParserReadsRecordings) {
     const Lines lines{
         "[{\"name\": \"x\", \"author\": \"Me\", \"instruments\": [{\"name\": \"Piano\"}],",
-        "  \"songNotes\": [{\"time\": 100, \"key\": \"1Key0\"}, {\"time\": 100, \"key\": \"1Key6\"},",
-        "                 {\"time\": 400, \"key\": \"1Key12\"}, {\"time\": 700, \"key\": \"ERROR\"}]}]",
+        "  \"songNotes\": [{\"time\": 100, \"key\": \"1Key0\"}, {\"time\": 100, \"key\": "
+        "\"1Key6\"},",
+        "                 {\"time\": 400, \"key\": \"1Key12\"}, {\"time\": 700, \"key\": "
+        "\"ERROR\"}]}]",
     };
     SongParser parser("en_US");
     parser.set_input_mode(InputMode::TAVRIJSON);

@@ -1,11 +1,11 @@
 #include "parsers/midi_song_parser.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
-
-#include <fmt/format.h>
 
 #include "model/resources.h"
 #include "support/output.h"
@@ -29,8 +29,9 @@ constexpr int NO_NOTE = 128;
 // Key names by count of sharps (positive) or flats (negative), from 7 flats to 7 sharps.
 constexpr std::array<std::string_view, 15> MAJOR_KEYS{"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
                                                       "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
-constexpr std::array<std::string_view, 15> MINOR_KEYS{"Abm", "Ebm", "Bbm", "Fm",  "Cm",  "Gm",  "Dm", "Am",
-                                                      "Em",  "Bm",  "F#m", "C#m", "G#m", "D#m", "A#m"};
+constexpr std::array<std::string_view, 15> MINOR_KEYS{"Abm", "Ebm", "Bbm", "Fm",  "Cm",
+                                                      "Gm",  "Dm",  "Am",  "Em",  "Bm",
+                                                      "F#m", "C#m", "G#m", "D#m", "A#m"};
 
 [[nodiscard]] int floor_div(int a, int b) {
     const int quotient = a / b;
@@ -78,12 +79,13 @@ constexpr std::array<std::string_view, 15> MINOR_KEYS{"Abm", "Ebm", "Bbm", "Fm",
 
 }  // namespace
 
-MidiSongParser::MidiSongParser(std::string locale, Warnings warnings, model::InstrumentType instrument_type)
+MidiSongParser::MidiSongParser(std::string locale, Warnings warnings,
+                               model::InstrumentType instrument_type)
     : m_locale(std::move(locale)),
       m_silent_warnings(warnings == Warnings::SILENT),
-      m_note_parser(notes::NoteParserArgs{.locale = m_locale, .shape = model::get_shape(instrument_type)}),
-      m_root_pitch(model::resources::midi_pitch(
-                       m_note_parser.get_inverse_chromatic_scale().at(0))
+      m_note_parser(
+          notes::NoteParserArgs{.locale = m_locale, .shape = model::get_shape(instrument_type)}),
+      m_root_pitch(model::resources::midi_pitch(m_note_parser.get_inverse_chromatic_scale().at(0))
                        .value_or(60)),
       m_layer_delimiter(DELIMITERS.layer),
       m_icon_delimiter(DELIMITERS.icon),
@@ -91,7 +93,8 @@ MidiSongParser::MidiSongParser(std::string locale, Warnings warnings, model::Ins
       m_pause(DELIMITERS.pause),
       m_metadata_delimiter(DELIMITERS.metadata) {}
 
-bool MidiSongParser::detect_midi(const std::vector<std::string>& lines, SongForm form, MidiDetection detection) {
+bool MidiSongParser::detect_midi(const std::vector<std::string>& lines, SongForm form,
+                                 MidiDetection detection) {
     if (lines.empty() || !lines.front().starts_with(MIDI_MAGIC)) {
         return false;
     }
@@ -106,13 +109,15 @@ std::string MidiSongParser::sanitize_midi_lines(const std::vector<std::string>& 
     return bytes;
 }
 
-std::optional<MidiFile> MidiSongParser::create_midi_file(const std::vector<std::string>& midi_lines) const {
+std::optional<MidiFile> MidiSongParser::create_midi_file(
+    const std::vector<std::string>& midi_lines) const {
     const std::string bytes = sanitize_midi_lines(midi_lines);
-    auto file = support::midi::read(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    auto file = support::midi::read(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (!file) {
         if (!m_silent_warnings) {
-            support::print(fmt::format("\n***ERROR: the file was not recognised as a MIDI file: {}\n", file.error()));
+            support::print(fmt::format(
+                "\n***ERROR: the file was not recognised as a MIDI file: {}\n", file.error()));
         }
         return std::nullopt;
     }
@@ -158,7 +163,8 @@ bool MidiSongParser::has_notes(const Track& track) {
 }
 
 std::vector<std::string> MidiSongParser::parse_first_meta(const MidiFile& file) const {
-    const std::string copyright = file.tracks.empty() ? std::string() : extract_copyright(file.tracks.front());
+    const std::string copyright =
+        file.tracks.empty() ? std::string() : extract_copyright(file.tracks.front());
     std::vector<std::string> lines{
         fmt::format("{}Title:", m_metadata_delimiter),
         fmt::format("{}Artist: {}", m_metadata_delimiter, copyright),
@@ -236,7 +242,8 @@ std::string MidiSongParser::parse_note_msg(const Event& event, int base_octave) 
     if (name == names.end()) {
         return {};
     }
-    return fmt::format("{}{}", name->second, octave - base_octave + model::resources::PARSING_START_OCTAVE);
+    return fmt::format("{}{}", name->second,
+                       octave - base_octave + model::resources::PARSING_START_OCTAVE);
 }
 
 std::string MidiSongParser::parse_notes(const Track& track, double interval) const {
@@ -290,7 +297,8 @@ std::string MidiSongParser::parse_notes(const Track& track, double interval) con
     return line;
 }
 
-std::vector<std::string> MidiSongParser::parse_midi(const std::vector<std::string>& midi_lines) const {
+std::vector<std::string> MidiSongParser::parse_midi(
+    const std::vector<std::string>& midi_lines) const {
     const auto file = create_midi_file(midi_lines);
     if (!file) {
         return {};
@@ -310,7 +318,8 @@ std::vector<std::string> MidiSongParser::parse_midi(const std::vector<std::strin
     return lines;
 }
 
-std::vector<std::string> MidiSongParser::find_key(const std::vector<std::string>& midi_lines) const {
+std::vector<std::string> MidiSongParser::find_key(
+    const std::vector<std::string>& midi_lines) const {
     const auto file = create_midi_file(midi_lines);
     if (!file) {
         return {};
@@ -321,7 +330,8 @@ std::vector<std::string> MidiSongParser::find_key(const std::vector<std::string>
     return {};
 }
 
-std::optional<std::vector<std::string>> MidiSongParser::collect_notes(const std::vector<std::string>& midi_lines) const {
+std::optional<std::vector<std::string>> MidiSongParser::collect_notes(
+    const std::vector<std::string>& midi_lines) const {
     const auto file = create_midi_file(midi_lines);
     if (!file) {
         return std::nullopt;

@@ -42,35 +42,41 @@ public:
                                           MidiDetection detection = MidiDetection::LENIENT);
 
     // The song lines of a file; empty when it cannot be read as MIDI.
-    [[nodiscard]] std::vector<std::string> parse_midi(const std::vector<std::string>& midi_lines) const;
+    [[nodiscard]] std::vector<std::string> parse_midi(
+        const std::vector<std::string>& midi_lines) const;
     // The first key signature of the file ("Eb", "Am") alone; empty when it has none or cannot
     // be read.
-    [[nodiscard]] std::vector<std::string> find_key(const std::vector<std::string>& midi_lines) const;
+    [[nodiscard]] std::vector<std::string> find_key(
+        const std::vector<std::string>& midi_lines) const;
     // One line of every note of the file in English, for key finding; absent when the file
     // cannot be read.
-    [[nodiscard]] std::optional<std::vector<std::string>> collect_notes(const std::vector<std::string>& midi_lines) const;
+    [[nodiscard]] std::optional<std::vector<std::string>> collect_notes(
+        const std::vector<std::string>& midi_lines) const;
 
     // ---- steps
     // The lines joined back into the file's bytes (byte lines keep their line ends).
-    [[nodiscard]] static std::string sanitize_midi_lines(const std::vector<std::string>& midi_lines);
+    [[nodiscard]] static std::string sanitize_midi_lines(
+        const std::vector<std::string>& midi_lines);
     // The file read from the lines; absent (with an error line when warnings are shown) when
     // the bytes are no readable MIDI file.
     [[nodiscard]] std::optional<support::midi::MidiFile> create_midi_file(
         const std::vector<std::string>& midi_lines) const;
     // "#$Title:", "#$Artist: <copyright>", "#$Transcript writer:" and, when the file has a key
     // signature, "#$Musical key: <key>".
-    [[nodiscard]] std::vector<std::string> parse_first_meta(const support::midi::MidiFile& file) const;
+    [[nodiscard]] std::vector<std::string> parse_first_meta(
+        const support::midi::MidiFile& file) const;
     // "## Track name: <name>, musical key= <key>", either part alone, or empty.
     [[nodiscard]] std::string parse_track_info(const support::midi::Track& track) const;
     // The track's typical time (ticks) between note starts above twice `minimum`; absent with
     // fewer than two note starts or no such time.
-    [[nodiscard]] static std::optional<double> extract_note_interval(const support::midi::Track& track,
-                                                                     double minimum = MIN_NOTE_INTERVAL);
+    [[nodiscard]] static std::optional<double> extract_note_interval(
+        const support::midi::Track& track, double minimum = MIN_NOTE_INTERVAL);
     // Octave (from middle C's, 0) of the track's lowest note-on; that of note 128 without any.
     [[nodiscard]] int extract_lowest_octave(const support::midi::Track& track) const;
     // A note-on as English text, octave `base_octave` written 1 ("C1"); a note end (velocity
     // 0) is a pause "." after a time, nothing at once; other events give nothing.
-    [[nodiscard]] std::string parse_note_msg(const support::midi::Event& event, int base_octave) const;
+    [[nodiscard]] std::string parse_note_msg(const support::midi::Event& event,
+                                             int base_octave) const;
     // The track's icons with `interval` ticks as one note's length.
     [[nodiscard]] std::string parse_notes(const support::midi::Track& track, double interval) const;
     // Whether the track holds any event that is not a meta event.
@@ -78,7 +84,8 @@ public:
     // The track's first key signature, named "Eb" or "C#m"; absent without a valid one.
     [[nodiscard]] static std::optional<std::string> extract_key(const support::midi::Track& track);
     // The first key signature of the first track that has one.
-    [[nodiscard]] static std::optional<std::string> extract_first_key(const support::midi::MidiFile& file);
+    [[nodiscard]] static std::optional<std::string> extract_first_key(
+        const support::midi::MidiFile& file);
     // The text of the track's last copyright notice; empty without one.
     [[nodiscard]] static std::string extract_copyright(const support::midi::Track& track);
 

@@ -82,7 +82,8 @@ class MusicTheory {
 public:
     // `parser` gives the delimiters, the line splitting and the current notation; it must
     // outlive this object. By default the program's importers recognise the foreign forms.
-    explicit MusicTheory(const SongParser& parser, ForeignSongReaders readers = default_song_readers());
+    explicit MusicTheory(const SongParser& parser,
+                         ForeignSongReaders readers = default_song_readers());
 
     // The likely notations of a song, most likely first; may be empty.
     [[nodiscard]] std::vector<model::InputMode> detect_input_mode(

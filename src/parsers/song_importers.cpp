@@ -14,7 +14,8 @@ using model::InputMode;
 
 // A MIDI file becomes English song text whose header the song parser reads.
 ImportedSong import_midi(const std::vector<std::string>& lines, const ImportContext& context) {
-    const MidiSongParser reader(context.locale, context.silent_warnings ? Warnings::SILENT : Warnings::SHOWN,
+    const MidiSongParser reader(context.locale,
+                                context.silent_warnings ? Warnings::SILENT : Warnings::SHOWN,
                                 context.instrument_type);
     return {reader.parse_midi(lines), std::nullopt};
 }
@@ -66,7 +67,9 @@ const SongImporter* find_song_importer(InputMode mode) {
 
 ForeignSongReaders default_song_readers() {
     ForeignSongReaders readers;
-    readers.is_json = [](const std::vector<std::string>& lines) { return JsonSongParser::detect_json(lines); };
+    readers.is_json = [](const std::vector<std::string>& lines) {
+        return JsonSongParser::detect_json(lines);
+    };
     readers.midi_key_signature = [](std::string_view bytes) -> std::optional<std::string> {
         auto keys = MidiSongParser().find_key({std::string(bytes)});
         return keys.empty() ? std::nullopt : std::optional(std::move(keys.front()));
