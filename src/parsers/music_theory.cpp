@@ -261,13 +261,18 @@ std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<
     std::vector<std::string> midi_lines;
     // A MIDI file is recognised by its header whether it came as bytes or as text.
     if (!lines.empty() && lines.front().starts_with(MIDI_MAGIC)) {
+        // A file read as byte lines keeps its line ends: the lines joined are its bytes.
+        std::string bytes;
+        for (const std::string& line : lines) {
+            bytes += line;
+        }
         if (m_readers.midi_key_signature) {
-            if (auto key = m_readers.midi_key_signature(lines.front())) {
+            if (auto key = m_readers.midi_key_signature(bytes)) {
                 return std::vector<std::string>{std::move(*key)};
             }
         }
         if (m_readers.midi_notes) {
-            midi_lines = m_readers.midi_notes(lines.front());
+            midi_lines = m_readers.midi_notes(bytes);
         }
         if (midi_lines.empty()) {
             return std::nullopt;

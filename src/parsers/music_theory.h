@@ -33,6 +33,9 @@ struct ForeignSongReaders {
     std::function<std::vector<std::string>(std::string_view bytes)> midi_notes;
 };
 
+// The readers of the program's importers (JSON recordings and MIDI files).
+[[nodiscard]] ForeignSongReaders default_song_readers();
+
 // The selection rule shared by notation and key detection, given the scores of the items in
 // their input order: absent without scores; the one item when there is one; the single perfect
 // item; every perfect item when two or more are perfect; when the best is below the threshold,
@@ -78,8 +81,9 @@ template <class Item>
 class MusicTheory {
 public:
     // `parser` gives the delimiters, the line splitting and the current notation; it must
-    // outlive this object.
-    explicit MusicTheory(const SongParser& parser, ForeignSongReaders readers = {});
+    // outlive this object. By default the program's importers recognise the foreign forms.
+    explicit MusicTheory(const SongParser& parser,
+                         ForeignSongReaders readers = default_song_readers());
 
     // The likely notations of a song, most likely first; may be empty.
     [[nodiscard]] std::vector<model::InputMode> detect_input_mode(

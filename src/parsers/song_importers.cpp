@@ -2,11 +2,34 @@
 
 #include <array>
 
+#include "parsers/json_song_parser.h"
+#include "parsers/midi_song_parser.h"
+#include "parsers/music_theory.h"
+
 namespace tavri::parsers {
 
 namespace {
 
 using model::InputMode;
+
+// A MIDI file becomes English song text whose header the song parser reads.
+ImportedSong import_midi(const std::vector<std::string>& lines, const ImportContext& context) {
+    const MidiSongParser reader(context.locale,
+                                context.silent_warnings ? Warnings::SILENT : Warnings::SHOWN,
+                                context.instrument_type);
+    return {reader.parse_midi(lines), std::nullopt};
+}
+
+// A JSON recording carries its metadata in its own fields.
+ImportedSong import_json(const std::vector<std::string>& lines, const ImportContext& /*context*/) {
+    const JsonSongParser reader;
+    const std::vector<std::string> joined = JsonSongParser::sanitize_lines(lines, JoinLines::YES);
+    if (joined.empty()) {
+        return {{}, ParsedMetadata{}};
+    }
+    ParsedMetadata metadata = reader.parse_metadata(joined);
+    return {reader.parse_layers(joined.front()), std::move(metadata)};
+}
 
 struct ImporterEntry {
     InputMode mode;
@@ -16,8 +39,8 @@ struct ImporterEntry {
 [[nodiscard]] const std::array<ImporterEntry, 3>& importers() {
     static const std::array<ImporterEntry, 3> table{{
         {InputMode::TAVRIHTML, {}},
-        {InputMode::MIDI, {}},
-        {InputMode::TAVRIJSON, {}},
+        {InputMode::MIDI, import_midi},
+        {InputMode::TAVRIJSON, import_json},
     }};
     return table;
 }
@@ -40,6 +63,25 @@ const SongImporter* find_song_importer(InputMode mode) {
         }
     }
     return nullptr;
+}
+
+ForeignSongReaders default_song_readers() {
+    ForeignSongReaders readers;
+    readers.is_json = [](const std::vector<std::string>& lines) {
+        return JsonSongParser::detect_json(lines);
+    };
+    readers.midi_key_signature = [](std::string_view bytes) -> std::optional<std::string> {
+        auto keys = MidiSongParser().find_key({std::string(bytes)});
+        return keys.empty() ? std::nullopt : std::optional(std::move(keys.front()));
+    };
+    readers.midi_notes = [](std::string_view bytes) -> std::vector<std::string> {
+        auto notes = MidiSongParser().collect_notes({std::string(bytes)});
+        if (!notes || notes->empty() || notes->front().empty()) {
+            return {};
+        }
+        return std::move(*notes);
+    };
+    return readers;
 }
 
 }  // namespace tavri::parsers

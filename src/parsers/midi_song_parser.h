@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/modes.h"
+#include "parsers/music_theory.h"
+#include "parsers/notes/english.h"
+#include "parsers/song_parser.h"
+#include "support/midi_file.h"
+
+// Reads a Standard MIDI File into song text in English notes: metadata lines, then per track
+// an information line ("## Track name: Piano") and a line of icons. The note timing decides
+// which notes form chords ("C1E1"), which form quick runs ("C1-D1") and where rests fall;
+// the lowest note of every track is written in octave 1.
+namespace tavri::parsers {
+
+// Whether text (not only bytes) that begins like a MIDI file counts as one.
+enum class MidiDetection { LENIENT, STRICT };
+
+class MidiSongParser {
+public:
+    // Differences of note starts up to twice this (ticks) never set a track's note interval.
+    static constexpr double MIN_NOTE_INTERVAL = 1;
+    // Note starts of a track given to the tempo analysis.
+    static constexpr std::size_t MAX_TIMED_NOTES = 129;
+    // Most rests written for one gap: a hostile gap of billions of ticks would otherwise fill
+    // memory with rests.
+    static constexpr long long MAX_PAUSES_PER_GAP = 1000;
+
+    // With Warnings::SHOWN an unreadable file is reported on the console. The English note
+    // names are made for the grid of `instrument_type`.
+    explicit MidiSongParser(std::string locale = "en_US", Warnings warnings = Warnings::SILENT,
+                            model::InstrumentType instrument_type = model::InstrumentType::HARP);
+
+    // Bytes that begin with "MThd" are a MIDI file; so is such text, unless `detection` is
+    // STRICT. Only the first line is looked at.
+    [[nodiscard]] static bool detect_midi(const std::vector<std::string>& lines, SongForm form,
+                                          MidiDetection detection = MidiDetection::LENIENT);
+
+    // The song lines of a file; empty when it cannot be read as MIDI.
+    [[nodiscard]] std::vector<std::string> parse_midi(
+        const std::vector<std::string>& midi_lines) const;
+    // The first key signature of the file ("Eb", "Am") alone; empty when it has none or cannot
+    // be read.
+    [[nodiscard]] std::vector<std::string> find_key(
+        const std::vector<std::string>& midi_lines) const;
+    // One line of every note of the file in English, for key finding; absent when the file
+    // cannot be read.
+    [[nodiscard]] std::optional<std::vector<std::string>> collect_notes(
+        const std::vector<std::string>& midi_lines) const;
+
+    // ---- steps
+    // The lines joined back into the file's bytes (byte lines keep their line ends).
+    [[nodiscard]] static std::string sanitize_midi_lines(
+        const std::vector<std::string>& midi_lines);
+    // The file read from the lines; absent (with an error line when warnings are shown) when
+    // the bytes are no readable MIDI file.
+    [[nodiscard]] std::optional<support::midi::MidiFile> create_midi_file(
+        const std::vector<std::string>& midi_lines) const;
+    // "#$Title:", "#$Artist: <copyright>", "#$Transcript writer:" and, when the file has a key
+    // signature, "#$Musical key: <key>".
+    [[nodiscard]] std::vector<std::string> parse_first_meta(
+        const support::midi::MidiFile& file) const;
+    // "## Track name: <name>, musical key= <key>", either part alone, or empty.
+    [[nodiscard]] std::string parse_track_info(const support::midi::Track& track) const;
+    // The track's typical time (ticks) between note starts above twice `minimum`; absent with
+    // fewer than two note starts or no such time.
+    [[nodiscard]] static std::optional<double> extract_note_interval(
+        const support::midi::Track& track, double minimum = MIN_NOTE_INTERVAL);
+    // Octave (from middle C's, 0) of the track's lowest note-on; that of note 128 without any.
+    [[nodiscard]] int extract_lowest_octave(const support::midi::Track& track) const;
+    // A note-on as English text, octave `base_octave` written 1 ("C1"); a note end (velocity
+    // 0) is a pause "." after a time, nothing at once; other events give nothing.
+    [[nodiscard]] std::string parse_note_msg(const support::midi::Event& event,
+                                             int base_octave) const;
+    // The track's icons with `interval` ticks as one note's length.
+    [[nodiscard]] std::string parse_notes(const support::midi::Track& track, double interval) const;
+    // Whether the track holds any event that is not a meta event.
+    [[nodiscard]] static bool has_notes(const support::midi::Track& track);
+    // The track's first key signature, named "Eb" or "C#m"; absent without a valid one.
+    [[nodiscard]] static std::optional<std::string> extract_key(const support::midi::Track& track);
+    // The first key signature of the first track that has one.
+    [[nodiscard]] static std::optional<std::string> extract_first_key(
+        const support::midi::MidiFile& file);
+    // The text of the track's last copyright notice; empty without one.
+    [[nodiscard]] static std::string extract_copyright(const support::midi::Track& track);
+
+private:
+    std::string m_locale;
+    bool m_silent_warnings;
+    notes::English m_note_parser;
+    int m_root_pitch;
+    std::string m_layer_delimiter;
+    std::string m_icon_delimiter;
+    std::string m_quaver_delimiter;
+    std::string m_pause;
+    std::string m_metadata_delimiter;
+};
+
+}  // namespace tavri::parsers

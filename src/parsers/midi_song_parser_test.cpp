@@ -1,0 +1,292 @@
+#include "parsers/midi_song_parser.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "parsers/music_theory.h"
+#include "parsers/song_parser.h"
+#include "support/output.h"
+
+namespace tavri::parsers {
+namespace {
+
+namespace midi = support::midi;
+using Lines = std::vector<std::string>;
+using model::InputMode;
+
+// An event at an absolute tick; tracks are built from these so that fixtures read as a score.
+struct Timed {
+    std::uint32_t time;
+    midi::Event event;
+};
+
+midi::Event on(std::uint8_t note, std::uint8_t velocity = 64) {
+    return midi::Event::note_on(0, 0, note, velocity);
+}
+midi::Event end(std::uint8_t note) {
+    return midi::Event::note_on(0, 0, note, 0);
+}
+midi::Event off(std::uint8_t note) {
+    return midi::Event::note_off(0, 0, note, 64);
+}
+
+midi::Track track_of(std::vector<Timed> events) {
+    std::ranges::stable_sort(events, {}, &Timed::time);
+    midi::Track track;
+    std::uint32_t last = 0;
+    for (Timed& timed : events) {
+        timed.event.delta = timed.time - last;
+        last = timed.time;
+        track.events.push_back(std::move(timed.event));
+    }
+    return track;
+}
+
+// Notes of one length starting at the given ticks, ended by note-ons of velocity 0.
+midi::Track melody(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& starts,
+                   std::uint32_t length = 240) {
+    std::vector<Timed> events;
+    for (const auto& [time, note] : starts) {
+        events.push_back({time, on(note)});
+        events.push_back({time + length, end(note)});
+    }
+    return track_of(std::move(events));
+}
+
+// The file as the song file reader gives it: byte lines that keep their line ends.
+Lines byte_lines(const midi::MidiFile& file) {
+    const auto bytes = midi::write(file);
+    Lines lines{std::string()};
+    for (const std::uint8_t byte : bytes) {
+        lines.back() += static_cast<char>(byte);
+        if (byte == '\n') {
+            lines.emplace_back();
+        }
+    }
+    return lines;
+}
+
+midi::MidiFile file_of(std::vector<midi::Track> tracks) {
+    midi::MidiFile file;
+    file.tracks = std::move(tracks);
+    return file;
+}
+
+std::string meta_value(const model::Song& song, std::string_view key) {
+    for (const auto& [name, entry] : song.get_meta()) {
+        if (name == key) {
+            return entry.value;
+        }
+    }
+    return "(none)";
+}
+
+const midi::Track SCALE = melody({{0, 60}, {480, 62}, {960, 64}, {1440, 65}});
+
+TEST(MidiSongParserTest, NoteIntervalIsTheTypicalGapBetweenNoteStarts) {
+    EXPECT_EQ(MidiSongParser::extract_note_interval(SCALE), 481.0);
+    // Note ends and note-offs do not count as starts.
+    EXPECT_EQ(MidiSongParser::extract_note_interval(
+                  track_of({{0, on(60)}, {480, off(60)}, {960, end(60)}})),
+              std::nullopt);
+    // Starts closer than two ticks make no interval.
+    EXPECT_EQ(
+        MidiSongParser::extract_note_interval(track_of({{0, on(60)}, {1, on(62)}, {2, on(64)}})),
+        std::nullopt);
+}
+
+TEST(MidiSongParserTest, NotesBecomeIconsByTheirTiming) {
+    struct Case {
+        const char* name;
+        midi::Track track;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"note ends within half an interval leave no rest", SCALE, "C1 D1 E1 F1"},
+        {"a gap of three intervals gives one rest",
+         track_of({{0, on(60)},
+                   {240, off(60)},
+                   {480, on(62)},
+                   {720, off(62)},
+                   {960, on(64)},
+                   {1200, off(64)},
+                   {2400, on(65)},
+                   {2640, off(65)}}),
+         "C1 D1 E1 . F1"},
+        {"notes starting together form a chord", melody({{0, 60}, {0, 64}, {480, 62}}), "C1E1 D1"},
+        {"a note soon after the previous one forms a quick run",
+         melody({{0, 60}, {100, 62}, {480, 64}}, 50), "C1-D1 E1"},
+        {"the lowest note of a track is in octave 1", melody({{0, 57}, {480, 60}, {960, 72}}),
+         "A1 C2 C3"},
+        {"a long note end is a rest", melody({{0, 60}, {960, 62}}, 300), "C1 . D1 ."},
+        {"a long note end right before the next note is not", melody({{0, 60}, {480, 62}}, 300),
+         "C1 D1 ."},
+    };
+    const MidiSongParser parser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parser.parse_notes(c.track, 481), c.expected);
+    }
+}
+
+TEST(MidiSongParserTest, HugeGapsGiveABoundedRest) {
+    const midi::Track track = track_of({{0, on(60)}, {3, on(62)}, {4'000'000'000U, on(64)}});
+    const std::string notes = MidiSongParser().parse_notes(track, 3);
+    EXPECT_EQ(static_cast<long long>(std::ranges::count(notes, '.')),
+              MidiSongParser::MAX_PAUSES_PER_GAP);
+    EXPECT_TRUE(notes.starts_with("C1 D1 . ."));
+    EXPECT_TRUE(notes.ends_with(". E1"));
+}
+
+TEST(MidiSongParserTest, KeySignaturesAreNamedAsUsual) {
+    struct Case {
+        std::int8_t sharps_flats;
+        bool minor;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {0, false, "C"},  {-3, false, "Eb"},        {6, false, "F#"}, {-7, false, "Cb"},
+        {7, false, "C#"}, {0, true, "Am"},          {4, true, "C#m"}, {-7, true, "Abm"},
+        {7, true, "A#m"}, {8, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.sharps_flats) << (c.minor ? " minor" : " major"));
+        EXPECT_EQ(MidiSongParser::extract_key(
+                      track_of({{0, midi::Event::key_signature(0, c.sharps_flats, c.minor)}})),
+                  c.expected);
+    }
+}
+
+TEST(MidiSongParserTest, SongHasMetadataThenTrackInformationAndNotes) {
+    midi::MidiFile file = file_of({
+        track_of({{0, midi::Event::copyright(0, "Old")},
+                  {0, midi::Event::copyright(0, "Band")},
+                  {0, midi::Event::track_name(0, "Conductor")}}),
+        SCALE,
+        SCALE,
+    });
+    file.tracks[1].events.insert(file.tracks[1].events.begin(),
+                                 midi::Event::track_name(0, "Piano"));
+    file.tracks[1].events.insert(file.tracks[1].events.begin(),
+                                 midi::Event::key_signature(0, 0, true));
+    // A track without a name but with a key still gets a heading.
+    file.tracks[2].events.insert(file.tracks[2].events.begin(),
+                                 midi::Event::key_signature(0, -1, false));
+
+    EXPECT_EQ(MidiSongParser().parse_midi(byte_lines(file)),
+              (Lines{"#$Title:", "#$Artist: Band", "#$Transcript writer:", "#$Musical key: Am",
+                     // Three tracks: a track with information but no notes is set apart.
+                     "==", "## Track name: Conductor", "## Track name: Piano, musical key= Am",
+                     "C1 D1 E1 F1", "## musical key= F", "C1 D1 E1 F1"}));
+}
+
+TEST(MidiSongParserTest, TrackInformation) {
+    struct Case {
+        const char* name;
+        midi::Track track;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"nothing to say", SCALE, ""},
+        {"a key without notes is not shown",
+         track_of({{0, midi::Event::key_signature(0, 2, false)}}), ""},
+        {"a name in Latin-1", track_of({{0, midi::Event::track_name(0, "Caf\xE9")}}),
+         "## Track name: Café"},
+        {"line breaks in a name", track_of({{0, midi::Event::track_name(0, "two\nlines")}}),
+         "## Track name: two lines"},
+    };
+    const MidiSongParser parser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parser.parse_track_info(c.track), c.expected);
+    }
+}
+
+TEST(MidiSongParserTest, FileWithOneNoteHasOnlyItsMetadata) {
+    const Lines lines = byte_lines(file_of({melody({{0, 60}})}));
+    EXPECT_EQ(MidiSongParser().parse_midi(lines),
+              (Lines{"#$Title:", "#$Artist: ", "#$Transcript writer:"}));
+}
+
+TEST(MidiSongParserTest, DetectsMidiByItsHeader) {
+    const Lines midi_bytes = byte_lines(file_of({SCALE}));
+    EXPECT_TRUE(MidiSongParser::detect_midi(midi_bytes, SongForm::BYTES));
+    EXPECT_TRUE(MidiSongParser::detect_midi(midi_bytes, SongForm::BYTES, MidiDetection::STRICT));
+    EXPECT_TRUE(MidiSongParser::detect_midi({"MThd text"}, SongForm::TEXT));
+    EXPECT_FALSE(MidiSongParser::detect_midi({"MThd text"}, SongForm::TEXT, MidiDetection::STRICT));
+    EXPECT_FALSE(MidiSongParser::detect_midi({"RIFF"}, SongForm::BYTES));
+    EXPECT_FALSE(MidiSongParser::detect_midi({}, SongForm::BYTES));
+}
+
+TEST(MidiSongParserTest, KeyAndNotesForKeyFinding) {
+    const Lines scale = byte_lines(file_of({SCALE}));
+    const MidiSongParser parser;
+    EXPECT_EQ(parser.find_key(scale), Lines{});
+    // Octaves count from middle C's, 0; note ends after a time are rests.
+    EXPECT_EQ(parser.collect_notes(scale), (Lines{"C0 . D0 . E0 . F0 ."}));
+
+    midi::MidiFile keyed =
+        file_of({SCALE, track_of({{0, midi::Event::key_signature(0, -2, false)}})});
+    EXPECT_EQ(parser.find_key(byte_lines(keyed)), Lines{"Bb"});
+}
+
+TEST(MidiSongParserTest, MusicTheoryReadsMidiFilesThroughTheImporter) {
+    SongParser song_parser("en_US");
+    song_parser.set_input_mode(InputMode::MIDI);
+    const MusicTheory theory(song_parser);
+
+    const Lines keyed =
+        byte_lines(file_of({track_of({{0, midi::Event::key_signature(0, 3, true)}}), SCALE}));
+    EXPECT_EQ(theory.detect_input_mode(keyed, SongForm::BYTES), std::vector{InputMode::MIDI});
+    EXPECT_EQ(theory.find_key(keyed, SongForm::BYTES), (Lines{"F#m"}));
+    // Without a signature the notes decide: G major holds F#.
+    const Lines g_major = byte_lines(file_of(
+        {melody({{0, 67}, {480, 69}, {960, 71}, {1440, 72}, {1920, 74}, {2400, 76}, {2880, 78}})}));
+    EXPECT_EQ(theory.find_key(g_major, SongForm::BYTES), (Lines{"G"}));
+}
+
+TEST(MidiSongParserTest, SongParserReadsMidiFiles) {
+    midi::MidiFile file = file_of({track_of({{0, midi::Event::copyright(0, "Someone")}}),
+                                   melody({{0, 60}, {0, 64}, {480, 62}, {960, 64}, {1440, 65}})});
+    SongParser parser("en_US");
+    parser.set_input_mode(InputMode::MIDI);
+    const model::Song song = parser.parse_song(byte_lines(file), "C");
+    EXPECT_EQ(meta_value(song, "artist"), "Someone");
+    EXPECT_TRUE(song.get_meta_changed());
+    EXPECT_EQ(song.get_num_instruments(), 4U);
+    EXPECT_EQ(song.get_num_broken(), 0U);
+}
+
+TEST(MidiSongParserTest, HostileFilesGiveAMessageAndNoSong) {
+    const std::string scale = MidiSongParser::sanitize_midi_lines(byte_lines(file_of({SCALE})));
+    std::string absurd_track = scale;
+    absurd_track.replace(18, 4, "\x7F\xFF\xFF\xFF");  // track length far beyond the file
+    std::string absurd_header = scale;
+    absurd_header.replace(4, 4, "\xFF\xFF\xFF\xFF");  // header length
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"not MIDI", "RIFF....WAVE"},
+        {"header only", "MThd"},
+        {"truncated", scale.substr(0, scale.size() - 5)},
+        {"absurd track length", absurd_track},
+        {"absurd header length", absurd_header},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::OutputCapture capture;
+        EXPECT_EQ(MidiSongParser("en_US", Warnings::SHOWN).parse_midi({c.bytes}), Lines{});
+        EXPECT_THAT(capture.take(),
+                    testing::StartsWith("\n***ERROR: the file was not recognised as a MIDI file"));
+        const MidiSongParser quiet;
+        EXPECT_EQ(quiet.find_key({c.bytes}), Lines{});
+        EXPECT_EQ(quiet.collect_notes({c.bytes}), std::nullopt);
+        EXPECT_EQ(capture.take(), "");
+    }
+}
+
+}  // namespace
+}  // namespace tavri::parsers
