@@ -14,6 +14,7 @@
 #include "maker/song_bundle_payload.h"
 #include "model/resources.h"
 #include "parsers/music_theory.h"
+#include "render/json/tavrijson_song_renderer.h"
 #include "render/render_song.h"
 #include "support/app_root.h"
 #include "support/output.h"
@@ -114,7 +115,8 @@ MusicSheetMaker::MusicSheetMaker(MakerSettings settings)
       m_song_in_dir(settings.song_in_dir.value_or(m_application_root / "test_songs")),
       m_song_out_dir(settings.song_out_dir.value_or(m_application_root / "songs_out")),
       m_render_modes_disabled(modes_without_renderer()),
-      m_tavrijson_url_api(std::move(settings.tavrijson_url_api)) {}
+      m_tavrijson_url_api(std::move(settings.tavrijson_url_api)),
+      m_json_url_generator(&render::json::generate_url) {}
 
 std::string MusicSheetMaker::get_name() const {
     return std::string(resources::MUSIC_MAKER_NAME);
