@@ -1,29 +1,150 @@
 #include "app/run.h"
 
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <optional>
+
 #include <fmt/core.h>
 
-#include <exception>
-
+#include "app/command_line_player.h"
 #include "app/config.h"
+#include "dialogue/communicator.h"
+#include "dialogue/errors.h"
+#include "dialogue/query_memory.h"
+#include "maker/music_sheet_maker.h"
+#include "model/resources.h"
+#include "render/render_song.h"
+#include "support/app_root.h"
 #include "support/output.h"
 
 namespace tavri::app {
+namespace {
 
-int run(int argc, char** argv) {
+namespace fs = std::filesystem;
+
+constexpr std::string_view USER_FILES_FOLDER = "tavrimusic";
+constexpr std::string_view SONG_IN_FOLDER = "test_songs";
+constexpr std::string_view SONG_OUT_FOLDER = "songs_out";
+constexpr std::string_view BATCH_FOLDER = "batch_songs";
+constexpr std::string_view PREFERENCES_FILE = "tavrimusic_preferences.yaml";
+
+struct Folders {
+    fs::path song_in;
+    fs::path song_out;
+    fs::path batch;
+    fs::path preferences;
+};
+
+[[nodiscard]] fs::path home_folder() {
+    const char* home = std::getenv("HOME");
+    return home != nullptr && *home != '\0' ? fs::path(home) : fs::current_path();
+}
+
+// "tavrimusic" in the home folder, created with its parents when missing.
+[[nodiscard]] fs::path settle_user_files_root() {
+    fs::path root = home_folder() / USER_FILES_FOLDER;
+    fs::create_directories(root);
+    return root;
+}
+
+[[nodiscard]] fs::path chosen_or(const std::optional<std::string>& chosen, const fs::path& fallback) {
+    return chosen ? fs::path(*chosen) : fallback;
+}
+
+[[nodiscard]] Folders settle_folders(const Configuration& configuration, const fs::path& user_root) {
+    return {.song_in = chosen_or(configuration.song_dir_in, user_root / SONG_IN_FOLDER),
+            .song_out = chosen_or(configuration.song_dir_out, user_root / SONG_OUT_FOLDER),
+            .batch = chosen_or(configuration.batch_dir, user_root / BATCH_FOLDER),
+            .preferences = chosen_or(configuration.pref_file, user_root / PREFERENCES_FILE)};
+}
+
+// The player asks the maker for a song; the maker's questions come back to the player.
+void make_song(CommandLinePlayer& player, maker::MusicSheetMaker& maker) {
+    const dialogue::QueryPtr query = player.communicator().send_stock_query("create_song", maker);
+    maker.execute_queries(query);
+}
+
+void report_input_end(const InputEndedError& error) {
+    support::print(fmt::format("\n***ERROR: {}\n", error.what()));
+}
+
+// One song per batch file. A song whose answers run out is abandoned and the next file goes
+// on; the run then ends with ERROR_STATUS.
+[[nodiscard]] int run_batch(CommandLinePlayer& player, maker::MusicSheetMaker& maker, const fs::path& batch_folder) {
+    int status = 0;
+    const std::vector<fs::path> songs = player.fetch_yaml_songs(batch_folder);
+    for (const fs::path& song : songs) {
+        static_cast<void>(player.load_yaml_song(song));
+        try {
+            make_song(player, maker);
+        } catch (const InputEndedError& error) {
+            report_input_end(error);
+            status = ERROR_STATUS;
+        }
+        maker.communicator().memory().flush();
+        player.communicator().memory().flush();
+    }
+    return status;
+}
+
+[[nodiscard]] int run_dialogue(const Configuration& configuration, std::unique_ptr<support::ConsoleInput> input) {
+    const fs::path user_root = settle_user_files_root();
+    const Folders folders = settle_folders(configuration, user_root);
+    static_cast<void>(model::resources::set_up_font());
+    render::install_song_renderers();
+
+    CommandLinePlayer player(std::nullopt, folders.preferences, std::move(input));
+    std::optional<maker::UploadSetting> upload;
+    if (!configuration.batch_mode && configuration.tavrijson_url) {
+        upload = *configuration.tavrijson_url;
+    }
+    maker::MusicSheetMaker maker({.locale = player.get_locale(),
+                                  .application_root = support::app_root(),
+                                  .song_in_dir = folders.song_in,
+                                  .song_out_dir = folders.song_out,
+                                  .tavrijson_url_api = std::move(upload)});
     try {
-        const Configuration configuration = get_configuration(parse_args(argc, argv));
-        static_cast<void>(configuration);
+        if (configuration.batch_mode) {
+            const int status = run_batch(player, maker, folders.batch);
+            support::print("\n");
+            return status;
+        }
+        make_song(player, maker);
+        support::print("\n");
         return 0;
+    } catch (const InputEndedError& error) {
+        report_input_end(error);
+        return ERROR_STATUS;
+    } catch (const dialogue::QueriesExecutionAbort& abort) {
+        support::print(fmt::format("\n{}\n", abort.what()));
+        return 0;
+    }
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::unique_ptr<support::ConsoleInput> input) {
+    try {
+        return run_dialogue(get_configuration(parse_args(args)), std::move(input));
     } catch (const ConfigExit& exit) {
         support::print(exit.output());
         return exit.status();
     } catch (const std::exception& error) {
-        support::print(fmt::format("***ERROR: {}\n", error.what()));
-        return 1;
+        support::print(fmt::format("\n***ERROR: {}\n", error.what()));
+        return ERROR_STATUS;
     } catch (...) {
-        support::print("***ERROR: unknown error\n");
-        return 1;
+        support::print("\n***ERROR: unknown error\n");
+        return ERROR_STATUS;
     }
+}
+
+int run(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
+    }
+    return run(args, support::make_console_input());
 }
 
 }  // namespace tavri::app

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <sstream>
 
 #include "support/output.h"
 
@@ -34,8 +37,25 @@ Outcome run_with(std::vector<std::string> args) {
     return {status, capture.take()};
 }
 
-TEST(Run, NoOptionsExitsZero) {
-    EXPECT_EQ(run_with({}).status, 0);
+// An interactive run whose keyboard input is empty, in a fresh home folder.
+TEST(Run, KeyboardInputEndingAbandonsTheSong) {
+    const fs::path home = fs::temp_directory_path() /
+                          fmt::format("tavri_run_home_{}", ::testing::UnitTest::GetInstance()->random_seed());
+    fs::create_directories(home);
+    const char* previous = std::getenv("HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("HOME", home.c_str(), 1);
+    std::istringstream keyboard("");
+    support::OutputCapture capture;
+
+    const int status = run({}, std::make_unique<support::StreamInput>(keyboard));
+
+    ::setenv("HOME", saved.c_str(), 1);
+    EXPECT_EQ(status, ERROR_STATUS);
+    EXPECT_THAT(capture.take(),
+                HasSubstr("***ERROR: input ended while waiting for an answer to 'instrument_type'"));
+    EXPECT_TRUE(fs::is_directory(home / "tavrimusic"));
+    fs::remove_all(home);
 }
 
 TEST(Run, HelpExitsZero) {
