@@ -1,0 +1,65 @@
+# Shared by the end-to-end tests: each test runs the built program (given as $1) in a fresh
+# home folder, so that the user files root and every default folder start empty.
+set -euo pipefail
+
+PROGRAM="$(realpath "$1")"
+SOURCE_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+DATA="$SOURCE_DIR/tests/data/e2e"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/tavri_e2e.XXXXXX")"
+trap 'rm -rf "$WORK"' EXIT
+export HOME="$WORK/home"
+export LC_ALL=C.UTF-8
+unset LANG LANGUAGE TAVRIMUSIC_API_URL
+mkdir -p "$HOME" "$WORK/batch" "$WORK/out"
+
+OUTPUT=""
+STATUS=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "----- program output -----" >&2
+  echo "$OUTPUT" >&2
+  exit 1
+}
+
+# Runs the program with the given options, nothing on standard input; keeps its output and status.
+run_program() {
+  STATUS=0
+  OUTPUT="$(cd "$WORK" && "$PROGRAM" "$@" </dev/null 2>&1)" || STATUS=$?
+}
+
+# Runs a batch over $WORK/batch with songs from $1 (default: the fixture songs) into $WORK/out.
+run_batch() {
+  local songs="${1:-$DATA/songs}"
+  run_program -b --batch_dir "$WORK/batch" --in_dir "$songs" --out_dir "$WORK/out"
+}
+
+# Writes a batch file: $1 the file name, standard input its YAML.
+batch_file() {
+  cat >"$WORK/batch/$1"
+}
+
+expect_status() {
+  [ "$STATUS" -eq "$1" ] || fail "exit status $STATUS, expected $1"
+}
+
+expect_output() {
+  grep -qF -- "$1" <<<"$OUTPUT" || fail "output lacks: $1"
+}
+
+expect_no_output() {
+  if grep -qF -- "$1" <<<"$OUTPUT"; then fail "output has: $1"; fi
+}
+
+# Number of lines of the output holding the text.
+count_output() {
+  grep -cF -- "$1" <<<"$OUTPUT" || true
+}
+
+expect_file() {
+  [ -f "$1" ] || fail "missing file $1 (have: $(ls "$(dirname "$1")" 2>/dev/null | tr '\n' ' '))"
+}
+
+expect_same() {
+  diff -u "$1" "$2" >&2 || fail "$2 differs from $1"
+}
