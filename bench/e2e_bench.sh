@@ -22,17 +22,15 @@ for ((i = 0; i < 100; i++)); do
   grep -q '^song_title:' "$work/batch/song_$i.yaml" || sed -i "s/^keep_meta: .*/keep_meta: \"no\"\nsong_title: Song $i\noriginal_artist: Bench\ntranscript_writer:/" "$work/batch/song_$i.yaml"
 done
 
-now_ns() { date +%s%N; }
-
 # Median wall time in ms of a command run $repetitions times.
 median_ms() {
   local times=()
   for ((r = 0; r < repetitions; r++)); do
     local start end
-    start=$(now_ns)
+    start=${EPOCHREALTIME/[.,]/}  # microseconds, without starting a process
     "$@" >/dev/null 2>&1 </dev/null || { echo "command failed: $*" >&2; exit 1; }
-    end=$(now_ns)
-    times+=($(((end - start) / 1000)))
+    end=${EPOCHREALTIME/[.,]/}
+    times+=($((end - start)))
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] / 1000 }'
 }

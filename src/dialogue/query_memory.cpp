@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "dialogue/errors.h"
 #include "dialogue/reply.h"
@@ -395,31 +396,52 @@ const std::vector<QueryPtr>& QueryMemory::topological_sort() {
         return m_queries;
     }
     // Positions in the store stand for the queries, so that a query stored twice is placed twice.
+    // Each position waits for its prerequisites, one occurrence of a query per placement of it;
+    // the index of dependants keeps the sort linear in the number of prerequisites.
+    struct Waiting {
+        std::size_t position;
+        std::size_t occurrences;
+    };
+    std::unordered_map<const Query*, std::vector<Waiting>> dependants;
+    std::vector<std::size_t> pending(count);
     std::deque<std::size_t> ready;
-    std::vector<std::vector<QueryPtr>> pending(count);
     for (std::size_t i = 0; i < count; ++i) {
-        pending[i] = m_queries[i]->get_prerequisites();
-        if (pending[i].empty()) {
+        const std::vector<QueryPtr>& prerequisites = m_queries[i]->get_prerequisites();
+        pending[i] = prerequisites.size();
+        if (pending[i] == 0) {
             ready.push_back(i);
+        }
+        for (const QueryPtr& prerequisite : prerequisites) {
+            std::vector<Waiting>& waiting = dependants[prerequisite.get()];
+            if (!waiting.empty() && waiting.back().position == i) {
+                ++waiting.back().occurrences;
+            } else {
+                waiting.push_back({i, 1});
+            }
         }
     }
     if (ready.empty()) {
         throw QueryMemoryError("Queries have a circular dependency");
     }
     std::vector<QueryPtr> sorted;
+    sorted.reserve(count);
     std::size_t passes = 0;
     while (!ready.empty() && passes < count * count) {
         ++passes;
-        const QueryPtr placed = m_queries[ready.front()];
+        const QueryPtr& placed = m_queries[ready.front()];
         ready.pop_front();
         sorted.push_back(placed);
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto found = std::ranges::find(pending[i], placed);
-            if (found != pending[i].end()) {
-                pending[i].erase(found);
-                if (pending[i].empty()) {
-                    ready.push_back(i);
-                }
+        const auto found = dependants.find(placed.get());
+        if (found == dependants.end()) {
+            continue;
+        }
+        for (Waiting& waiting : found->second) {
+            if (waiting.occurrences == 0) {
+                continue;
+            }
+            --waiting.occurrences;
+            if (--pending[waiting.position] == 0) {
+                ready.push_back(waiting.position);
             }
         }
     }

@@ -162,6 +162,12 @@ TEST_F(QueryMemoryTest, TopologicalSort) {
     m_memory.flush();
     EXPECT_EQ(m_memory.queries(), (std::vector<QueryPtr>{a, b, c}));
 
+    // A prerequisite listed twice waits for two placements: the query stored twice.
+    const QueryPtr twice = open("twice", ReplyType::TEXT, {a, a});
+    QueryMemory doubled(&m_player);
+    doubled.store({twice, a, a});
+    EXPECT_EQ(doubled.topological_sort(), (std::vector<QueryPtr>{a, a, twice}));
+
     const QueryPtr outside = open("outside");  // never stored: its dependants cannot be placed
     const struct {
         const char* label;
@@ -173,6 +179,9 @@ TEST_F(QueryMemoryTest, TopologicalSort) {
          "Queries have a circular dependency"},
         {"a query that cannot be placed",
          {open("f"), open("y", ReplyType::TEXT, {outside}), b},
+         "Topological sort has failed at i=1"},
+        {"a prerequisite listed twice but stored once",
+         {twice, a},
          "Topological sort has failed at i=1"},
     };
     for (const auto& failure : failures) {
