@@ -1,0 +1,50 @@
+# Broken song files given as notes files: a MIDI file cut short reads as an empty song after
+# its error line, and the player's "no" ends the run in order; a JSON recording whose fields have
+# the wrong types ends the run with the importer's error. Neither crashes nor writes a sheet.
+source "$(dirname "$0")/lib/common.bash" "$1"
+
+songs="$WORK/songs"
+mkdir -p "$songs"
+
+answers() {  # $1 notes file
+  batch_file song.yaml <<YAML
+instrument_type: harp
+notes_file: $1
+recommended_key:
+octave_shift:
+empty_song: "no"
+render_modes: tavriascii
+song_title: Hostile
+original_artist: Broken
+transcript_writer:
+YAML
+}
+
+# A header announcing two tracks, then a track chunk that stops within its first event.
+printf 'MThd\0\0\0\6\0\1\0\2\1\340MTrk\0\0\0\100\0\377' >"$songs/cut.mid"
+answers cut.mid
+run_batch "$songs"
+expect_status 0
+expect_output "Your song is written in this notation: MIDI file."
+expect_output "***ERROR: the file was not recognised as a MIDI file"
+expect_output "Your song has no notes at all."
+expect_output "Execution aborted by the player."
+[ -z "$(ls "$WORK/out")" ] || fail "an aborted song wrote files"
+
+# Each recording is detected as JSON (a song object) and refused when its notes are read.
+wrong_types=(
+  '[{"name": 5, "songNotes": [{"time": "soon", "key": 5}]}]'
+  '{"name": "x", "columns": [[0, [["a", "1"]]]]}'
+  '{"name": "x", "columns": [["fast", [[1, "1"]]]]}'
+  '{"name": "x", "notes": {"1": [0, 100, "1"]}}'
+)
+for recording in "${wrong_types[@]}"; do
+  echo "$recording" >"$songs/wrong.json.txt"
+  answers wrong.json.txt
+  run_batch "$songs"
+  expect_status 1
+  expect_output "Your song is written in this notation: JSON song recording."
+  expect_output "***ERROR: JSON file contains an invalid music sheet format."
+  expect_no_output "input ended"
+  [ -z "$(ls "$WORK/out")" ] || fail "a refused recording wrote files: $recording"
+done

@@ -1,0 +1,128 @@
+# Harp songs written as a JSON recording and as a MIDI file, then read back by the program as
+# song files: the notation is detected, the questions that do not apply are skipped, and the
+# notes come back.
+#
+# What is compared, from the text outputs (grid notation):
+# - JSON: the metadata lines (title, artist, transcript, key: the recording carries them and
+#   they are kept) and the note lines, exactly. A run of two pauses comes back as ".*2", and the
+#   recording's single unnamed layer as the mark "==Layer 1".
+# - MIDI: the note lines, exactly, after the importer's octave normalisation: it writes the
+#   lowest note of a track in the first octave. The first song holds A1, the lowest key, so
+#   its notes come back unchanged; the second lies in the upper octave (lowest B3, the
+#   harp's middle C) and comes back one octave lower, every key seven places lower in grid
+#   order. The metadata lines, answered again, match the original's.
+source "$(dirname "$0")/lib/common.bash" "$1"
+
+songs="$WORK/songs"
+mkdir -p "$songs" "$WORK/from_json" "$WORK/from_midi"
+harp_notes='A1 B2C3 . C5 A2B2 . . B4 A1C1C5 C3'
+high_notes='B3 B4 C2 C3C4 . C5'
+high_notes_lowered='A1 A2 A5 B1B2 . B3'
+echo "$harp_notes" >"$songs/harp.txt"
+echo "$high_notes" >"$songs/high.txt"
+
+# The note lines of a text output: neither metadata, lyrics, layer marks nor blank lines.
+note_lines() {
+  grep -v -e '^#' -e '^==' -e '^$' "$1" || true
+}
+
+metadata_lines() {
+  grep '^#\$' "$1" || true
+}
+
+expect_lines() {  # $1 what, $2 expected, $3 actual
+  [ "$2" = "$3" ] || fail "$1: expected [$2], got [$3]"
+}
+
+# 1. Both songs written as JSON, MIDI and grid text in one batch run (the high song reads as
+# English notes too, so its notation is asked).
+for song in harp high; do
+  batch_file "$song.yaml" <<YAML
+instrument_type: harp
+notes_file: $song.txt
+musical_notation: tavri
+recommended_key:
+render_modes: tavrijson midi tavriascii
+song_bpm:
+song_title: $song
+original_artist: Round
+transcript_writer:
+YAML
+done
+run_batch "$songs"
+expect_status 0
+for song in harp high; do
+  for extension in .json.txt .mid _tavriABC15.txt; do
+    expect_file "$WORK/out/Round__$song$extension"
+  done
+done
+expect_lines "grid text of the harp song" "$harp_notes" "$(note_lines "$WORK/out/Round__harp_tavriABC15.txt")"
+expect_lines "grid text of the high song" "$high_notes" "$(note_lines "$WORK/out/Round__high_tavriABC15.txt")"
+rm "$WORK/batch/"*.yaml
+
+# 2. The JSON recordings read back. Neither the notation (detected), the octave shift (the grid
+# has none) nor the title, artist and transcript (kept from the recording) may be asked: the
+# answer files do not hold them, so asking would end the song.
+for song in harp high; do
+  batch_file "$song.yaml" <<YAML
+instrument_type: harp
+notes_file: Round__$song.json.txt
+recommended_key:
+render_modes: tavriascii
+keep_meta: "yes"
+YAML
+done
+run_program -b --batch_dir "$WORK/batch" --in_dir "$WORK/out" --out_dir "$WORK/from_json"
+expect_status 0
+expect_no_output "ERROR"
+[ "$(count_output "Your song is written in this notation: JSON song recording.")" -eq 2 ] ||
+  fail "expected the JSON notation detected twice"
+[ "$(count_output "(Opened the song file $WORK/out/Round__")" -eq 2 ] || fail "expected two opened files"
+[ "$(count_output "Enter the musical key of the song")" -eq 2 ] || fail "expected the key asked twice"
+[ "$(count_output "Do you want to use them?")" -eq 2 ] || fail "expected the metadata offered twice"
+expect_no_output "Choose the notation your song is written in"
+expect_no_output "Enter the octave shift"
+for song in harp high; do
+  original="$WORK/out/Round__${song}_tavriABC15.txt"
+  read_back="$WORK/from_json/Round__${song}_tavriABC15.txt"
+  expect_file "$read_back"
+  expect_lines "metadata of the $song song from JSON" "$(metadata_lines "$original")" "$(metadata_lines "$read_back")"
+  grep -qx '==Layer 1' "$read_back" || fail "no layer mark in $read_back"
+done
+expect_lines "harp song from JSON" "${harp_notes/. . /.*2 }" "$(note_lines "$WORK/from_json/Round__harp_tavriABC15.txt")"
+expect_lines "high song from JSON" "$high_notes" "$(note_lines "$WORK/from_json/Round__high_tavriABC15.txt")"
+rm "$WORK/batch/"*.yaml
+
+# 3. The MIDI files read back. The key comes from the file's key signature and the notation is
+# detected, so neither is asked; the octave shift is (the English notes the importer writes
+# have octaves), and so is keeping the file's metadata lines, which are refused here.
+for song in harp high; do
+  batch_file "$song.yaml" <<YAML
+instrument_type: harp
+notes_file: Round__$song.mid
+octave_shift:
+render_modes: tavriascii
+keep_meta: "no"
+song_title: $song
+original_artist: Round
+transcript_writer:
+YAML
+done
+run_program -b --batch_dir "$WORK/batch" --in_dir "$WORK/out" --out_dir "$WORK/from_midi"
+expect_status 0
+expect_no_output "ERROR"
+[ "$(count_output "Your song is written in this notation: MIDI file.")" -eq 2 ] ||
+  fail "expected the MIDI notation detected twice"
+[ "$(count_output "Your song is in the key of C.")" -eq 2 ] || fail "expected the key C found twice"
+[ "$(count_output "Enter the octave shift")" -eq 2 ] || fail "expected the octave shift asked twice"
+[ "$(count_output "Do you want to use them?")" -eq 2 ] || fail "expected the metadata offered twice"
+expect_no_output "Choose the notation your song is written in"
+expect_no_output "Enter the musical key of the song"
+for song in harp high; do
+  original="$WORK/out/Round__${song}_tavriABC15.txt"
+  read_back="$WORK/from_midi/Round__${song}_tavriABC15.txt"
+  expect_file "$read_back"
+  expect_lines "metadata of the $song song from MIDI" "$(metadata_lines "$original")" "$(metadata_lines "$read_back")"
+done
+expect_lines "harp song from MIDI" "$harp_notes" "$(note_lines "$WORK/from_midi/Round__harp_tavriABC15.txt")"
+expect_lines "high song from MIDI" "$high_notes_lowered" "$(note_lines "$WORK/from_midi/Round__high_tavriABC15.txt")"
