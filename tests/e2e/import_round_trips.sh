@@ -4,20 +4,23 @@
 #
 # What is compared, from the text outputs (grid notation):
 # - JSON: the metadata lines (title, artist, transcript, key: the recording carries them and
-#   they are kept) and the note lines, exactly. A run of two pauses comes back as ".*2", and the
-#   recording's single unnamed layer as the mark "==Layer 1".
-# - MIDI: the note lines, exactly, after the importer's octave normalisation: it writes the
-#   lowest note of a track in the first octave. The first song holds A1, the lowest key, so
-#   its notes come back unchanged; the second lies in the upper octave (lowest B3, the
-#   harp's middle C) and comes back one octave lower, every key seven places lower in grid
-#   order. The metadata lines, answered again, match the original's.
+#   they are kept) and the note lines, exactly. Both file forms spell some notes their own way:
+#   a repeated chord ("*2") comes back written twice, a run of two pauses as ".*2", and the
+#   recording's single unnamed layer gets the mark "==Layer 1".
+# - MIDI: the metadata lines, answered again, and the note lines, exactly, after the importer's
+#   octave normalisation: it writes the lowest note of a track in the first octave. The first
+#   song holds A1, the lowest key, so its notes come back in place (the repeat written twice);
+#   the second lies in the upper octave (lowest B3, the harp's middle C) and comes back one
+#   octave lower, every key seven places lower in grid order.
 source "$(dirname "$0")/lib/common.bash" "$1"
 
 songs="$WORK/songs"
 mkdir -p "$songs" "$WORK/from_json" "$WORK/from_midi"
-harp_notes='A1 B2C3 . C5 A2B2 . . B4 A1C1C5 C3'
+harp_notes='A1 B2C3 . C5 A2B2*2 . . B4 A1C1C5 C3'
+harp_from_json='A1 B2C3 . C5 A2B2 A2B2 .*2 B4 A1C1C5 C3'
+harp_from_midi='A1 B2C3 . C5 A2B2 A2B2 . . B4 A1C1C5 C3'
 high_notes='B3 B4 C2 C3C4 . C5'
-high_notes_lowered='A1 A2 A5 B1B2 . B3'
+high_from_midi='A1 A2 A5 B1B2 . B3'
 echo "$harp_notes" >"$songs/harp.txt"
 echo "$high_notes" >"$songs/high.txt"
 
@@ -89,7 +92,7 @@ for song in harp high; do
   expect_lines "metadata of the $song song from JSON" "$(metadata_lines "$original")" "$(metadata_lines "$read_back")"
   grep -qx '==Layer 1' "$read_back" || fail "no layer mark in $read_back"
 done
-expect_lines "harp song from JSON" "${harp_notes/. . /.*2 }" "$(note_lines "$WORK/from_json/Round__harp_tavriABC15.txt")"
+expect_lines "harp song from JSON" "$harp_from_json" "$(note_lines "$WORK/from_json/Round__harp_tavriABC15.txt")"
 expect_lines "high song from JSON" "$high_notes" "$(note_lines "$WORK/from_json/Round__high_tavriABC15.txt")"
 rm "$WORK/batch/"*.yaml
 
@@ -124,5 +127,5 @@ for song in harp high; do
   expect_file "$read_back"
   expect_lines "metadata of the $song song from MIDI" "$(metadata_lines "$original")" "$(metadata_lines "$read_back")"
 done
-expect_lines "harp song from MIDI" "$harp_notes" "$(note_lines "$WORK/from_midi/Round__harp_tavriABC15.txt")"
-expect_lines "high song from MIDI" "$high_notes_lowered" "$(note_lines "$WORK/from_midi/Round__high_tavriABC15.txt")"
+expect_lines "harp song from MIDI" "$harp_from_midi" "$(note_lines "$WORK/from_midi/Round__harp_tavriABC15.txt")"
+expect_lines "high song from MIDI" "$high_from_midi" "$(note_lines "$WORK/from_midi/Round__high_tavriABC15.txt")"

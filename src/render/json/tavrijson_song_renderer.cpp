@@ -135,19 +135,26 @@ Value TavrijsonSongRenderer::render_old_format(const JsonLayers& layers) const {
 
 Value TavrijsonSongRenderer::render_to_new_format(const JsonLayers& layers) const {
     const TavrijsonInstrumentRenderer instrument_renderer(get_locale());
+    // Every repetition of an icon takes a column of its own, as it takes a beat of its own in
+    // the timed keys: a reader of the columns then plays it as often as the song does.
+    std::map<int, std::vector<const model::LineElement*>> places;
     std::size_t num_columns = 0;
     for (const auto& [number, layer] : layers) {
-        num_columns = std::max(num_columns, layer.elements.size());
+        std::vector<const model::LineElement*>& layer_places = places[number];
+        for (const model::LineElement* element : layer.elements) {
+            layer_places.insert(layer_places.end(), static_cast<std::size_t>(std::max(element->get_repeat(), 1)),
+                                element);
+        }
+        num_columns = std::max(num_columns, layer_places.size());
     }
     Value columns = Value::array();
     for (std::size_t c = 0; c < num_columns; ++c) {
         Value notes = Value::array();
-        for (const auto& [number, layer] : layers) {
-            if (c >= layer.elements.size()) {
+        for (const auto& [number, layer_places] : places) {
+            if (c >= layer_places.size()) {
                 continue;  // a shorter layer: an empty place
             }
-            for (Value& note :
-                 instrument_renderer.render(*layer.elements[c], number, 0, JsonVersion::NEW)) {
+            for (Value& note : instrument_renderer.render(*layer_places[c], number, 0, JsonVersion::NEW)) {
                 notes.push_back(std::move(note));
             }
         }

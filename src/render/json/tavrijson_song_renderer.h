@@ -49,7 +49,8 @@ public:
     // The timed-key form: layer after layer on one time line, every repetition of an icon one
     // beat after the one before.
     [[nodiscard]] support::json::Value render_old_format(const JsonLayers& layers) const;
-    // The column form: column c holds the c-th icon of every layer; repeats are not expanded.
+    // The column form: column c holds the c-th icon of every layer, each repetition of an icon
+    // counting as one icon.
     [[nodiscard]] support::json::Value render_to_new_format(const JsonLayers& layers) const;
 
     // Uploads a rendered recording with the API key and returns the answer's body, the link.

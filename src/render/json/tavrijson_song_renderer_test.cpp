@@ -79,9 +79,10 @@ TEST(TavrijsonSongRenderer, TimedKeysAndColumnsOfOneLayer) {
                 {306, "1Key4"},
                 {314, "1Key5"}}),
          Value::parse(R"([[0, [[0, "1"], [1, "1"], [2, "1"], [3, "1"], [4, "1"], [5, "1"]]]])")});
-    cases.push_back({"repeat", line_of(icon({{{0, 0}}}, 3)),
-                     notes({{272, "1Key0"}, {545, "1Key0"}, {818, "1Key0"}}),
-                     Value::parse(R"([[0, [[0, "1"]]]])")});
+    // A1*3 then B1: every repetition gets a column, as it gets a beat in the timed keys.
+    cases.push_back({"repeat", line_of(icon({{{0, 0}}}, 3), icon({{{1, 0}}})),
+                     notes({{272, "1Key0"}, {545, "1Key0"}, {818, "1Key0"}, {1090, "1Key5"}}),
+                     Value::parse(R"([[0, [[0, "1"]]], [0, [[0, "1"]]], [0, [[0, "1"]]], [0, [[5, "1"]]]])")});
     cases.push_back({"silent", line_of(icon({}), icon({{{0, 0}}})), notes({{545, "1Key0"}}),
                      Value::parse(R"([[0, []], [0, [[0, "1"]]]])")});
     cases.push_back({"broken", line_of(broken({{{0, 0}}}), icon({{{0, 1}}})),
