@@ -11,8 +11,10 @@ namespace {
 using model::InputMode;
 using model::RenderMode;
 
-model::Song parse(InputMode mode, const std::vector<std::string>& lines) {
+model::Song parse(InputMode mode, const std::vector<std::string>& lines,
+                  model::InstrumentType instrument = model::InstrumentType::HARP) {
     SongParser parser("en_US");
+    parser.set_instrument_type(instrument);
     parser.set_input_mode(mode);
     return parser.parse_song(lines, "C");
 }
@@ -71,6 +73,23 @@ TEST(ImportRoundTripTest, JsonRecordingReadsBackAsTheSameGridText) {
     model::Song read_back = parse(InputMode::TAVRIJSON, split_song_text(recording));
     EXPECT_EQ(render_one(read_back, RenderMode::TAVRIASCII),
               render_one(song, RenderMode::TAVRIASCII));
+}
+
+TEST(ImportRoundTripTest, DrumRecordingReadsBackAsTheSameDrumKeys) {
+    if (!render::has_renderer(RenderMode::TAVRIJSON)) {
+        GTEST_SKIP() << "no JSON output";
+    }
+    // The second row, B1 to B4, is where harp and drum key numbers part.
+    model::Song song = parse(InputMode::TAVRI, split_song_text("A1 B1B4 . A4 B2*2 B3"),
+                             model::InstrumentType::DRUM);
+    const std::string recording = render_one(song, RenderMode::TAVRIJSON);
+
+    const model::Song read_back =
+        parse(InputMode::TAVRIJSON, split_song_text(recording), model::InstrumentType::DRUM);
+    EXPECT_EQ(read_back.get_num_broken(), 0U);
+    EXPECT_EQ(notes_of(read_back),
+              notes_of(parse(InputMode::TAVRI, split_song_text("A1 B1B4 . A4 B2 B2 B3"),
+                             model::InstrumentType::DRUM)));
 }
 
 TEST(ImportRoundTripTest, MidiFileReadsBackAsTheSameNotes) {

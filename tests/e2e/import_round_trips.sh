@@ -1,4 +1,4 @@
-# Harp songs written as a JSON recording and as a MIDI file, then read back by the program as
+# Harp and drum songs written as a JSON recording and as a MIDI file, then read back by the program as
 # song files: the notation is detected, the questions that do not apply are skipped, and the
 # notes come back.
 #
@@ -12,6 +12,8 @@
 #   song holds A1, the lowest key, so its notes come back in place (the repeat written twice);
 #   the second lies in the upper octave (lowest B3, the harp's middle C) and comes back one
 #   octave lower, every key seven places lower in grid order.
+# The drum song, which holds its lowest key A1, comes back unchanged from both: its keys keep
+# the drum's own numbering in the recording.
 source "$(dirname "$0")/lib/common.bash" "$1"
 
 songs="$WORK/songs"
@@ -21,8 +23,14 @@ harp_from_json='A1 B2C3 . C5 A2B2 A2B2 .*2 B4 A1C1C5 C3'
 harp_from_midi='A1 B2C3 . C5 A2B2 A2B2 . . B4 A1C1C5 C3'
 high_notes='B3 B4 C2 C3C4 . C5'
 high_from_midi='A1 A2 A5 B1B2 . B3'
+drum_notes='A1 B1B4 . A4 B2 B3'
 echo "$harp_notes" >"$songs/harp.txt"
 echo "$high_notes" >"$songs/high.txt"
+echo "$drum_notes" >"$songs/drum.txt"
+
+instrument() {
+  if [ "$1" = drum ]; then echo drum; else echo harp; fi
+}
 
 # The note lines of a text output: neither metadata, lyrics, layer marks nor blank lines.
 note_lines() {
@@ -39,9 +47,9 @@ expect_lines() {  # $1 what, $2 expected, $3 actual
 
 # 1. Both songs written as JSON, MIDI and grid text in one batch run (the high song reads as
 # English notes too, so its notation is asked).
-for song in harp high; do
+for song in harp high drum; do
   batch_file "$song.yaml" <<YAML
-instrument_type: harp
+instrument_type: $(instrument "$song")
 notes_file: $song.txt
 musical_notation: tavri
 recommended_key:
@@ -54,21 +62,22 @@ YAML
 done
 run_batch "$songs"
 expect_status 0
-for song in harp high; do
+for song in harp high drum; do
   for extension in .json.txt .mid _tavriABC15.txt; do
     expect_file "$WORK/out/Round__$song$extension"
   done
 done
 expect_lines "grid text of the harp song" "$harp_notes" "$(note_lines "$WORK/out/Round__harp_tavriABC15.txt")"
 expect_lines "grid text of the high song" "$high_notes" "$(note_lines "$WORK/out/Round__high_tavriABC15.txt")"
+expect_lines "grid text of the drum song" "$drum_notes" "$(note_lines "$WORK/out/Round__drum_tavriABC15.txt")"
 rm "$WORK/batch/"*.yaml
 
 # 2. The JSON recordings read back. Neither the notation (detected), the octave shift (the grid
 # has none) nor the title, artist and transcript (kept from the recording) may be asked: the
 # answer files do not hold them, so asking would end the song.
-for song in harp high; do
+for song in harp high drum; do
   batch_file "$song.yaml" <<YAML
-instrument_type: harp
+instrument_type: $(instrument "$song")
 notes_file: Round__$song.json.txt
 recommended_key:
 render_modes: tavriascii
@@ -78,14 +87,14 @@ done
 run_program -b --batch_dir "$WORK/batch" --in_dir "$WORK/out" --out_dir "$WORK/from_json"
 expect_status 0
 expect_no_output "ERROR"
-[ "$(count_output "Your song is written in this notation: JSON song recording.")" -eq 2 ] ||
-  fail "expected the JSON notation detected twice"
-[ "$(count_output "(Opened the song file $WORK/out/Round__")" -eq 2 ] || fail "expected two opened files"
-[ "$(count_output "Enter the musical key of the song")" -eq 2 ] || fail "expected the key asked twice"
-[ "$(count_output "Do you want to use them?")" -eq 2 ] || fail "expected the metadata offered twice"
+[ "$(count_output "Your song is written in this notation: JSON song recording.")" -eq 3 ] ||
+  fail "expected the JSON notation detected three times"
+[ "$(count_output "(Opened the song file $WORK/out/Round__")" -eq 3 ] || fail "expected three opened files"
+[ "$(count_output "Enter the musical key of the song")" -eq 3 ] || fail "expected the key asked three times"
+[ "$(count_output "Do you want to use them?")" -eq 3 ] || fail "expected the metadata offered three times"
 expect_no_output "Choose the notation your song is written in"
 expect_no_output "Enter the octave shift"
-for song in harp high; do
+for song in harp high drum; do
   original="$WORK/out/Round__${song}_tavriABC15.txt"
   read_back="$WORK/from_json/Round__${song}_tavriABC15.txt"
   expect_file "$read_back"
@@ -94,14 +103,15 @@ for song in harp high; do
 done
 expect_lines "harp song from JSON" "$harp_from_json" "$(note_lines "$WORK/from_json/Round__harp_tavriABC15.txt")"
 expect_lines "high song from JSON" "$high_notes" "$(note_lines "$WORK/from_json/Round__high_tavriABC15.txt")"
+expect_lines "drum song from JSON" "$drum_notes" "$(note_lines "$WORK/from_json/Round__drum_tavriABC15.txt")"
 rm "$WORK/batch/"*.yaml
 
 # 3. The MIDI files read back. The key comes from the file's key signature and the notation is
 # detected, so neither is asked; the octave shift is (the English notes the importer writes
 # have octaves), and so is keeping the file's metadata lines, which are refused here.
-for song in harp high; do
+for song in harp high drum; do
   batch_file "$song.yaml" <<YAML
-instrument_type: harp
+instrument_type: $(instrument "$song")
 notes_file: Round__$song.mid
 octave_shift:
 render_modes: tavriascii
@@ -114,14 +124,14 @@ done
 run_program -b --batch_dir "$WORK/batch" --in_dir "$WORK/out" --out_dir "$WORK/from_midi"
 expect_status 0
 expect_no_output "ERROR"
-[ "$(count_output "Your song is written in this notation: MIDI file.")" -eq 2 ] ||
-  fail "expected the MIDI notation detected twice"
-[ "$(count_output "Your song is in the key of C.")" -eq 2 ] || fail "expected the key C found twice"
-[ "$(count_output "Enter the octave shift")" -eq 2 ] || fail "expected the octave shift asked twice"
-[ "$(count_output "Do you want to use them?")" -eq 2 ] || fail "expected the metadata offered twice"
+[ "$(count_output "Your song is written in this notation: MIDI file.")" -eq 3 ] ||
+  fail "expected the MIDI notation detected three times"
+[ "$(count_output "Your song is in the key of C.")" -eq 3 ] || fail "expected the key C found three times"
+[ "$(count_output "Enter the octave shift")" -eq 3 ] || fail "expected the octave shift asked three times"
+[ "$(count_output "Do you want to use them?")" -eq 3 ] || fail "expected the metadata offered three times"
 expect_no_output "Choose the notation your song is written in"
 expect_no_output "Enter the musical key of the song"
-for song in harp high; do
+for song in harp high drum; do
   original="$WORK/out/Round__${song}_tavriABC15.txt"
   read_back="$WORK/from_midi/Round__${song}_tavriABC15.txt"
   expect_file "$read_back"
@@ -129,3 +139,4 @@ for song in harp high; do
 done
 expect_lines "harp song from MIDI" "$harp_from_midi" "$(note_lines "$WORK/from_midi/Round__harp_tavriABC15.txt")"
 expect_lines "high song from MIDI" "$high_from_midi" "$(note_lines "$WORK/from_midi/Round__high_tavriABC15.txt")"
+expect_lines "drum song from MIDI" "$drum_notes" "$(note_lines "$WORK/from_midi/Round__drum_tavriABC15.txt")"

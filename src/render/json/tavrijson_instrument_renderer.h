@@ -37,8 +37,9 @@ public:
     // gives the one key "ERROR", a silent one nothing.
     // NEW: pairs [key index, layer in lower-case hexadecimal] of every frame, in frame order;
     // nothing for a broken or silent icon.
-    // Keys are numbered on the harp grid (five columns), drums included. Within a frame keys
-    // go by row, then column.
+    // Keys are numbered on the instrument's own grid (row × columns + column): 0 to 14 on
+    // the harp, 0 to 7 on the drum, so that a drum recording reads back as the same drum
+    // keys. Within a frame keys go by row, then column.
     [[nodiscard]] support::json::Value render_harp(const model::Harp& instrument, int layer_index,
                                                    double time,
                                                    JsonVersion version = JsonVersion::OLD) const;
@@ -61,7 +62,11 @@ private:
     [[nodiscard]] support::json::Value render_column_notes(const model::Harp& instrument,
                                                            int layer_index) const;
 
+    [[nodiscard]] const parsers::notes::TavriJson& note_parser_for(
+        const model::Harp& instrument) const;
+
     parsers::notes::TavriJson m_note_parser;
+    parsers::notes::TavriJson m_drum_note_parser;
 };
 
 }  // namespace tavri::render::json

@@ -142,7 +142,8 @@ Value TavrijsonSongRenderer::render_to_new_format(const JsonLayers& layers) cons
     for (const auto& [number, layer] : layers) {
         std::vector<const model::LineElement*>& layer_places = places[number];
         for (const model::LineElement* element : layer.elements) {
-            layer_places.insert(layer_places.end(), static_cast<std::size_t>(std::max(element->get_repeat(), 1)),
+            layer_places.insert(layer_places.end(),
+                                static_cast<std::size_t>(std::max(element->get_repeat(), 1)),
                                 element);
         }
         num_columns = std::max(num_columns, layer_places.size());
@@ -154,7 +155,8 @@ Value TavrijsonSongRenderer::render_to_new_format(const JsonLayers& layers) cons
             if (c >= layer_places.size()) {
                 continue;  // a shorter layer: an empty place
             }
-            for (Value& note : instrument_renderer.render(*layer_places[c], number, 0, JsonVersion::NEW)) {
+            for (Value& note :
+                 instrument_renderer.render(*layer_places[c], number, 0, JsonVersion::NEW)) {
                 notes.push_back(std::move(note));
             }
         }

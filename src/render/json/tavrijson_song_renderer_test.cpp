@@ -80,18 +80,20 @@ TEST(TavrijsonSongRenderer, TimedKeysAndColumnsOfOneLayer) {
                 {314, "1Key5"}}),
          Value::parse(R"([[0, [[0, "1"], [1, "1"], [2, "1"], [3, "1"], [4, "1"], [5, "1"]]]])")});
     // A1*3 then B1: every repetition gets a column, as it gets a beat in the timed keys.
-    cases.push_back({"repeat", line_of(icon({{{0, 0}}}, 3), icon({{{1, 0}}})),
-                     notes({{272, "1Key0"}, {545, "1Key0"}, {818, "1Key0"}, {1090, "1Key5"}}),
-                     Value::parse(R"([[0, [[0, "1"]]], [0, [[0, "1"]]], [0, [[0, "1"]]], [0, [[5, "1"]]]])")});
+    cases.push_back(
+        {"repeat", line_of(icon({{{0, 0}}}, 3), icon({{{1, 0}}})),
+         notes({{272, "1Key0"}, {545, "1Key0"}, {818, "1Key0"}, {1090, "1Key5"}}),
+         Value::parse(R"([[0, [[0, "1"]]], [0, [[0, "1"]]], [0, [[0, "1"]]], [0, [[5, "1"]]]])")});
     cases.push_back({"silent", line_of(icon({}), icon({{{0, 0}}})), notes({{545, "1Key0"}}),
                      Value::parse(R"([[0, []], [0, [[0, "1"]]]])")});
     cases.push_back({"broken", line_of(broken({{{0, 0}}}), icon({{{0, 1}}})),
                      notes({{272, "ERROR"}, {545, "1Key1"}}),
                      Value::parse(R"([[0, []], [0, [[1, "1"]]]])")});
-    // Drum keys are numbered on the harp grid: row 1 starts at 5.
+    // Drum keys are numbered on the drum's own grid: row 1 starts at 4, so reading the
+    // recording back as a drum song gives the same keys.
     cases.push_back({"drum", line_of(icon<model::Drum>({{{1, 0}}, {{1, 3}}})),
-                     notes({{272, "1Key5"}, {272, "1Key8"}}),
-                     Value::parse(R"([[0, [[5, "1"], [8, "1"]]]])")});
+                     notes({{272, "1Key4"}, {272, "1Key7"}}),
+                     Value::parse(R"([[0, [[4, "1"], [7, "1"]]]])")});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         model::Song song("en_US");
