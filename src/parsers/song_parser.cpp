@@ -8,7 +8,7 @@
 #include "lang/lang.h"
 #include "model/resources.h"
 #include "model/sheet_layout.h"
-#include "parsers/note_parser_factory.h"
+#include "parsers/notes/factory.h"
 #include "parsers/notes/jianpu.h"
 #include "parsers/song_text.h"
 #include "support/output.h"
@@ -109,7 +109,7 @@ void SongParser::set_instrument_type(model::InstrumentType type) {
     m_instrument_type = type;
     if (m_note_parser) {
         // Keep grids and instruments of one shape.
-        m_note_parser->set_shape(to_note_shape(model::get_shape(type)));
+        m_note_parser->set_shape(model::get_shape(type));
     }
 }
 
@@ -124,12 +124,12 @@ std::string SongParser::get_default_key() const {
 notes::NoteParserArgs SongParser::parser_args() const {
     notes::NoteParserArgs args;
     args.locale = m_locale;
-    args.shape = to_note_shape(model::get_shape(m_instrument_type));
+    args.shape = model::get_shape(m_instrument_type);
     return args;
 }
 
 void SongParser::set_input_mode(model::InputMode mode) {
-    auto parser = make_note_parser(mode, parser_args());
+    auto parser = notes::make_note_parser(mode, parser_args());
     if (!parser) {
         throw SongParserError(
             fmt::format("Cannot set input_mode: invalid input_mode: {}", model::member_name(mode)));
@@ -148,7 +148,7 @@ std::shared_ptr<const notes::NoteParser> SongParser::get_note_parser(
     if (!chosen) {
         throw SongParserError("Cannot make a note parser: no input_mode is set");
     }
-    return make_note_parser(*chosen, parser_args());
+    return notes::make_note_parser(*chosen, parser_args());
 }
 
 void SongParser::set_note_parser(std::optional<model::InputMode> mode) {
@@ -156,7 +156,7 @@ void SongParser::set_note_parser(std::optional<model::InputMode> mode) {
     if (!chosen) {
         throw SongParserError("Cannot set note_parser: no input_mode is set");
     }
-    auto parser = make_note_parser(*chosen, parser_args());
+    auto parser = notes::make_note_parser(*chosen, parser_args());
     if (!parser) {
         throw SongParserError(fmt::format("Cannot set note_parser: invalid input_mode: {}",
                                           model::member_name(*chosen)));
