@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/element_dispatch.h"
 #include "model/instruments.h"
 #include "model/sheet_layout.h"
 #include "support/output.h"
@@ -14,7 +15,7 @@ class ProbeRenderer : public InstrumentRenderer {
 public:
     ProbeRenderer() : InstrumentRenderer("en_US") {}
     std::string render(const model::LineElement& element, const std::string& tag) {
-        return dispatch(*this, element, tag);
+        return model::render_element(*this, element, tag);
     }
     std::string render_harp(const model::Harp& harp, const std::string& tag) {
         return "harp:" + harp.get_type() + tag;

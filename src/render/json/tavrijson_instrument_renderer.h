@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "model/element_dispatch.h"
 #include "model/instruments.h"
 #include "model/line_element.h"
 #include "model/sheet_layout.h"
@@ -28,7 +29,7 @@ public:
     [[nodiscard]] support::json::Value render(const model::LineElement& element, int layer_index,
                                               double time,
                                               JsonVersion version = JsonVersion::OLD) const {
-        return dispatch(*this, element, layer_index, time, version);
+        return model::render_element(*this, element, layer_index, time, version);
     }
 
     // OLD: objects {"time": ms, "key": "<layer>Key<index>"} from `time` on; the frames of a

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/element_dispatch.h"
 #include "model/instruments.h"
 #include "model/line_element.h"
 #include "model/sheet_layout.h"
@@ -30,7 +31,7 @@ public:
 
     // The messages of a harp or drum; nothing for lyrics, rules and layer marks.
     [[nodiscard]] MidiEvents render(const model::LineElement& element) const {
-        return dispatch(*this, element);
+        return model::render_element(*this, element);
     }
 
     // Every note of the icon starts 0.1 chord length after the previous icon. A chord

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "model/element_dispatch.h"
 #include "model/resources.h"
 
 namespace tavri::render::text {
@@ -13,7 +14,7 @@ AsciiInstrumentRenderer::AsciiInstrumentRenderer(std::optional<std::string> loca
 
 std::string AsciiInstrumentRenderer::render(const model::LineElement& element,
                                             const parsers::notes::NoteParser& note_parser) {
-    return dispatch(*this, element, note_parser);
+    return model::render_element(*this, element, note_parser);
 }
 
 std::string AsciiInstrumentRenderer::render_harp(const model::Harp& harp,
