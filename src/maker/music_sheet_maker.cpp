@@ -13,7 +13,6 @@
 #include "maker/music_sheet_maker_error.h"
 #include "maker/song_bundle_payload.h"
 #include "model/resources.h"
-#include "parsers/music_theory.h"
 #include "render/json/tavrijson_song_renderer.h"
 #include "render/render_song.h"
 #include "support/app_root.h"
@@ -309,32 +308,12 @@ model::Song& MusicSheetMaker::song() {
     return *m_song;
 }
 
-// The song parser guesses through its music theory; a parser that does not offer the guesses
-// itself yet is served by a music theory made here, which reads only text and MIDI forms.
 std::vector<InputMode> MusicSheetMaker::possible_modes(const SongLines& notes) {
-    return [&](auto& parser) -> std::vector<InputMode> {
-        if constexpr (requires { parser.get_possible_modes(notes); }) {
-            return parser.get_possible_modes(notes);
-        } else {
-            if (const std::optional<InputMode> mode = parser.get_input_mode()) {
-                return {*mode};
-            }
-            if (notes.empty()) {
-                return {};
-            }
-            return parsers::MusicTheory(parser).detect_input_mode(notes, m_notes_form);
-        }
-    }(song_parser());
+    return song_parser().get_possible_modes(notes, m_notes_form);
 }
 
 std::optional<std::vector<std::string>> MusicSheetMaker::possible_keys(const SongLines& notes) {
-    return [&](auto& parser) -> std::optional<std::vector<std::string>> {
-        if constexpr (requires { parser.find_key(notes); }) {
-            return parser.find_key(notes);
-        } else {
-            return parsers::MusicTheory(parser).find_key(notes, m_notes_form);
-        }
-    }(song_parser());
+    return song_parser().find_key(notes, m_notes_form);
 }
 
 Asked<bool> MusicSheetMaker::ask_instructions(Puppet& recipient, const StepOptions& options) {

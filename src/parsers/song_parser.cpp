@@ -164,6 +164,22 @@ void SongParser::set_note_parser(std::optional<model::InputMode> mode) {
     m_note_parser = std::move(parser);
 }
 
+std::vector<model::InputMode> SongParser::get_possible_modes(const std::vector<std::string>& lines,
+                                                             SongForm form) const {
+    if (m_input_mode) {
+        return {*m_input_mode};
+    }
+    if (lines.empty()) {
+        return {};
+    }
+    return MusicTheory(*this).detect_input_mode(lines, form);
+}
+
+std::optional<std::vector<std::string>> SongParser::find_key(const std::vector<std::string>& lines,
+                                                             SongForm form) const {
+    return MusicTheory(*this).find_key(lines, form);
+}
+
 std::optional<std::string> SongParser::english_note_name(std::string_view name,
                                                          bool reverse) const {
     if (!m_note_parser) {

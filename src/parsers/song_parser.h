@@ -11,6 +11,7 @@
 #include "model/instruments.h"
 #include "model/modes.h"
 #include "model/song.h"
+#include "parsers/music_theory.h"
 #include "parsers/notes/note_parser.h"
 #include "parsers/song_importers.h"
 
@@ -80,6 +81,17 @@ public:
     // Builds and stores the parser of `mode` (default: the current notation); throws
     // SongParserError when there is no notation at all.
     void set_note_parser(std::optional<model::InputMode> mode = std::nullopt);
+
+    // The likely notations of a song, most likely first: the current notation alone when one is
+    // set; none for no lines; otherwise the guess of music theory. `form` says how the lines
+    // were read (a MIDI file read as bytes is recognised by its header).
+    [[nodiscard]] std::vector<model::InputMode> get_possible_modes(
+        const std::vector<std::string>& lines, SongForm form = SongForm::TEXT) const;
+    // The likely keys of a song, named in the current notation, most likely first (music
+    // theory's guess): absent when the notation names no pitches or a MIDI file holds no notes.
+    // Throws SongParserError when no notation is set.
+    [[nodiscard]] std::optional<std::vector<std::string>> find_key(
+        const std::vector<std::string>& lines, SongForm form = SongForm::TEXT) const;
 
     // The empty text without a stored note parser; otherwise the parser's translation of a
     // note name into English (or, with `reverse`, from English), absent when it has none.

@@ -314,6 +314,42 @@ TEST(SongParserTest, ForeignFormsNeedTheirReader) {
     }
 }
 
+TEST(SongParserTest, PossibleModesAreTheNotationOnceSet) {
+    using Modes = std::vector<InputMode>;
+    const std::vector<std::string> english{"C D E F G A B C"};
+    const std::vector<std::string> midi{"MThd\x00\x00\x00\x06"};
+    const struct {
+        const char* label;
+        std::optional<InputMode> mode;
+        std::vector<std::string> lines;
+        SongForm form;
+        Modes expected;
+    } cases[] = {
+        {"notation set", InputMode::TAVRI, english, SongForm::TEXT, {InputMode::TAVRI}},
+        {"notation set, no lines", InputMode::JIANPU, {}, SongForm::TEXT, {InputMode::JIANPU}},
+        {"no lines", std::nullopt, {}, SongForm::TEXT, {}},
+        {"guessed", std::nullopt, english, SongForm::TEXT, {InputMode::ENGLISH}},
+        {"file read as bytes", std::nullopt, midi, SongForm::BYTES, {InputMode::MIDI}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SongParser parser("en_US");
+        if (c.mode) {
+            parser.set_input_mode(*c.mode);
+        }
+        EXPECT_EQ(parser.get_possible_modes(c.lines, c.form), c.expected);
+    }
+}
+
+TEST(SongParserTest, KeysAreFoundInTheNotation) {
+    using Keys = std::vector<std::string>;
+    EXPECT_EQ(make_parser(InputMode::DOREMI).find_key({"do re mi fa sol la si"}), (Keys{"do"}));
+    EXPECT_EQ(make_parser(InputMode::TAVRI).find_key({"A1 B2 C3"}), std::nullopt);
+    // A MIDI file without notes has no key.
+    EXPECT_EQ(make_parser(InputMode::MIDI).find_key({"MThd..."}, SongForm::BYTES), std::nullopt);
+    EXPECT_THROW((void)SongParser("en_US").find_key({"C D E"}), SongParserError);
+}
+
 TEST(SongParserTest, DefaultKeyInNotation) {
     EXPECT_EQ(make_parser(InputMode::TAVRI).get_default_key(), "C");
     EXPECT_EQ(make_parser(InputMode::ENGLISH).get_default_key(), "C");
