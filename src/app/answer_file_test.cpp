@@ -3,8 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <random>
+#include "support/testing/temp_dir.h"
 
 namespace tavri::app {
 namespace {
@@ -61,25 +60,11 @@ TEST(AnswerFileTest, DocumentsThatAreNoMapHoldNoAnswers) {
 
 class AnswerFileDiskTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device seed;
-        m_root = fs::temp_directory_path() / ("tavri_answers_" + std::to_string(seed()));
-        fs::create_directories(m_root);
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
-    fs::path make(const fs::path& relative, std::string_view content = "") const {
-        const fs::path path = m_root / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
-    fs::path m_root;
+    support::testing::TempDir m_root{"tavri_answers_"};
 };
 
 TEST_F(AnswerFileDiskTest, ReadDropsUndecodableBytesAndAnnouncesOpening) {
-    const fs::path path = make("prefs.yaml", "song_title: Caf\xff\xc3\xa9\n");
+    const fs::path path = m_root.write("prefs.yaml", "song_title: Caf\xff\xc3\xa9\n");
     int opened = 0;
     const std::optional<AnswerFile> file = AnswerFile::read(path, [&] { ++opened; });
     ASSERT_TRUE(file.has_value());
@@ -90,23 +75,23 @@ TEST_F(AnswerFileDiskTest, ReadDropsUndecodableBytesAndAnnouncesOpening) {
 TEST_F(AnswerFileDiskTest, MissingFilesAreSilentAndBadYamlThrows) {
     int opened = 0;
     EXPECT_EQ(AnswerFile::read(m_root / "missing.yaml", [&] { ++opened; }), std::nullopt);
-    EXPECT_EQ(AnswerFile::read(m_root, [&] { ++opened; }), std::nullopt);  // a folder
+    EXPECT_EQ(AnswerFile::read(m_root.path(), [&] { ++opened; }), std::nullopt);  // a folder
     EXPECT_EQ(opened, 0);
 
-    const std::optional<AnswerFile> empty = AnswerFile::read(make("empty.yaml"), [&] { ++opened; });
+    const std::optional<AnswerFile> empty = AnswerFile::read(m_root.write("empty.yaml"), [&] { ++opened; });
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->empty());
 
-    EXPECT_THROW((void)AnswerFile::read(make("bad.yaml", "a: [1, 2\n"), [] {}),
+    EXPECT_THROW((void)AnswerFile::read(m_root.write("bad.yaml", "a: [1, 2\n"), [] {}),
                  support::yaml::YamlError);
 }
 
 TEST_F(AnswerFileDiskTest, ListYamlFilesKeepsYamlInAnyCaseOnly) {
-    const fs::path a = make("batch/a.yaml");
-    const fs::path b = make("batch/b.YAML");
-    make("batch/c.yml");
-    make("batch/notes.txt");
-    make("batch/sub/d.yaml");
+    const fs::path a = m_root.write("batch/a.yaml");
+    const fs::path b = m_root.write("batch/b.YAML");
+    m_root.write("batch/c.yml");
+    m_root.write("batch/notes.txt");
+    m_root.write("batch/sub/d.yaml");
     fs::create_directories(m_root / "batch" / "folder.yaml");
     EXPECT_THAT(list_yaml_files(m_root / "batch"), UnorderedElementsAre(a, b));
     // The paths are normalised.

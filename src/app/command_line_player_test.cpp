@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <random>
 #include <sstream>
 
 #include "dialogue/communicator.h"
@@ -16,6 +14,7 @@
 #include "lang/lang.h"
 #include "model/modes.h"
 #include "support/output.h"
+#include "support/testing/temp_dir.h"
 
 namespace tavri::app {
 namespace {
@@ -45,26 +44,12 @@ private:
 
 class PlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device seed;
-        m_root = fs::temp_directory_path() / ("tavri_player_" + std::to_string(seed()));
-        fs::create_directories(m_root);
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
-    fs::path make(const fs::path& relative, std::string_view content = "") const {
-        const fs::path path = m_root / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
     // A player whose keyboard types `keyboard`; `preferences` is the preferences file's text,
     // or absent for no file.
     CommandLinePlayer& start(std::optional<std::string_view> preferences, std::string keyboard = "",
                              std::optional<std::string> locale = "en_US") {
         const fs::path path =
-            preferences ? make("prefs.yaml", *preferences) : m_root / "missing.yaml";
+            preferences ? m_root.write("prefs.yaml", *preferences) : m_root / "missing.yaml";
         m_keyboard.clear();
         m_keyboard.str(std::move(keyboard));
         m_prompts = 0;
@@ -85,7 +70,7 @@ protected:
         return query;
     }
 
-    fs::path m_root;
+    support::testing::TempDir m_root{"tavri_player_"};
     std::istringstream m_keyboard;
     int m_prompts = 0;
     std::unique_ptr<FakeMaker> m_maker;
@@ -131,7 +116,7 @@ TEST_F(PlayerTest, BooleansAnswerYesNoQuestionsOnlyFromPreferences) {
         support::OutputCapture output;
         start(c.preferences, c.keyboard);
         if (!c.batch.empty()) {
-            ASSERT_NE(m_player->load_yaml_song(make("song.yaml", c.batch)), nullptr);
+            ASSERT_NE(m_player->load_yaml_song(m_root.write("song.yaml", c.batch)), nullptr);
         }
         EXPECT_EQ(result_of(ask("keep_meta")), dialogue::Value(c.result));
     }
@@ -157,7 +142,7 @@ TEST_F(PlayerTest, RejectedFileAnswersFallThroughToTheNextSource) {
         support::OutputCapture output;
         start(c.preferences, c.keyboard);
         if (!c.batch.empty()) {
-            ASSERT_NE(m_player->load_yaml_song(make("song.yaml", c.batch)), nullptr);
+            ASSERT_NE(m_player->load_yaml_song(m_root.write("song.yaml", c.batch)), nullptr);
         }
         const QueryPtr query = ask("song_bpm");
         EXPECT_EQ(result_of(query).as_number(), c.bpm);
@@ -212,7 +197,7 @@ TEST_F(PlayerTest, EndOfInputAbandonsTheQuestion) {
 TEST_F(PlayerTest, NotesFromAFileAreGivenOncePerSong) {
     support::OutputCapture output;
     start("notes: C1\n", "\n\n");
-    const fs::path song = make("song.yaml", "notes: A1 B2\n");
+    const fs::path song = m_root.write("song.yaml", "notes: A1 B2\n");
     ASSERT_NE(m_player->load_yaml_song(song), nullptr);
     EXPECT_EQ(result_of(ask("notes")), dialogue::Value("A1 B2"));
     // The maker asks again until an empty answer: that one comes from the keyboard.
@@ -226,7 +211,7 @@ TEST_F(PlayerTest, NotesFromAFileAreGivenOncePerSong) {
 TEST_F(PlayerTest, AnUnreadableBatchFileClearsTheSongAnswers) {
     support::OutputCapture output;
     start(std::nullopt, "130\n");
-    ASSERT_NE(m_player->load_yaml_song(make("a.yaml", "song_bpm: 150\n")), nullptr);
+    ASSERT_NE(m_player->load_yaml_song(m_root.write("a.yaml", "song_bpm: 150\n")), nullptr);
     const fs::path missing = m_root / "b.yaml";
     EXPECT_EQ(m_player->load_yaml_song(missing), nullptr);
     EXPECT_THAT(output.take(), HasSubstr(missing.string()));
@@ -246,9 +231,9 @@ TEST_F(PlayerTest, PendingQueriesAreAnsweredInOrder) {
 
 TEST_F(PlayerTest, FetchYamlSongsKeepsYamlFilesInAnyCase) {
     start(std::nullopt);
-    const fs::path a = make("batch/a.yaml");
-    const fs::path b = make("batch/b.YAML");
-    make("batch/c.yml");
+    const fs::path a = m_root.write("batch/a.yaml");
+    const fs::path b = m_root.write("batch/b.YAML");
+    m_root.write("batch/c.yml");
     EXPECT_THAT(m_player->fetch_yaml_songs(m_root / "batch"),
                 ::testing::UnorderedElementsAre(a, b));
     EXPECT_EQ(m_player->get_yaml_songs().size(), 2U);
@@ -288,8 +273,8 @@ class PlayerLocaleTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        make("langs/en_US.yaml", "words:\n  yes_word: 'yes'\n  no_word: 'no'\n");
-        make("langs/fr_FR.yaml", "words:\n  yes_word: 'oui'\n  no_word: 'non'\n");
+        m_root.write("langs/en_US.yaml", "words:\n  yes_word: 'yes'\n  no_word: 'no'\n");
+        m_root.write("langs/fr_FR.yaml", "words:\n  yes_word: 'oui'\n  no_word: 'non'\n");
         lang::set_lang_root(m_root / "langs");
     }
     void TearDown() override {

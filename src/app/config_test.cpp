@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/testing/temp_dir.h"
+
 namespace tavri::app {
 namespace {
 
@@ -107,16 +109,14 @@ TEST(ParseArgs, HelpExitsWithStatus0) {
 class VerifyPath : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir =
-            fs::weakly_canonical(fs::temp_directory_path()) /
-            fmt::format("tavri_config_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
         fs::create_directories(m_dir / "songs");
-        std::ofstream(m_dir / "prefs.yaml") << "locale: fr\n";
+        m_temp.write("prefs.yaml", "locale: fr\n");
         fs::create_directory_symlink(m_dir / "songs", m_dir / "link");
     }
-    void TearDown() override { fs::remove_all(m_dir); }
     [[nodiscard]] std::string path(std::string_view name) const { return (m_dir / name).string(); }
-    fs::path m_dir;
+    support::testing::TempDir m_temp{"tavri_config_test_"};
+    // The folder without links on its way, as verified paths come out.
+    fs::path m_dir = fs::weakly_canonical(m_temp.path());
 };
 
 TEST_F(VerifyPath, GoodPathsResolveToAbsolutePaths) {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <random>
 #include <string>
+
+#include "support/testing/temp_dir.h"
 
 namespace tavri::app {
 namespace {
@@ -17,25 +17,11 @@ using ::testing::HasSubstr;
 
 class FileUtilsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device seed;
-        m_root = fs::temp_directory_path() / ("tavri_files_" + std::to_string(seed()));
-        fs::create_directories(m_root);
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
-    fs::path make(const fs::path& relative, std::string_view content = "") const {
-        const fs::path path = m_root / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
-    fs::path m_root;
+    support::testing::TempDir m_root{"tavri_files_"};
 };
 
 TEST_F(FileUtilsTest, FileStatusTellsFilesMisspeltNamesAndSongText) {
-    const fs::path existing = make("songs/my song.txt");
+    const fs::path existing = m_root.write("songs/my song.txt");
     const fs::path songs = m_root / "songs";
     struct Case {
         fs::path given;
@@ -67,8 +53,8 @@ TEST_F(FileUtilsTest, FileStatusSurvivesSongTextTooLongForAPath) {
 }
 
 TEST_F(FileUtilsTest, ClosestFileAcceptsMoreDistanceForLongNames) {
-    make("songs/abcd.txt");
-    make("songs/abcdefghij.txt");
+    m_root.write("songs/abcd.txt");
+    m_root.write("songs/abcdefghij.txt");
     struct Case {
         std::string wanted;
         std::optional<std::string> found;
@@ -94,9 +80,9 @@ TEST_F(FileUtilsTest, ClosestFileAcceptsMoreDistanceForLongNames) {
 }
 
 TEST_F(FileUtilsTest, ClosestFileIgnoresAccentsCaseAndTwoExtensions) {
-    const fs::path chanson = make("songs/chanson ete.txt");
-    const fs::path ete = make("other/ete.txt");
-    const fs::path recorded = make("json/song.json.txt");
+    const fs::path chanson = m_root.write("songs/chanson ete.txt");
+    const fs::path ete = m_root.write("other/ete.txt");
+    const fs::path recorded = m_root.write("json/song.json.txt");
     EXPECT_EQ(closest_file(m_root / "songs" / "Chanson été.txt"), chanson);
     // The capital É is not stripped, so it stays one substitution away.
     EXPECT_EQ(closest_file(m_root / "other" / "Été.txt"), ete);
@@ -104,19 +90,19 @@ TEST_F(FileUtilsTest, ClosestFileIgnoresAccentsCaseAndTwoExtensions) {
 }
 
 TEST_F(FileUtilsTest, ClosestFileSearchesSubFoldersAfterTheFolderItself) {
-    const fs::path deep = make("songs/a/b/My Song.txt");
+    const fs::path deep = m_root.write("songs/a/b/My Song.txt");
     EXPECT_EQ(closest_file(m_root / "songs" / "my song.txt"), deep);
 
     // Equal distances: the folder's own file is met first and kept.
-    const fs::path top = make("songs/my song.mid");
+    const fs::path top = m_root.write("songs/my song.mid");
     EXPECT_EQ(closest_file(m_root / "songs" / "my song.txt"), top);
     // A strictly nearer file deeper down still wins.
-    const fs::path nearer = make("songs/a/my sonk.md");
+    const fs::path nearer = m_root.write("songs/a/my sonk.md");
     EXPECT_EQ(closest_file(m_root / "songs" / "my sonk.txt"), nearer);
 }
 
 TEST_F(FileUtilsTest, ClosestFileNeedsAnExistingFolder) {
-    make("my song.txt");
+    m_root.write("my song.txt");
     EXPECT_EQ(closest_file("my song.txt"), std::nullopt);
     EXPECT_EQ(closest_file(m_root / "missing" / "my song.txt"), std::nullopt);
 }
@@ -150,9 +136,9 @@ TEST(FileUtilsText, EditDistanceCountsCodePoints) {
 
 TEST_F(FileUtilsTest, ReadFileChoosesBytesByExactExtension) {
     const std::string bytes = std::string("MThd\0\xff\n", 7) + "\r\n" + "end";
-    const fs::path mid = make("song.mid", bytes);
-    const fs::path upper = make("song.MID", bytes);
-    const fs::path bin = make("song.bin", bytes);
+    const fs::path mid = m_root.write("song.mid", bytes);
+    const fs::path upper = m_root.write("song.MID", bytes);
+    const fs::path bin = m_root.write("song.bin", bytes);
     const std::string_view mid_ext[] = {".mid", ".midi"};
 
     const FileLines as_bytes = read_file(mid, mid_ext);
@@ -168,14 +154,14 @@ TEST_F(FileUtilsTest, ReadFileChoosesBytesByExactExtension) {
 }
 
 TEST_F(FileUtilsTest, ReadFileMakesLineEndsUniform) {
-    const fs::path song = make("song.txt", "A1 B2\r\nC3\rété\n\nend");
+    const fs::path song = m_root.write("song.txt", "A1 B2\r\nC3\rété\n\nend");
     EXPECT_THAT(read_file(song).lines, ElementsAre("A1 B2\n", "C3\n", "été\n", "\n", "end"));
-    EXPECT_THAT(read_file(make("empty.txt")).lines, ElementsAre());
+    EXPECT_THAT(read_file(m_root.write("empty.txt")).lines, ElementsAre());
 }
 
 TEST_F(FileUtilsTest, ReadFileNamesTheMissingFileAbsolutely) {
     const fs::path cwd = fs::current_path();
-    fs::current_path(m_root);
+    fs::current_path(m_root.path());
     try {
         (void)read_file("sub/../missing.txt");
         ADD_FAILURE() << "no error";
@@ -185,7 +171,7 @@ TEST_F(FileUtilsTest, ReadFileNamesTheMissingFileAbsolutely) {
     }
     fs::current_path(cwd);
     // A folder is not a file.
-    EXPECT_THROW((void)read_file(m_root), FileNotFoundError);
+    EXPECT_THROW((void)read_file(m_root.path()), FileNotFoundError);
 }
 
 class ScopedHome {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "support/output.h"
+#include "support/testing/temp_dir.h"
 
 namespace tavri::app {
 namespace {
@@ -39,12 +40,10 @@ Outcome run_with(std::vector<std::string> args) {
 
 // An interactive run whose keyboard input is empty, in a fresh home folder.
 TEST(Run, KeyboardInputEndingAbandonsTheSong) {
-    const fs::path home = fs::temp_directory_path() /
-                          fmt::format("tavri_run_home_{}", ::testing::UnitTest::GetInstance()->random_seed());
-    fs::create_directories(home);
+    const support::testing::TempDir home("tavri_run_home_");
     const char* previous = std::getenv("HOME");
     const std::string saved = previous != nullptr ? previous : "";
-    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("HOME", home.path().c_str(), 1);
     std::istringstream keyboard("");
     support::OutputCapture capture;
 
@@ -55,7 +54,6 @@ TEST(Run, KeyboardInputEndingAbandonsTheSong) {
     EXPECT_THAT(capture.take(),
                 HasSubstr("***ERROR: input ended while waiting for an answer to 'instrument_type'"));
     EXPECT_TRUE(fs::is_directory(home / "tavrimusic"));
-    fs::remove_all(home);
 }
 
 TEST(Run, HelpExitsZero) {
@@ -65,11 +63,9 @@ TEST(Run, HelpExitsZero) {
 }
 
 TEST(Run, ConfigurationErrorsExitWithStatus2) {
-    const fs::path dir =
-        fs::weakly_canonical(fs::temp_directory_path()) /
-        fmt::format("tavri_run_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
-    fs::create_directories(dir);
-    std::ofstream(dir / "song.txt") << "A1 B2\n";
+    const support::testing::TempDir temp("tavri_run_test_");
+    const fs::path dir = fs::weakly_canonical(temp.path());
+    temp.write("song.txt", "A1 B2\n");
     const struct {
         std::vector<std::string> args;
         std::string expected;
@@ -92,7 +88,6 @@ TEST(Run, ConfigurationErrorsExitWithStatus2) {
         EXPECT_EQ(outcome.status, 2);
         EXPECT_THAT(outcome.output, StartsWith(c.expected));
     }
-    fs::remove_all(dir);
 }
 
 TEST(Run, TheApiKeyIsNeverShown) {

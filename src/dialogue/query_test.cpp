@@ -14,6 +14,7 @@
 #include "dialogue/reply.h"
 #include "dialogue/testing.h"
 #include "model/modes.h"
+#include "support/testing/temp_dir.h"
 
 namespace tavri::dialogue {
 namespace {
@@ -454,22 +455,20 @@ class FilePathTest : public QueryTest {
 protected:
     FilePathTest() {
         fs::create_directories(m_folder / "sub");
-        std::ofstream(m_folder / "song.txt") << "A1";
-        std::ofstream(m_folder / "tune.midi") << "";
+        m_folder.write("song.txt", "A1");
+        m_folder.write("tune.midi");
     }
-    ~FilePathTest() override { fs::remove_all(m_folder); }
 
     QueryPtr file_query(Value limits) const {
         return Query::create<QueryOpen>(
             asked({.reply_type = ReplyType::FILEPATH, .limits = std::move(limits)}));
     }
 
-    fs::path m_folder =
-        fs::temp_directory_path() / ("tavri_file_query_" + std::to_string(::getpid()));
+    support::testing::TempDir m_folder{"tavri_file_query_"};
 };
 
 TEST_F(FilePathTest, NamesMustBeFilesOfTheFoldersWithAnAllowedExtension) {
-    const Value folder(m_folder.string());
+    const Value folder(m_folder.path().string());
     const struct {
         const char* label;
         Value limits;

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "support/output.h"
+#include "support/testing/temp_dir.h"
 #include "support/yaml.h"
 
 namespace tavri::lang {
@@ -235,20 +236,15 @@ TEST_F(Lang, MissingFileFallsBackToTheDefaultFile) {
 class LangFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir =
-            fs::temp_directory_path() /
-            fmt::format("tavri_lang_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
-        fs::create_directories(m_dir);
-        set_lang_root(m_dir);
+        set_lang_root(m_dir.path());
     }
     void TearDown() override {
         reset_for_tests();
-        fs::remove_all(m_dir);
     }
     void write(std::string_view name, std::string_view text) const {
-        std::ofstream(m_dir / name, std::ios::binary) << text;
+        m_dir.write(name, text);
     }
-    fs::path m_dir;
+    support::testing::TempDir m_dir{"tavri_lang_test_"};
     support::OutputCapture m_output;
 };
 

@@ -1,7 +1,6 @@
 #include "maker/music_sheet_maker.h"
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "model/resources.h"
 #include "parsers/song_parser.h"
 #include "support/output.h"
+#include "support/testing/temp_dir.h"
 
 namespace tavri::maker {
 namespace {
@@ -95,23 +95,18 @@ ScriptedPuppet::Script grid_song_script(std::deque<std::string> notes_file) {
 
 class MusicSheetMakerTest : public ::testing::Test {
 protected:
-    MusicSheetMakerTest() {
-        static std::atomic<int> counter = 0;
-        m_root = fs::temp_directory_path() / fmt::format("tavri_maker_test_{}_{}", ::getpid(), counter++);
-        fs::create_directories(m_root / "in");
-    }
-    ~MusicSheetMakerTest() override { fs::remove_all(m_root); }
+    MusicSheetMakerTest() { fs::create_directories(m_root / "in"); }
 
     [[nodiscard]] MusicSheetMaker make_maker() {
         return MusicSheetMaker({.locale = "en_US",
-                                .application_root = m_root,
+                                .application_root = m_root.path(),
                                 .song_in_dir = m_root / "in",
                                 .song_out_dir = m_root / "out",
                                 .tavrijson_url_api = std::nullopt});
     }
 
     void write_song(const std::string& name, const std::string& text) const {
-        std::ofstream(m_root / "in" / name) << text;
+        m_root.write(fs::path("in") / name, text);
     }
 
     // The song dialogue as the front end starts it.
@@ -122,7 +117,7 @@ protected:
         return payload.bundle();
     }
 
-    fs::path m_root;
+    support::testing::TempDir m_root{"tavri_maker_test_"};
     support::OutputCapture m_output;
 };
 

@@ -9,6 +9,7 @@
 
 #include "lang/lang.h"
 #include "support/output.h"
+#include "support/testing/temp_dir.h"
 
 namespace tavri::model {
 namespace {
@@ -177,20 +178,15 @@ TEST(GamePlatforms, NameIsTheLowerCaseMemberName) {
 class ModeDescriptions : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() / "tavri_mode_descriptions";
-        std::filesystem::create_directories(m_dir);
-        std::ofstream(m_dir / "en_US.yaml") << "render_mode:\n  png:\n    short_desc: PNG picture\n"
+        m_dir.write("en_US.yaml", "render_mode:\n  png:\n    short_desc: PNG picture\n"
                                               "input_mode:\n  jianpu:\n    short_desc: Jianpu\n"
                                               "    long_desc: Numbered notation\n"
-                                              "gamepad_layout:\n  playstation:\n    drum:\n      ps1: Drum layout\n";
-        std::ofstream(m_dir / "fr_FR.yaml") << "render_mode:\n  png:\n    short_desc: Image PNG\n";
-        lang::set_lang_root(m_dir);
+                                              "gamepad_layout:\n  playstation:\n    drum:\n      ps1: Drum layout\n");
+        m_dir.write("fr_FR.yaml", "render_mode:\n  png:\n    short_desc: Image PNG\n");
+        lang::set_lang_root(m_dir.path());
     }
-    void TearDown() override {
-        lang::reset_for_tests();
-        std::filesystem::remove_all(m_dir);
-    }
-    std::filesystem::path m_dir;
+    void TearDown() override { lang::reset_for_tests(); }
+    support::testing::TempDir m_dir{"tavri_mode_descriptions_"};
 };
 
 TEST_F(ModeDescriptions, LookedUpInTheGivenLocaleOrEnglish) {

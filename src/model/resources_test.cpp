@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/output.h"
+#include "support/testing/temp_dir.h"
 #include "support/yaml.h"
 
 namespace tavri::model::resources {
@@ -27,16 +28,9 @@ std::string text_of(const Bytes* bytes) {
 class ResourcesTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_root = fs::temp_directory_path() /
-                 ("tavri_resources_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-        set_resource_root(m_root);
+        set_resource_root(m_root.path());
     }
-    void TearDown() override {
-        set_resource_root({});
-        fs::remove_all(m_root);
-    }
+    void TearDown() override { set_resource_root({}); }
 
     // A theme whose every asset names the theme (and the platform for pictures).
     void make_theme(std::string_view theme, std::string_view platform) {
@@ -49,7 +43,7 @@ protected:
         write_file(m_root / "png" / t / p / "notes.txt", "not a picture");
     }
 
-    fs::path m_root;
+    support::testing::TempDir m_root{"tavri_resources_"};
 };
 
 TEST_F(ResourcesTest, TablesStartWithEmptyNamedEntriesAndNoColours) {

@@ -4,10 +4,10 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "render/song_renderer_error.h"
 #include "support/output.h"
+#include "support/testing/temp_dir.h"
 
 namespace tavri::render {
 namespace {
@@ -27,21 +27,6 @@ std::string read_file(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
-
-// A fresh folder under the system's temporary folder, removed with the fixture.
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device random;
-        m_path = fs::temp_directory_path() / ("tavri_render_test_" + std::to_string(random()));
-        fs::create_directory(m_path);
-    }
-    ~TempFolder() { fs::remove_all(m_path); }
-    [[nodiscard]] const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 TEST(SongRendererTest, FilePathsAreNumberedOnlyWhenSeveral) {
     const SongRenderer renderer("en_US");
@@ -84,7 +69,7 @@ TEST(SongRendererTest, TitleWithPathSeparatorIsRefused) {
 }
 
 TEST(SongRendererTest, WritesTextAndBytesIntoANewFolder) {
-    const TempFolder temp;
+    const support::testing::TempDir temp{"tavri_render_test_"};
     const fs::path out = temp.path() / "songs_out";
     const SongRenderer renderer("en_US");
     // "\xff" does not decode as UTF-8 and is dropped; the é survives.
@@ -99,7 +84,7 @@ TEST(SongRendererTest, WritesTextAndBytesIntoANewFolder) {
 }
 
 TEST(SongRendererTest, SingleBufferIsAListOfOneAndReplacesAnOldFile) {
-    const TempFolder temp;
+    const support::testing::TempDir temp{"tavri_render_test_"};
     const SongRenderer renderer("en_US");
     (void)renderer.write_buffers_to_files("S", RenderMode::HTML,
                                           RenderBuffer{TextBuffer{"old and long"}}, temp.path());
@@ -112,7 +97,7 @@ TEST(SongRendererTest, SingleBufferIsAListOfOneAndReplacesAnOldFile) {
 }
 
 TEST(SongRendererTest, AbsentBufferIsSkippedAndLeftOutOfTheResult) {
-    const TempFolder temp;
+    const support::testing::TempDir temp{"tavri_render_test_"};
     const SongRenderer renderer("en_US");
     const std::vector<std::optional<RenderBuffer>> buffers{TextBuffer{"a"}, std::nullopt,
                                                            TextBuffer{"c"}};
@@ -125,7 +110,7 @@ TEST(SongRendererTest, AbsentBufferIsSkippedAndLeftOutOfTheResult) {
 }
 
 TEST(SongRendererTest, OnlyOneFolderLevelIsCreated) {
-    const TempFolder temp;
+    const support::testing::TempDir temp{"tavri_render_test_"};
     const SongRenderer renderer("en_US");
     EXPECT_THROW(
         (void)renderer.write_buffers_to_files("S", RenderMode::HTML, RenderBuffer{TextBuffer{"a"}},

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <limits>
 
+#include "support/testing/temp_dir.h"
+
 namespace tavri::support::yaml {
 
 void PrintTo(const Node& node, std::ostream* out) {
@@ -214,19 +216,10 @@ TEST(Yaml, TextForms) {
 
 class YamlFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir =
-            std::filesystem::temp_directory_path() /
-            fmt::format("tavri_yaml_test_{}", ::testing::UnitTest::GetInstance()->random_seed());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::filesystem::path write(std::string_view name, std::string_view bytes) {
-        const auto path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        return m_dir.write(name, bytes);
     }
-    std::filesystem::path m_dir;
+    support::testing::TempDir m_dir{"tavri_yaml_test_"};
 };
 
 TEST_F(YamlFile, UndecodableBytesAreDropped) {

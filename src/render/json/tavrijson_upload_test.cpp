@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "model/resources.h"
 #include "render/json/tavrijson_song_renderer.h"
 #include "render/testing/song_fixtures.h"
 #include "support/output.h"
 #include "support/testing/loopback_http_server.h"
+#include "support/testing/temp_dir.h"
 
 namespace tavri::render::json {
 namespace {
@@ -159,16 +159,12 @@ TEST(TavrijsonUpload, NothingIsSentWithoutARecordingOrAUsableAddress) {
     }
     {
         // A settings file whose address is not https, and no override: no address at all.
-        const fs::path root =
-            fs::temp_directory_path() / fmt::format("tavri_upload_{}", std::random_device{}());
-        fs::create_directories(root);
-        std::ofstream(root / "settings.yaml")
-            << "tavrijson_api_url: http://songs.example/api/generateTempSong\n";
-        model::resources::set_resource_root(root);
+        const support::testing::TempDir root("tavri_upload_");
+        root.write("settings.yaml", "tavrijson_api_url: http://songs.example/api/generateTempSong\n");
+        model::resources::set_resource_root(root.path());
         const ServiceAddress no_override(std::nullopt);
         const auto link = renderer.generate_url(rendered_song(), SECRET_KEY);
         model::resources::set_resource_root({});
-        fs::remove_all(root);
         EXPECT_EQ(link, std::nullopt);
         EXPECT_THAT(output.take(), HasSubstr(WARNING_START));
     }

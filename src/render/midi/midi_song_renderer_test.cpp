@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "render/testing/midi_dump.h"
 #include "render/testing/song_fixtures.h"
 #include "support/output.h"
+#include "support/testing/temp_dir.h"
 
 namespace tavri::render::midi {
 namespace {
@@ -200,16 +200,12 @@ TEST(MidiSongRenderer, WrittenFileReadsBackInMidicsv) {
     song.add_line(a1_b2c3());
     auto buffers = MidiSongRenderer("en_US", 220).write_buffers(song);
     ASSERT_TRUE(buffers.has_value());
+    const support::testing::TempDir temp("tavri_midi_");
+    const auto& bytes = std::get<ByteBuffer>(buffers->front()).bytes;
     const fs::path file =
-        fs::temp_directory_path() / fmt::format("tavri_midi_{}.mid", std::random_device{}());
-    {
-        const auto& bytes = std::get<ByteBuffer>(buffers->front()).bytes;
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
+        temp.write("song.mid", std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                bytes.size()));
     const std::string csv = run(fmt::format("'{}' '{}' 2>&1", midicsv->string(), file.string()));
-    fs::remove(file);
 
     EXPECT_THAT(csv, HasSubstr("0, 0, Header, 1, 2, 480\n"));
     EXPECT_THAT(csv, HasSubstr("1, 0, Copyright_t, \"Band/Writer\"\n"));
