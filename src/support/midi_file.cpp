@@ -16,6 +16,30 @@ constexpr std::uint8_t META_KEY_SIGNATURE = 0x59;
 // A track cannot hold more events than bytes; this bounds memory for absurd inputs anyway.
 constexpr std::size_t MAX_TRACKS = 65535;
 
+// An event of `kind` at `delta`; a meta event also carries its type byte.
+Event make_event(std::uint32_t delta, EventKind kind, std::uint8_t meta_type = 0) {
+    Event event;
+    event.delta = delta;
+    event.kind = kind;
+    event.meta_type = meta_type;
+    return event;
+}
+
+Event note_event(EventKind kind, std::uint32_t delta, std::uint8_t channel, std::uint8_t note,
+                 std::uint8_t velocity) {
+    Event event = make_event(delta, kind);
+    event.channel = channel;
+    event.note = note;
+    event.velocity = velocity;
+    return event;
+}
+
+Event text_event(EventKind kind, std::uint8_t meta_type, std::uint32_t delta, std::string text) {
+    Event event = make_event(delta, kind, meta_type);
+    event.text = std::move(text);
+    return event;
+}
+
 // ---------------------------------------------------------------- writing
 
 class Writer {
@@ -204,9 +228,7 @@ std::string to_text(std::span<const std::uint8_t> data) {
 }
 
 Event meta_event(std::uint32_t delta, std::uint8_t type, std::span<const std::uint8_t> data) {
-    Event event;
-    event.delta = delta;
-    event.meta_type = type;
+    Event event = make_event(delta, EventKind::META_OTHER, type);
     switch (type) {
     case META_TEMPO:
         if (data.size() == 3) {
@@ -269,9 +291,7 @@ std::expected<Track, std::string> read_track(std::span<const std::uint8_t> body)
             (void)in.u8();
             TRY_ASSIGN(length, in.vlq());
             TRY_ASSIGN(data, in.take(length));
-            Event event;
-            event.delta = delta;
-            event.kind = EventKind::SYSEX;
+            Event event = make_event(delta, EventKind::SYSEX);
             event.status = first;
             event.data.assign(data.begin(), data.end());
             track.events.push_back(std::move(event));
@@ -328,56 +348,32 @@ bool Event::is_meta() const {
 }
 
 Event Event::note_on(std::uint32_t delta, std::uint8_t channel, std::uint8_t note, std::uint8_t velocity) {
-    Event event;
-    event.delta = delta;
-    event.kind = EventKind::NOTE_ON;
-    event.channel = channel;
-    event.note = note;
-    event.velocity = velocity;
-    return event;
+    return note_event(EventKind::NOTE_ON, delta, channel, note, velocity);
 }
 
 Event Event::note_off(std::uint32_t delta, std::uint8_t channel, std::uint8_t note, std::uint8_t velocity) {
-    Event event = note_on(delta, channel, note, velocity);
-    event.kind = EventKind::NOTE_OFF;
-    return event;
+    return note_event(EventKind::NOTE_OFF, delta, channel, note, velocity);
 }
 
 Event Event::set_tempo(std::uint32_t delta, std::uint32_t microseconds_per_quarter) {
-    Event event;
-    event.delta = delta;
-    event.kind = EventKind::TEMPO;
-    event.meta_type = META_TEMPO;
+    Event event = make_event(delta, EventKind::TEMPO, META_TEMPO);
     event.tempo = microseconds_per_quarter & 0xFFFFFFU;
     return event;
 }
 
 Event Event::key_signature(std::uint32_t delta, std::int8_t sharps_flats, bool minor) {
-    Event event;
-    event.delta = delta;
-    event.kind = EventKind::KEY_SIGNATURE;
-    event.meta_type = META_KEY_SIGNATURE;
+    Event event = make_event(delta, EventKind::KEY_SIGNATURE, META_KEY_SIGNATURE);
     event.sharps_flats = sharps_flats;
     event.minor = minor;
     return event;
 }
 
 Event Event::copyright(std::uint32_t delta, std::string text) {
-    Event event;
-    event.delta = delta;
-    event.kind = EventKind::COPYRIGHT;
-    event.meta_type = META_COPYRIGHT;
-    event.text = std::move(text);
-    return event;
+    return text_event(EventKind::COPYRIGHT, META_COPYRIGHT, delta, std::move(text));
 }
 
 Event Event::track_name(std::uint32_t delta, std::string text) {
-    Event event;
-    event.delta = delta;
-    event.kind = EventKind::TRACK_NAME;
-    event.meta_type = META_TRACK_NAME;
-    event.text = std::move(text);
-    return event;
+    return text_event(EventKind::TRACK_NAME, META_TRACK_NAME, delta, std::move(text));
 }
 
 std::vector<std::uint8_t> write(const MidiFile& file) {
