@@ -31,23 +31,31 @@ void append_utf8(std::string& out, char32_t c) {
     out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
 }
 
-template <class Map>
-std::string map_each(std::string_view text, Map map) {
-    std::string out;
-    out.reserve(text.size());
+// Hands each code point of `text` to `use`, in order; bytes that do not decode are skipped.
+template <class Use>
+void for_each_code_point(std::string_view text, Use use) {
     while (!text.empty()) {
         const Decoded d = decode_strict(text);
         if (d.size == 0) {
             text.remove_prefix(1);
             continue;
         }
-        if (d.code_point < 0x80) {
-            out.push_back(static_cast<char>(map(d.code_point)));
-        } else {
-            append_utf8(out, map(d.code_point));
-        }
+        use(d.code_point);
         text.remove_prefix(d.size);
     }
+}
+
+template <class Map>
+std::string map_each(std::string_view text, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    for_each_code_point(text, [&](char32_t code_point) {
+        if (code_point < 0x80) {
+            out.push_back(static_cast<char>(map(code_point)));
+        } else {
+            append_utf8(out, map(code_point));
+        }
+    });
     return out;
 }
 
@@ -64,15 +72,7 @@ Decoded decode_first(std::string_view text) {
 std::u32string to_u32(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
-    while (!text.empty()) {
-        const Decoded d = decode_strict(text);
-        if (d.size == 0) {
-            text.remove_prefix(1);
-            continue;
-        }
-        out.push_back(d.code_point);
-        text.remove_prefix(d.size);
-    }
+    for_each_code_point(text, [&](char32_t code_point) { out.push_back(code_point); });
     return out;
 }
 
