@@ -59,6 +59,20 @@ std::string map_each(std::string_view text, Map map) {
     return out;
 }
 
+// The letter categories: upper, lower and title case, modifier and other letters.
+bool is_letter(utf8proc_category_t category) {
+    switch (category) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 Decoded decode_first(std::string_view text) {
@@ -155,16 +169,7 @@ bool is_alpha(char32_t c) {
     if (c < 0x80) {
         return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
     }
-    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-        return true;
-    default:
-        return false;
-    }
+    return is_letter(utf8proc_category(static_cast<utf8proc_int32_t>(c)));
 }
 
 bool is_digit(char32_t c) {
@@ -178,12 +183,11 @@ bool is_word(char32_t c) {
     if (c < 0x80) {
         return is_alpha(c) || is_digit(c) || c == U'_';
     }
-    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
+    const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+    if (is_letter(category)) {
+        return true;
+    }
+    switch (category) {
     case UTF8PROC_CATEGORY_MN:
     case UTF8PROC_CATEGORY_MC:
     case UTF8PROC_CATEGORY_ME:
