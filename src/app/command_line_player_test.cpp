@@ -61,6 +61,15 @@ protected:
         return *m_player;
     }
 
+    // A player as start() makes it, then given `batch` as its batch song file unless it is empty.
+    void start_with_batch(std::optional<std::string_view> preferences, std::string keyboard,
+                          std::string_view batch) {
+        start(preferences, std::move(keyboard));
+        if (!batch.empty()) {
+            ASSERT_NE(m_player->load_yaml_song(m_root.write("song.yaml", batch)), nullptr);
+        }
+    }
+
     QueryPtr send(std::string_view name) {
         return m_maker->communicator().send_stock_query(name, *m_player);
     }
@@ -114,10 +123,7 @@ TEST_F(PlayerTest, BooleansAnswerYesNoQuestionsOnlyFromPreferences) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         support::OutputCapture output;
-        start(c.preferences, c.keyboard);
-        if (!c.batch.empty()) {
-            ASSERT_NE(m_player->load_yaml_song(m_root.write("song.yaml", c.batch)), nullptr);
-        }
+        ASSERT_NO_FATAL_FAILURE(start_with_batch(c.preferences, c.keyboard, c.batch));
         EXPECT_EQ(result_of(ask("keep_meta")), dialogue::Value(c.result));
     }
 }
@@ -140,10 +146,7 @@ TEST_F(PlayerTest, RejectedFileAnswersFallThroughToTheNextSource) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         support::OutputCapture output;
-        start(c.preferences, c.keyboard);
-        if (!c.batch.empty()) {
-            ASSERT_NE(m_player->load_yaml_song(m_root.write("song.yaml", c.batch)), nullptr);
-        }
+        ASSERT_NO_FATAL_FAILURE(start_with_batch(c.preferences, c.keyboard, c.batch));
         const QueryPtr query = ask("song_bpm");
         EXPECT_EQ(result_of(query).as_number(), c.bpm);
         EXPECT_EQ(m_prompts, c.prompts);
