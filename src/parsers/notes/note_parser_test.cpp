@@ -9,6 +9,7 @@
 #include "parsers/notes/english.h"
 #include "parsers/notes/jianpu.h"
 #include "parsers/notes/tavri_abc15.h"
+#include "parsers/notes/testing/coordinate_checks.h"
 
 namespace tavri::parsers::notes {
 namespace {
@@ -65,13 +66,7 @@ TEST(NoteParserTest, PlacesNotesOfTheWorkedTable) {
         SCOPED_TRACE(fmt::format("key {} note {} shift {}", c.key, c.note, c.note_shift));
         const English english(NoteParserArgs{.shape = c.shape});
         const auto result = english.calculate_coordinate_for_note(c.note, c.key, c.note_shift);
-        if (c.expected) {
-            ASSERT_TRUE(result.has_value()) << result.error().message();
-            EXPECT_EQ(*result, *c.expected);
-        } else {
-            ASSERT_FALSE(result.has_value());
-            EXPECT_EQ(result.error().message(), c.message);
-        }
+        ASSERT_NO_FATAL_FAILURE(testing::expect_coordinate(result, c.expected, c.message));
     }
 }
 
