@@ -87,11 +87,10 @@ done
 run_program -b --batch_dir "$WORK/batch" --in_dir "$WORK/out" --out_dir "$WORK/from_json"
 expect_status 0
 expect_no_output "ERROR"
-[ "$(count_output "Your song is written in this notation: JSON song recording.")" -eq 3 ] ||
-  fail "expected the JSON notation detected three times"
-[ "$(count_output "(Opened the song file $WORK/out/Round__")" -eq 3 ] || fail "expected three opened files"
-[ "$(count_output "Enter the musical key of the song")" -eq 3 ] || fail "expected the key asked three times"
-[ "$(count_output "Do you want to use them?")" -eq 3 ] || fail "expected the metadata offered three times"
+expect_count 3 "Your song is written in this notation: JSON song recording."
+expect_count 3 "(Opened the song file $WORK/out/Round__"
+expect_count 3 "Enter the musical key of the song"
+expect_count 3 "Do you want to use them?"
 expect_no_output "Choose the notation your song is written in"
 expect_no_output "Enter the octave shift"
 for song in harp high drum; do
@@ -124,11 +123,10 @@ done
 run_program -b --batch_dir "$WORK/batch" --in_dir "$WORK/out" --out_dir "$WORK/from_midi"
 expect_status 0
 expect_no_output "ERROR"
-[ "$(count_output "Your song is written in this notation: MIDI file.")" -eq 3 ] ||
-  fail "expected the MIDI notation detected three times"
-[ "$(count_output "Your song is in the key of C.")" -eq 3 ] || fail "expected the key C found three times"
-[ "$(count_output "Enter the octave shift")" -eq 3 ] || fail "expected the octave shift asked three times"
-[ "$(count_output "Do you want to use them?")" -eq 3 ] || fail "expected the metadata offered three times"
+expect_count 3 "Your song is written in this notation: MIDI file."
+expect_count 3 "Your song is in the key of C."
+expect_count 3 "Enter the octave shift"
+expect_count 3 "Do you want to use them?"
 expect_no_output "Choose the notation your song is written in"
 expect_no_output "Enter the musical key of the song"
 for song in harp high drum; do

@@ -19,5 +19,5 @@ expect_status 0
 for title in exact misspelt asked; do
   expect_file "$WORK/out/Files__${title}_tavriABC15.txt"
 done
-[ "$(count_output "(Opened the song file $DATA/songs/three_notes.txt)")" -eq 3 ] || fail "expected three opened files"
-[ "$(count_output "Enter the name of your song file")" -eq 1 ] || fail "expected one file question"
+expect_count 3 "(Opened the song file $DATA/songs/three_notes.txt)"
+expect_count 1 "Enter the name of your song file"

@@ -16,7 +16,7 @@ OUTPUT="$(cd "$WORK" && printf 'A1 B1\nB2 C3\nA5\n\n' |
   "$PROGRAM" -p "$WORK/preferences.yaml" --out_dir "$WORK/out" 2>&1)" || STATUS=$?
 expect_status 0
 
-[ "$(count_output "If you have no more notes to add")" -eq 3 ] || fail "expected three notes questions"
+expect_count 3 "If you have no more notes to add"
 file="$WORK/out/Someone__Typed_tavriABC15.txt"
 expect_file "$file"
 # Three lines of notes; the empty line ends the song and adds nothing.

@@ -56,6 +56,11 @@ count_output() {
   grep -cF -- "$1" <<<"$OUTPUT" || true
 }
 
+# $1 the number of output lines expected to hold the text $2.
+expect_count() {
+  [ "$(count_output "$2")" -eq "$1" ] || fail "expected $1 lines with: $2"
+}
+
 expect_file() {
   [ -f "$1" ] || fail "missing file $1 (have: $(ls "$(dirname "$1")" 2>/dev/null | tr '\n' ' '))"
 }
