@@ -27,6 +27,9 @@ median_ms() {
   local times=()
   for ((r = 0; r < repetitions; r++)); do
     local start end
+    # Each run writes into an empty output folder: overwriting the files of the run before
+    # measures the file system's truncation path rather than the program.
+    rm -rf "$work/out" && mkdir "$work/out"
     start=${EPOCHREALTIME/[.,]/}  # microseconds, without starting a process
     "$@" >/dev/null 2>&1 </dev/null || { echo "command failed: $*" >&2; exit 1; }
     end=${EPOCHREALTIME/[.,]/}
