@@ -1,0 +1,39 @@
+// MIDI files: the file reader, the writer on what it read, and the MIDI song importer.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "fuzz_input.h"
+#include "model/modes.h"
+#include "parsers/midi_song_parser.h"
+#include "parsers/song_parser.h"
+#include "support/midi_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace midi = tavri::support::midi;
+    namespace parsers = tavri::parsers;
+    const auto file = midi::read(std::span(data, size));
+    if (file) {
+        // What the reader accepts, the writer writes in a form the reader accepts again.
+        const std::vector<std::uint8_t> written = midi::write(*file);
+        if (!midi::read(written)) {
+            std::abort();
+        }
+    }
+
+    const auto lines = tavri::fuzz::cut_lines(tavri::fuzz::bytes_of(data, size));
+    tavri::support::OutputCapture capture;
+    const parsers::MidiSongParser importer("en_US", parsers::Warnings::SHOWN);
+    static_cast<void>(importer.parse_midi(lines));
+    static_cast<void>(importer.find_key(lines));
+    static_cast<void>(importer.collect_notes(lines));
+
+    parsers::SongParser parser("en_US", parsers::Warnings::SHOWN);
+    try {
+        parser.set_input_mode(tavri::model::InputMode::MIDI);
+        static_cast<void>(parser.parse_song(lines, "C"));
+    } catch (const parsers::SongParserError&) {
+    }
+    return 0;
+}
