@@ -1,7 +1,8 @@
 // Coverage feedback for libFuzzer from code built by g++, which instruments with
 // -fsanitize-coverage=trace-pc (a call at every edge) rather than clang's counters. Each call
 // bumps a counter chosen by its return address; the counters are handed to libFuzzer as one
-// module of inline 8-bit counters. Comparisons (trace-cmp) go to libFuzzer's own hooks.
+// module of inline 8-bit counters. Integer comparisons (trace-cmp) go to libFuzzer's own
+// hooks; g++ also reports floating-point ones, which libFuzzer has no use for.
 // This file itself must be built without coverage instrumentation.
 #include <cstddef>
 #include <cstdint>
@@ -24,3 +25,6 @@ __sanitizer_cov_trace_pc() {
     const auto pc = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
     ++g_counters[(pc ^ (pc >> 16)) & (COUNTER_COUNT - 1)];
 }
+
+extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
+extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
