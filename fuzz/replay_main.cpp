@@ -21,8 +21,7 @@ bool replay(const fs::path& path) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return false;
     }
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    const std::vector<std::uint8_t> data(std::istreambuf_iterator<char>(in), {});
     LLVMFuzzerTestOneInput(data.data(), data.size());
     return true;
 }
