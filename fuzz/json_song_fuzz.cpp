@@ -6,6 +6,7 @@
 #include "model/modes.h"
 #include "parsers/json_song_parser.h"
 #include "parsers/song_parser.h"
+#include "support/output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace parsers = tavri::parsers;

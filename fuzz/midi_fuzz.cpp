@@ -9,6 +9,7 @@
 #include "parsers/midi_song_parser.h"
 #include "parsers/song_parser.h"
 #include "support/midi_file.h"
+#include "support/output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace midi = tavri::support::midi;

@@ -8,6 +8,7 @@
 #include "model/modes.h"
 #include "parsers/music_theory.h"
 #include "parsers/song_parser.h"
+#include "support/output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

@@ -7,6 +7,7 @@
 #include "fuzz_input.h"
 #include "model/modes.h"
 #include "parsers/song_parser.h"
+#include "support/output.h"
 
 namespace {
 

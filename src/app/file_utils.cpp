@@ -205,11 +205,15 @@ FileLines read_file(const fs::path& file_path, std::span<const std::string_view>
     const auto listed = [extension](std::span<const std::string_view> list) {
         return std::find(list.begin(), list.end(), extension) != list.end();
     };
-    const std::string content = read_all(file_path);
-    if (!extension.empty() && (listed(binary_ext) || listed(BINARY_EXT))) {
-        return {cut_lines(content), LineKind::BYTES};
+    const bool binary = !extension.empty() && (listed(binary_ext) || listed(BINARY_EXT));
+    return file_lines(read_all(file_path), binary ? LineKind::BYTES : LineKind::TEXT);
+}
+
+FileLines file_lines(std::string_view content, LineKind kind) {
+    if (kind == LineKind::BYTES) {
+        return {cut_lines(content), kind};
     }
-    return {cut_lines(universal_newlines(unicode::drop_invalid(content))), LineKind::TEXT};
+    return {cut_lines(universal_newlines(unicode::drop_invalid(content))), kind};
 }
 
 std::optional<fs::path> closest_file(const fs::path& file_path) {

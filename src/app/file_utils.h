@@ -43,6 +43,10 @@ struct FileLines {
     LineKind kind;  // BYTES: raw bytes; TEXT: valid UTF-8 with line ends made "\n"
 };
 
+// Cuts a file's content into lines the way read_file does: BYTES as they are, TEXT with
+// undecodable bytes dropped and every line end ("\r\n", "\r") made "\n".
+[[nodiscard]] FileLines file_lines(std::string_view content, LineKind kind);
+
 // The shortest of: `path` relative to `start_path`, absolute, relative to the home folder
 // (counted in characters; ties go to that order). Forms are lexical, links are not resolved.
 [[nodiscard]] std::string shortest_path(const std::filesystem::path& path,
