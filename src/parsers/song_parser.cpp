@@ -129,13 +129,8 @@ notes::NoteParserArgs SongParser::parser_args() const {
 }
 
 void SongParser::set_input_mode(model::InputMode mode) {
-    auto parser = notes::make_note_parser(mode, parser_args());
-    if (!parser) {
-        throw SongParserError(
-            fmt::format("Cannot set input_mode: invalid input_mode: {}", model::member_name(mode)));
-    }
+    m_note_parser = notes::make_note_parser(mode, parser_args());
     m_input_mode = mode;
-    m_note_parser = std::move(parser);
     check_delimiters();
 }
 
@@ -156,12 +151,7 @@ void SongParser::set_note_parser(std::optional<model::InputMode> mode) {
     if (!chosen) {
         throw SongParserError("Cannot set note_parser: no input_mode is set");
     }
-    auto parser = notes::make_note_parser(*chosen, parser_args());
-    if (!parser) {
-        throw SongParserError(fmt::format("Cannot set note_parser: invalid input_mode: {}",
-                                          model::member_name(*chosen)));
-    }
-    m_note_parser = std::move(parser);
+    m_note_parser = notes::make_note_parser(*chosen, parser_args());
 }
 
 std::vector<model::InputMode> SongParser::get_possible_modes(const std::vector<std::string>& lines,

@@ -72,7 +72,7 @@ public:
     [[nodiscard]] std::string get_default_key() const;
 
     // Stores the notation and a new note parser of it for the instrument's grid, then checks
-    // the delimiters. Throws SongParserError for a notation without a note parser.
+    // the delimiters.
     void set_input_mode(model::InputMode mode);
     // The stored note parser; otherwise a new one of `mode` (default: the current notation),
     // not stored. Throws SongParserError when there is neither a parser nor a notation.
