@@ -14,8 +14,8 @@ namespace {
 using tavri::model::InputMode;
 
 constexpr std::array TEXT_NOTATIONS = {
-    InputMode::TAVRIKEYBOARD, InputMode::TAVRI, InputMode::ENGLISH, InputMode::DOREMI,
-    InputMode::JIANPU, InputMode::ENGLISHCHORDS, InputMode::DOREMIJP,
+    InputMode::TAVRIKEYBOARD, InputMode::TAVRI,         InputMode::ENGLISH,  InputMode::DOREMI,
+    InputMode::JIANPU,        InputMode::ENGLISHCHORDS, InputMode::DOREMIJP,
 };
 
 }  // namespace

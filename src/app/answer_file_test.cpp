@@ -78,7 +78,8 @@ TEST_F(AnswerFileDiskTest, MissingFilesAreSilentAndBadYamlThrows) {
     EXPECT_EQ(AnswerFile::read(m_root.path(), [&] { ++opened; }), std::nullopt);  // a folder
     EXPECT_EQ(opened, 0);
 
-    const std::optional<AnswerFile> empty = AnswerFile::read(m_root.write("empty.yaml"), [&] { ++opened; });
+    const std::optional<AnswerFile> empty =
+        AnswerFile::read(m_root.write("empty.yaml"), [&] { ++opened; });
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->empty());
 

@@ -1,11 +1,11 @@
 #include "app/run.h"
 
+#include <fmt/core.h>
+
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
-
-#include <fmt/core.h>
 
 #include "app/command_line_player.h"
 #include "app/config.h"
@@ -48,11 +48,13 @@ struct Folders {
     return root;
 }
 
-[[nodiscard]] fs::path chosen_or(const std::optional<std::string>& chosen, const fs::path& fallback) {
+[[nodiscard]] fs::path chosen_or(const std::optional<std::string>& chosen,
+                                 const fs::path& fallback) {
     return chosen ? fs::path(*chosen) : fallback;
 }
 
-[[nodiscard]] Folders settle_folders(const Configuration& configuration, const fs::path& user_root) {
+[[nodiscard]] Folders settle_folders(const Configuration& configuration,
+                                     const fs::path& user_root) {
     return {.song_in = chosen_or(configuration.song_dir_in, user_root / SONG_IN_FOLDER),
             .song_out = chosen_or(configuration.song_dir_out, user_root / SONG_OUT_FOLDER),
             .batch = chosen_or(configuration.batch_dir, user_root / BATCH_FOLDER),
@@ -71,7 +73,8 @@ void report_input_end(const InputEndedError& error) {
 
 // One song per batch file. A song whose answers run out is abandoned and the next file goes
 // on; the run then ends with ERROR_STATUS.
-[[nodiscard]] int run_batch(CommandLinePlayer& player, maker::MusicSheetMaker& maker, const fs::path& batch_folder) {
+[[nodiscard]] int run_batch(CommandLinePlayer& player, maker::MusicSheetMaker& maker,
+                            const fs::path& batch_folder) {
     int status = 0;
     const std::vector<fs::path> songs = player.fetch_yaml_songs(batch_folder);
     for (const fs::path& song : songs) {
@@ -88,7 +91,8 @@ void report_input_end(const InputEndedError& error) {
     return status;
 }
 
-[[nodiscard]] int run_dialogue(const Configuration& configuration, std::unique_ptr<support::ConsoleInput> input) {
+[[nodiscard]] int run_dialogue(const Configuration& configuration,
+                               std::unique_ptr<support::ConsoleInput> input) {
     const fs::path user_root = settle_user_files_root();
     const Folders folders = settle_folders(configuration, user_root);
     static_cast<void>(model::resources::set_up_font());

@@ -16,6 +16,7 @@ inline constexpr int ERROR_STATUS = 1;
 // Never lets an exception escape.
 [[nodiscard]] int run(int argc, char** argv);
 // The same with the arguments that follow the program name, keyboard answers read from `input`.
-[[nodiscard]] int run(const std::vector<std::string>& args, std::unique_ptr<support::ConsoleInput> input);
+[[nodiscard]] int run(const std::vector<std::string>& args,
+                      std::unique_ptr<support::ConsoleInput> input);
 
 }  // namespace tavri::app

@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -51,8 +51,9 @@ TEST(Run, KeyboardInputEndingAbandonsTheSong) {
 
     ::setenv("HOME", saved.c_str(), 1);
     EXPECT_EQ(status, ERROR_STATUS);
-    EXPECT_THAT(capture.take(),
-                HasSubstr("***ERROR: input ended while waiting for an answer to 'instrument_type'"));
+    EXPECT_THAT(
+        capture.take(),
+        HasSubstr("***ERROR: input ended while waiting for an answer to 'instrument_type'"));
     EXPECT_TRUE(fs::is_directory(home / "tavrimusic"));
 }
 

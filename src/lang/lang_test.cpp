@@ -235,15 +235,9 @@ TEST_F(Lang, MissingFileFallsBackToTheDefaultFile) {
 
 class LangFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        set_lang_root(m_dir.path());
-    }
-    void TearDown() override {
-        reset_for_tests();
-    }
-    void write(std::string_view name, std::string_view text) const {
-        m_dir.write(name, text);
-    }
+    void SetUp() override { set_lang_root(m_dir.path()); }
+    void TearDown() override { reset_for_tests(); }
+    void write(std::string_view name, std::string_view text) const { m_dir.write(name, text); }
     support::testing::TempDir m_dir{"tavri_lang_test_"};
     support::OutputCapture m_output;
 };

@@ -1,10 +1,10 @@
 #include "maker/music_sheet_maker.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <iterator>
-
-#include <fmt/format.h>
 
 #include "app/file_utils.h"
 #include "dialogue/errors.h"
@@ -41,7 +41,8 @@ constexpr std::string_view ABORT_EXPLANATION = "Execution aborted by the player.
     }
     std::string guessed = lang::guess_locale();
     support::print(
-        fmt::format("\n**WARNING: bad locale type {} passed to MusicSheetMaker. Reverting to {}", given, guessed));
+        fmt::format("\n**WARNING: bad locale type {} passed to MusicSheetMaker. Reverting to {}",
+                    given, guessed));
     return guessed;
 }
 
@@ -59,7 +60,8 @@ constexpr std::string_view ABORT_EXPLANATION = "Execution aborted by the player.
 [[nodiscard]] std::string show_blanks(std::string_view text) {
     std::string shown;
     for (const char32_t c : support::unicode::to_u32(text)) {
-        shown += support::unicode::is_blank(c) ? std::string("<space>") : support::unicode::to_utf8(c);
+        shown +=
+            support::unicode::is_blank(c) ? std::string("<space>") : support::unicode::to_utf8(c);
     }
     return shown;
 }
@@ -99,7 +101,8 @@ template <class E>
 SongLines split_lines(std::string_view text) {
     SongLines lines;
     std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+         end = text.find('\n', start)) {
         lines.emplace_back(text.substr(start, end - start));
         start = end + 1;
     }
@@ -127,7 +130,7 @@ void MusicSheetMaker::set_locale(std::string_view locale) {
 
 void MusicSheetMaker::set_song_parser(const Puppet& recipient) {
     m_song_parser.emplace(m_locale, is_command_line(recipient) ? parsers::Warnings::SHOWN
-                                                                : parsers::Warnings::SILENT);
+                                                               : parsers::Warnings::SILENT);
 }
 
 std::vector<RenderMode> MusicSheetMaker::get_render_modes_enabled() const {
@@ -150,8 +153,8 @@ bool MusicSheetMaker::is_tavri_music_website(const Puppet& recipient) {
 
 bool MusicSheetMaker::is_command_line(const Puppet& recipient) {
     const std::string name = recipient.get_name();
-    return name == resources::COMMAND_LINE_NAME || (name.empty() && !is_music_cog(recipient) &&
-                                                     !is_tavri_music_website(recipient));
+    return name == resources::COMMAND_LINE_NAME ||
+           (name.empty() && !is_music_cog(recipient) && !is_tavri_music_website(recipient));
 }
 
 void MusicSheetMaker::do_execute_queries(const std::optional<std::vector<QueryPtr>>& queries) {
@@ -171,10 +174,12 @@ void MusicSheetMaker::do_execute_queries(const std::optional<std::vector<QueryPt
         for (const QueryPtr& query : pending) {
             const dialogue::StockQuery& stock = m_communicator.get_stock_query(query->get_name());
             if (stock.handler != "create_song") {
-                throw MusicSheetMakerError(fmt::format("Cannot create stock query '{}', because of {}",
-                                                       query->get_name(), "a missing handler"));
+                throw MusicSheetMakerError(
+                    fmt::format("Cannot create stock query '{}', because of {}", query->get_name(),
+                                "a missing handler"));
             }
-            auto bundle = std::make_shared<SongBundlePayload>(create_song(query->get_sender().puppet(), query));
+            auto bundle = std::make_shared<SongBundlePayload>(
+                create_song(query->get_sender().puppet(), query));
             valid = query->reply_to(Value(Value::PayloadPtr(std::move(bundle))))->get_validity();
         }
     } while (valid != true);
@@ -195,11 +200,14 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
     const Asked<model::InstrumentType> instrument = ask_instrument(recipient);
     song_parser().set_instrument_type(*instrument.value);
 
-    const Asked<SongLines> notes = ask_notes_or_file(recipient, {.prerequisites = {instructions.query}});
-    const Asked<InputMode> input_mode = ask_input_mode(recipient, *notes.value, {.prerequisites = {notes.query}});
+    const Asked<SongLines> notes =
+        ask_notes_or_file(recipient, {.prerequisites = {instructions.query}});
+    const Asked<InputMode> input_mode =
+        ask_input_mode(recipient, *notes.value, {.prerequisites = {notes.query}});
     set_parser_input_mode(recipient, notes.value, input_mode.value);
     const Asked<std::string> song_key =
-        ask_song_key(recipient, *notes.value, *input_mode.value, {.prerequisites = {notes.query, input_mode.query}});
+        ask_song_key(recipient, *notes.value, *input_mode.value,
+                     {.prerequisites = {notes.query, input_mode.query}});
     const Asked<int> octave_shift = ask_octave_shift(recipient, *input_mode.value);
     parse_song(recipient, notes.value, song_key.value, octave_shift.value);
 
@@ -221,7 +229,8 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
     }
     const Asked<model::AspectRatio> aspect_ratio =
         ask_aspect_ratio(recipient, modes, {.prerequisites = {render_modes.query}});
-    const Asked<double> tempo = ask_song_bpm(recipient, modes, {.prerequisites = {render_modes.query}});
+    const Asked<double> tempo =
+        ask_song_bpm(recipient, modes, {.prerequisites = {render_modes.query}});
 
     const bool keep_metadata =
         song().get_meta_changed() &&
@@ -242,8 +251,8 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
 }
 
 QueryPtr MusicSheetMaker::send_query(std::string_view name, Puppet& recipient,
-                                     std::optional<Replacements> replacements, QueryOverrides overrides,
-                                     const StepOptions& options) {
+                                     std::optional<Replacements> replacements,
+                                     QueryOverrides overrides, const StepOptions& options) {
     std::vector<QueryPtr> prerequisites = present(options.prerequisites);
     if (!prerequisites.empty()) {
         overrides.prerequisites = std::move(prerequisites);
@@ -255,7 +264,8 @@ QueryPtr MusicSheetMaker::send_query(std::string_view name, Puppet& recipient,
     return query;
 }
 
-dialogue::Replacements MusicSheetMaker::notation_help_replacements(bool with_layers_and_rulers) const {
+dialogue::Replacements MusicSheetMaker::notation_help_replacements(
+    bool with_layers_and_rulers) const {
     const std::optional<parsers::SongParser> defaults =
         m_song_parser ? std::nullopt : std::optional<parsers::SongParser>(std::in_place, m_locale);
     const parsers::SongParser& parser = m_song_parser ? *m_song_parser : *defaults;
@@ -286,8 +296,10 @@ dialogue::Replacements MusicSheetMaker::notation_help_replacements(bool with_lay
     return replacements;
 }
 
-std::string MusicSheetMaker::recipient_specific(std::string_view what, const Puppet& recipient) const {
-    return lang::get_string(fmt::format("recipient_specifics/{}/{}", what, recipient.get_name()), m_locale);
+std::string MusicSheetMaker::recipient_specific(std::string_view what,
+                                                const Puppet& recipient) const {
+    return lang::get_string(fmt::format("recipient_specifics/{}/{}", what, recipient.get_name()),
+                            m_locale);
 }
 
 std::string MusicSheetMaker::shortest(const fs::path& path) const {
@@ -327,7 +339,8 @@ Asked<bool> MusicSheetMaker::ask_instructions(Puppet& recipient, const StepOptio
     return {query, options.execute == Execute::NOW ? std::optional(true) : std::nullopt};
 }
 
-Asked<model::InstrumentType> MusicSheetMaker::ask_instrument(Puppet& recipient, const StepOptions& options) {
+Asked<model::InstrumentType> MusicSheetMaker::ask_instrument(Puppet& recipient,
+                                                             const StepOptions& options) {
     QueryPtr query = send_query("instrument_type", recipient, std::nullopt, {}, options);
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
@@ -348,9 +361,11 @@ Asked<std::string> MusicSheetMaker::ask_notes(Puppet& recipient, const StepOptio
 
 Asked<fs::path> MusicSheetMaker::ask_file(Puppet& recipient, const StepOptions& options) {
     const fs::path song_in_dir = m_song_in_dir.lexically_normal();
-    const Replacements replacements{{"songs_in", shortest(m_song_in_dir)},
-                                    {"put_in_songs_in", recipient_specific("put_in_songs_in", recipient)}};
-    QueryPtr query = send_query("file", recipient, replacements, {.limits = Value(song_in_dir.string())}, options);
+    const Replacements replacements{
+        {"songs_in", shortest(m_song_in_dir)},
+        {"put_in_songs_in", recipient_specific("put_in_songs_in", recipient)}};
+    QueryPtr query = send_query("file", recipient, replacements,
+                                {.limits = Value(song_in_dir.string())}, options);
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
@@ -367,12 +382,14 @@ Asked<fs::path> MusicSheetMaker::ask_file(Puppet& recipient, const StepOptions& 
 
 SongLines MusicSheetMaker::read_song_file(const fs::path& path, const Puppet& recipient) {
     app::FileLines file = app::read_file(path, resources::BINARY_EXT);
-    m_notes_form = file.kind == app::LineKind::BYTES ? parsers::SongForm::BYTES : parsers::SongForm::TEXT;
+    m_notes_form =
+        file.kind == app::LineKind::BYTES ? parsers::SongForm::BYTES : parsers::SongForm::TEXT;
     if (is_command_line(recipient)) {
         std::error_code error;
         const std::string file_path = fs::absolute(path, error).lexically_normal().string();
         const std::string text = lang::get_string("open_file", m_locale);
-        support::print(fmt::format("\n{}", dialogue::fill_placeholders(text, {{"file_path", file_path}}).value_or(text)));
+        support::print(fmt::format(
+            "\n{}", dialogue::fill_placeholders(text, {{"file_path", file_path}}).value_or(text)));
     }
     return std::move(file.lines);
 }
@@ -411,8 +428,8 @@ Asked<SongLines> MusicSheetMaker::ask_notes_or_file(Puppet& recipient, const Ste
     return ask_more_notes(recipient, std::move(notes), std::move(query), options);
 }
 
-Asked<SongLines> MusicSheetMaker::ask_more_notes(Puppet& recipient, SongLines notes, QueryPtr last_query,
-                                                 const StepOptions& options) {
+Asked<SongLines> MusicSheetMaker::ask_more_notes(Puppet& recipient, SongLines notes,
+                                                 QueryPtr last_query, const StepOptions& options) {
     // The console reads one line per answer: the song ends with an empty line.
     for (;;) {
         const Asked<std::string> more = ask_notes(recipient, options);
@@ -432,7 +449,8 @@ Asked<InputMode> MusicSheetMaker::ask_input_mode(Puppet& recipient, const SongLi
                                                  const StepOptions& options) {
     const std::vector<InputMode> candidates = possible_modes(notes);
     if (candidates.size() == 1) {
-        const Replacements replacements{{"input_mode", model::get_short_desc(candidates.front(), m_locale)}};
+        const Replacements replacements{
+            {"input_mode", model::get_short_desc(candidates.front(), m_locale)}};
         QueryPtr query = send_query("one_input_mode", recipient, replacements, {}, options);
         return {query, candidates.front()};
     }
@@ -440,15 +458,16 @@ Asked<InputMode> MusicSheetMaker::ask_input_mode(Puppet& recipient, const SongLi
     if (choices.empty()) {
         std::ranges::copy(model::all_members<InputMode>(), std::back_inserter(choices));
     }
-    QueryPtr query = send_query("musical_notation", recipient, std::nullopt, {.limits = Value(as_limits(choices))},
-                                options);
+    QueryPtr query = send_query("musical_notation", recipient, std::nullopt,
+                                {.limits = Value(as_limits(choices))}, options);
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
     return {query, mode_result<InputMode>(query)};
 }
 
-void MusicSheetMaker::set_parser_input_mode(Puppet& recipient, const std::optional<SongLines>& notes,
+void MusicSheetMaker::set_parser_input_mode(Puppet& recipient,
+                                            const std::optional<SongLines>& notes,
                                             std::optional<InputMode> input_mode) {
     if (!input_mode) {
         input_mode = retrieve_input_mode(recipient, notes);
@@ -458,15 +477,16 @@ void MusicSheetMaker::set_parser_input_mode(Puppet& recipient, const std::option
     }
 }
 
-Asked<std::string> MusicSheetMaker::ask_song_key(Puppet& recipient, const SongLines& notes, InputMode input_mode,
-                                                 const StepOptions& options) {
+Asked<std::string> MusicSheetMaker::ask_song_key(Puppet& recipient, const SongLines& notes,
+                                                 InputMode input_mode, const StepOptions& options) {
     if (song_parser().get_input_mode() != input_mode) {
         song_parser().set_input_mode(input_mode);
     }
     const std::string default_key = song_parser().get_default_key();
     const std::optional<std::vector<std::string>> keys = possible_keys(notes);
     if (!keys) {
-        const Replacements replacements{{"skip", recipient_specific("skip", recipient)}, {"song_key", default_key}};
+        const Replacements replacements{{"skip", recipient_specific("skip", recipient)},
+                                        {"song_key", default_key}};
         QueryPtr query = send_query("recommended_key", recipient, replacements, {}, options);
         if (options.execute == Execute::LATER) {
             return {query, std::nullopt};
@@ -481,21 +501,22 @@ Asked<std::string> MusicSheetMaker::ask_song_key(Puppet& recipient, const SongLi
     }
     Value::List limits(keys->begin(), keys->end());
     const Replacements replacements{{"song_key", fmt::format("{}", fmt::join(*keys, ", "))}};
-    QueryPtr query = send_query("possible_keys", recipient, replacements, {.limits = Value(std::move(limits))},
-                                options);
+    QueryPtr query = send_query("possible_keys", recipient, replacements,
+                                {.limits = Value(std::move(limits))}, options);
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
     return {query, result_of(query).text_form()};
 }
 
-Asked<int> MusicSheetMaker::ask_octave_shift(Puppet& recipient, InputMode input_mode, const StepOptions& options) {
+Asked<int> MusicSheetMaker::ask_octave_shift(Puppet& recipient, InputMode input_mode,
+                                             const StepOptions& options) {
     if (!model::get_is_chromatic(input_mode)) {
         return {nullptr, 0};
     }
     const Replacements replacements{
-        {"recommended_octave_shift",
-         fmt::format("{:+d}/{:+d}", resources::PARSING_START_OCTAVE - 3, resources::PARSING_START_OCTAVE - 4)},
+        {"recommended_octave_shift", fmt::format("{:+d}/{:+d}", resources::PARSING_START_OCTAVE - 3,
+                                                 resources::PARSING_START_OCTAVE - 4)},
         {"skip_number", recipient_specific("skip_number", recipient)}};
     QueryPtr query = send_query("octave_shift", recipient, replacements, {}, options);
     if (options.execute == Execute::LATER) {
@@ -506,14 +527,17 @@ Asked<int> MusicSheetMaker::ask_octave_shift(Puppet& recipient, InputMode input_
 }
 
 model::Song& MusicSheetMaker::parse_song(Puppet& recipient, const std::optional<SongLines>& notes,
-                                         const std::optional<std::string>& song_key, std::optional<int> octave_shift) {
+                                         const std::optional<std::string>& song_key,
+                                         std::optional<int> octave_shift) {
     const SongLines lines = notes ? *notes : retrieve_notes(recipient);
     if (!octave_shift) {
         const Value shift = retrieve_query_result(recipient, "octave_shift", Value(0));
         octave_shift = shift.is_number() ? static_cast<int>(shift.as_number()) : 0;
     }
     const std::string key =
-        song_key ? *song_key : retrieve_query_result(recipient, "_key", Value(resources::DEFAULT_KEY)).text_form();
+        song_key
+            ? *song_key
+            : retrieve_query_result(recipient, "_key", Value(resources::DEFAULT_KEY)).text_form();
     m_song = song_parser().parse_song(lines, key, *octave_shift);
     return *m_song;
 }
@@ -522,15 +546,16 @@ Asked<bool> MusicSheetMaker::display_error_ratio(Puppet& recipient, const StepOp
     const model::Song& parsed = song();
     const std::size_t errors = parsed.get_num_broken();
     const std::size_t instruments = parsed.get_num_instruments();
-    const double ratio = static_cast<double>(errors) / static_cast<double>(std::max<std::size_t>(instruments, 1));
+    const double ratio =
+        static_cast<double>(errors) / static_cast<double>(std::max<std::size_t>(instruments, 1));
 
     // The notice is sent first; for an empty song the question about it replaces the notice,
     // which then stays unanswered.
     const StepOptions later{.prerequisites = options.prerequisites, .execute = Execute::LATER};
     QueryPtr query;
     if (ratio > 0) {
-        query = send_query(ratio < 0.05 && errors < 50 ? "few_errors" : "many_errors", recipient, std::nullopt, {},
-                           later);
+        query = send_query(ratio < 0.05 && errors < 50 ? "few_errors" : "many_errors", recipient,
+                           std::nullopt, {}, later);
     }
     if (instruments == 0) {
         query = send_query("empty_song", recipient, std::nullopt, {}, later);
@@ -546,7 +571,8 @@ Asked<bool> MusicSheetMaker::display_error_ratio(Puppet& recipient, const StepOp
     return {query, !result.is_bool() || result.as_bool()};
 }
 
-Asked<std::vector<RenderMode>> MusicSheetMaker::ask_render_modes(Puppet& recipient, const StepOptions& options) {
+Asked<std::vector<RenderMode>> MusicSheetMaker::ask_render_modes(Puppet& recipient,
+                                                                 const StepOptions& options) {
     if (is_music_cog(recipient)) {
         return {nullptr, std::vector{RenderMode::PNG, RenderMode::TAVRIJSON}};
     }
@@ -555,8 +581,8 @@ Asked<std::vector<RenderMode>> MusicSheetMaker::ask_render_modes(Puppet& recipie
         return {nullptr, enabled};
     }
     const Replacements replacements{{"all_modes", recipient_specific("all_modes", recipient)}};
-    QueryPtr query = send_query("render_modes", recipient, replacements, {.limits = Value(as_limits(enabled))},
-                                options);
+    QueryPtr query = send_query("render_modes", recipient, replacements,
+                                {.limits = Value(as_limits(enabled))}, options);
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
@@ -572,7 +598,8 @@ Asked<std::vector<RenderMode>> MusicSheetMaker::ask_render_modes(Puppet& recipie
     return {query, modes};
 }
 
-Asked<model::GamePlatform> MusicSheetMaker::ask_platform(Puppet& recipient, const StepOptions& options) {
+Asked<model::GamePlatform> MusicSheetMaker::ask_platform(Puppet& recipient,
+                                                         const StepOptions& options) {
     QueryPtr query = send_query("game_platform", recipient, std::nullopt, {}, options);
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
@@ -581,13 +608,14 @@ Asked<model::GamePlatform> MusicSheetMaker::ask_platform(Puppet& recipient, cons
 }
 
 Asked<std::optional<model::GamepadLayout>> MusicSheetMaker::ask_gamepad(
-    Puppet& recipient, std::optional<model::GamePlatform> platform, std::optional<model::InstrumentType> instrument,
-    const StepOptions& options) {
+    Puppet& recipient, std::optional<model::GamePlatform> platform,
+    std::optional<model::InstrumentType> instrument, const StepOptions& options) {
     if (!platform) {
         platform = retrieve_query_result(recipient, "game_platform").as_mode<model::GamePlatform>();
     }
     if (!instrument) {
-        instrument = retrieve_query_result(recipient, "instrument_type").as_mode<model::InstrumentType>();
+        instrument =
+            retrieve_query_result(recipient, "instrument_type").as_mode<model::InstrumentType>();
     }
     const std::vector<model::GamepadLayout> layouts =
         model::get_layouts(platform.value_or(model::GamePlatform::MOBILE),
@@ -595,20 +623,20 @@ Asked<std::optional<model::GamepadLayout>> MusicSheetMaker::ask_gamepad(
     if (layouts.size() <= 1) {
         return {nullptr, layouts.empty() ? std::nullopt : std::optional(layouts.front())};
     }
-    QueryPtr query = send_query(
-        "gamepad_layout", recipient, std::nullopt,
-        {.limits = Value(as_limits(layouts)), .default_answer = Value(model::EnumValue::of(layouts.front()))},
-        options);
+    QueryPtr query = send_query("gamepad_layout", recipient, std::nullopt,
+                                {.limits = Value(as_limits(layouts)),
+                                 .default_answer = Value(model::EnumValue::of(layouts.front()))},
+                                options);
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
     return {query, mode_result<model::GamepadLayout>(query)};
 }
 
-Asked<model::AspectRatio> MusicSheetMaker::ask_aspect_ratio(Puppet& recipient,
-                                                            const std::vector<RenderMode>& render_modes,
-                                                            const StepOptions& options) {
-    if (std::ranges::none_of(render_modes, [](RenderMode mode) { return model::get_is_image(mode); })) {
+Asked<model::AspectRatio> MusicSheetMaker::ask_aspect_ratio(
+    Puppet& recipient, const std::vector<RenderMode>& render_modes, const StepOptions& options) {
+    if (std::ranges::none_of(render_modes,
+                             [](RenderMode mode) { return model::get_is_image(mode); })) {
         return {nullptr, model::AspectRatio::WIDESCREEN};
     }
     const Replacements replacements{{"skip", recipient_specific("skip", recipient)}};
@@ -619,9 +647,11 @@ Asked<model::AspectRatio> MusicSheetMaker::ask_aspect_ratio(Puppet& recipient,
     return {query, mode_result<model::AspectRatio>(query).value_or(model::AspectRatio::WIDESCREEN)};
 }
 
-Asked<double> MusicSheetMaker::ask_song_bpm(Puppet& recipient, const std::vector<RenderMode>& render_modes,
+Asked<double> MusicSheetMaker::ask_song_bpm(Puppet& recipient,
+                                            const std::vector<RenderMode>& render_modes,
                                             const StepOptions& options) {
-    if (std::ranges::none_of(render_modes, [](RenderMode mode) { return model::get_is_time(mode); })) {
+    if (std::ranges::none_of(render_modes,
+                             [](RenderMode mode) { return model::get_is_time(mode); })) {
         return {nullptr, static_cast<double>(resources::DEFAULT_BPM)};
     }
     const Replacements replacements{{"skip_number", recipient_specific("skip_number", recipient)}};
@@ -630,7 +660,8 @@ Asked<double> MusicSheetMaker::ask_song_bpm(Puppet& recipient, const std::vector
         return {query, std::nullopt};
     }
     const Value result = result_of(query);
-    return {query, result.is_number() ? result.as_number() : static_cast<double>(resources::DEFAULT_BPM)};
+    return {query,
+            result.is_number() ? result.as_number() : static_cast<double>(resources::DEFAULT_BPM)};
 }
 
 Asked<bool> MusicSheetMaker::ask_song_keep_metadata(Puppet& recipient, const StepOptions& options) {
@@ -642,12 +673,14 @@ Asked<bool> MusicSheetMaker::ask_song_keep_metadata(Puppet& recipient, const Ste
     return {query, result.is_bool() && result.as_bool()};
 }
 
-Asked<SongMetadata> MusicSheetMaker::ask_song_metadata(Puppet& recipient, const StepOptions& options) {
+Asked<SongMetadata> MusicSheetMaker::ask_song_metadata(Puppet& recipient,
+                                                       const StepOptions& options) {
     const StepOptions later{.prerequisites = options.prerequisites, .execute = Execute::LATER};
     const Replacements skip{{"skip", recipient_specific("skip", recipient)}};
-    const std::vector<QueryPtr> queries{send_query("song_title", recipient, skip, {}, later),
-                                        send_query("original_artist", recipient, std::nullopt, {}, later),
-                                        send_query("transcript_writer", recipient, skip, {}, later)};
+    const std::vector<QueryPtr> queries{
+        send_query("song_title", recipient, skip, {}, later),
+        send_query("original_artist", recipient, std::nullopt, {}, later),
+        send_query("transcript_writer", recipient, skip, {}, later)};
     if (options.execute == Execute::LATER) {
         return {queries.front(), std::nullopt};
     }
@@ -657,12 +690,17 @@ Asked<SongMetadata> MusicSheetMaker::ask_song_metadata(Puppet& recipient, const 
                                           .transcript = result_of(queries[2]).text_form()}};
 }
 
-void MusicSheetMaker::set_song_metadata(Puppet& recipient, const std::optional<SongMetadata>& metadata,
+void MusicSheetMaker::set_song_metadata(Puppet& recipient,
+                                        const std::optional<SongMetadata>& metadata,
                                         const std::optional<std::string>& song_key) {
     const SongMetadata values = metadata ? *metadata : retrieve_song_metadata(recipient);
     const std::string key =
-        song_key ? *song_key : retrieve_query_result(recipient, "_key", Value(resources::DEFAULT_KEY)).text_form();
-    song().set_meta({.title = values.title, .artist = values.artist, .transcript = values.transcript,
+        song_key
+            ? *song_key
+            : retrieve_query_result(recipient, "_key", Value(resources::DEFAULT_KEY)).text_form();
+    song().set_meta({.title = values.title,
+                     .artist = values.artist,
+                     .transcript = values.transcript,
                      .song_key = key});
 }
 

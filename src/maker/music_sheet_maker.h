@@ -32,15 +32,15 @@ using UploadSetting = std::variant<bool, std::string>;
 
 // Uploads a JSON song recording with an API key and returns the temporary link, or absent
 // when the upload failed (the uploader reports why). Installed by the JSON output.
-using JsonUrlGenerator =
-    std::function<std::optional<std::string>(std::string_view json, std::string_view api_key, std::string_view locale)>;
+using JsonUrlGenerator = std::function<std::optional<std::string>(
+    std::string_view json, std::string_view api_key, std::string_view locale)>;
 
 struct MakerSettings {
-    std::optional<std::string> locale;                     // "en_US" when absent
+    std::optional<std::string> locale;                      // "en_US" when absent
     std::optional<std::filesystem::path> application_root;  // support::app_root() when absent
-    std::optional<std::filesystem::path> song_in_dir;       // <application root>/test_songs when absent
-    std::optional<std::filesystem::path> song_out_dir;      // <application root>/songs_out when absent
-    std::optional<UploadSetting> tavrijson_url_api;         // no upload when absent
+    std::optional<std::filesystem::path> song_in_dir;   // <application root>/test_songs when absent
+    std::optional<std::filesystem::path> song_out_dir;  // <application root>/songs_out when absent
+    std::optional<UploadSetting> tavrijson_url_api;     // no upload when absent
 };
 
 // Whether a step has its recipient answer at once, or only sends its question and leaves the
@@ -83,11 +83,15 @@ public:
 
     [[nodiscard]] const std::optional<model::Song>& get_song() const { return m_song; }
     void set_song(model::Song song) { m_song = std::move(song); }
-    [[nodiscard]] parsers::SongParser* get_song_parser() { return m_song_parser ? &*m_song_parser : nullptr; }
+    [[nodiscard]] parsers::SongParser* get_song_parser() {
+        return m_song_parser ? &*m_song_parser : nullptr;
+    }
     // A new song parser, whose warnings are shown only at the console.
     void set_song_parser(const dialogue::Puppet& recipient);
 
-    [[nodiscard]] const std::filesystem::path& get_application_root() const { return m_application_root; }
+    [[nodiscard]] const std::filesystem::path& get_application_root() const {
+        return m_application_root;
+    }
     [[nodiscard]] const std::filesystem::path& get_song_in_dir() const { return m_song_in_dir; }
     [[nodiscard]] const std::filesystem::path& get_song_out_dir() const { return m_song_out_dir; }
     // Every render mode, in member order, less the withheld ones.
@@ -96,7 +100,9 @@ public:
     [[nodiscard]] const std::vector<model::RenderMode>& get_render_modes_disabled() const {
         return m_render_modes_disabled;
     }
-    void set_json_url_generator(JsonUrlGenerator generator) { m_json_url_generator = std::move(generator); }
+    void set_json_url_generator(JsonUrlGenerator generator) {
+        m_json_url_generator = std::move(generator);
+    }
 
     [[nodiscard]] static bool is_music_cog(const dialogue::Puppet& recipient);
     [[nodiscard]] static bool is_tavri_music_website(const dialogue::Puppet& recipient);
@@ -109,35 +115,41 @@ public:
 
     // The dialogue steps, in the order create_song takes them.
     Asked<bool> ask_instructions(dialogue::Puppet& recipient, const StepOptions& options = {});
-    Asked<model::InstrumentType> ask_instrument(dialogue::Puppet& recipient, const StepOptions& options = {});
-    Asked<SongLines> ask_notes_or_file(dialogue::Puppet& recipient, const StepOptions& options = {});
+    Asked<model::InstrumentType> ask_instrument(dialogue::Puppet& recipient,
+                                                const StepOptions& options = {});
+    Asked<SongLines> ask_notes_or_file(dialogue::Puppet& recipient,
+                                       const StepOptions& options = {});
     Asked<std::string> ask_notes(dialogue::Puppet& recipient, const StepOptions& options = {});
-    Asked<std::filesystem::path> ask_file(dialogue::Puppet& recipient, const StepOptions& options = {});
+    Asked<std::filesystem::path> ask_file(dialogue::Puppet& recipient,
+                                          const StepOptions& options = {});
     Asked<model::InputMode> ask_input_mode(dialogue::Puppet& recipient, const SongLines& notes,
                                            const StepOptions& options = {});
-    Asked<std::string> ask_song_key(dialogue::Puppet& recipient, const SongLines& notes, model::InputMode input_mode,
-                                    const StepOptions& options = {});
+    Asked<std::string> ask_song_key(dialogue::Puppet& recipient, const SongLines& notes,
+                                    model::InputMode input_mode, const StepOptions& options = {});
     Asked<int> ask_octave_shift(dialogue::Puppet& recipient, model::InputMode input_mode,
                                 const StepOptions& options = {});
     // Value: true to go on (no notice, or a notice, or a yes), false after a no.
     Asked<bool> display_error_ratio(dialogue::Puppet& recipient, const StepOptions& options = {});
     Asked<std::vector<model::RenderMode>> ask_render_modes(dialogue::Puppet& recipient,
                                                            const StepOptions& options = {});
-    Asked<model::GamePlatform> ask_platform(dialogue::Puppet& recipient, const StepOptions& options = {});
+    Asked<model::GamePlatform> ask_platform(dialogue::Puppet& recipient,
+                                            const StepOptions& options = {});
     // Absent platform or instrument: the latest answers, else MOBILE and HARP. Value absent
     // when the platform has no gamepad.
-    Asked<std::optional<model::GamepadLayout>> ask_gamepad(dialogue::Puppet& recipient,
-                                                           std::optional<model::GamePlatform> platform,
-                                                           std::optional<model::InstrumentType> instrument,
-                                                           const StepOptions& options = {});
+    Asked<std::optional<model::GamepadLayout>> ask_gamepad(
+        dialogue::Puppet& recipient, std::optional<model::GamePlatform> platform,
+        std::optional<model::InstrumentType> instrument, const StepOptions& options = {});
     Asked<model::AspectRatio> ask_aspect_ratio(dialogue::Puppet& recipient,
                                                const std::vector<model::RenderMode>& render_modes,
                                                const StepOptions& options = {});
-    Asked<double> ask_song_bpm(dialogue::Puppet& recipient, const std::vector<model::RenderMode>& render_modes,
+    Asked<double> ask_song_bpm(dialogue::Puppet& recipient,
+                               const std::vector<model::RenderMode>& render_modes,
                                const StepOptions& options = {});
-    Asked<bool> ask_song_keep_metadata(dialogue::Puppet& recipient, const StepOptions& options = {});
+    Asked<bool> ask_song_keep_metadata(dialogue::Puppet& recipient,
+                                       const StepOptions& options = {});
     // Sends the title, artist and transcript questions, then has them answered together.
-    Asked<SongMetadata> ask_song_metadata(dialogue::Puppet& recipient, const StepOptions& options = {});
+    Asked<SongMetadata> ask_song_metadata(dialogue::Puppet& recipient,
+                                          const StepOptions& options = {});
 
     // Hands the notation to the song parser; without one, the notation of the notes (retrieved
     // when absent too) is used. Nothing happens when no notation can be found.
@@ -148,7 +160,8 @@ public:
                            const std::optional<std::string>& song_key);
     // Parses the notes into the maker's song and returns it; missing values are retrieved.
     model::Song& parse_song(dialogue::Puppet& recipient, const std::optional<SongLines>& notes,
-                            const std::optional<std::string>& song_key, std::optional<int> octave_shift);
+                            const std::optional<std::string>& song_key,
+                            std::optional<int> octave_shift);
 
     // Earlier answers, for values that were not passed along.
     // The latest valid result among the queries sent to `recipient` that `criterion` finds, when
@@ -158,24 +171,24 @@ public:
                                                         dialogue::Value default_value = {});
     [[nodiscard]] SongMetadata retrieve_song_metadata(dialogue::Puppet& recipient);
     [[nodiscard]] SongLines retrieve_notes(dialogue::Puppet& recipient);
-    [[nodiscard]] std::optional<model::InputMode> retrieve_input_mode(dialogue::Puppet& recipient,
-                                                                      const std::optional<SongLines>& notes);
+    [[nodiscard]] std::optional<model::InputMode> retrieve_input_mode(
+        dialogue::Puppet& recipient, const std::optional<SongLines>& notes);
     [[nodiscard]] std::vector<model::RenderMode> retrieve_render_modes(dialogue::Puppet& recipient);
 
     // Renders the song in every mode, in order, into a bundle; at the console each mode's
     // files are written, with their message, before the next mode is rendered. Absent modes:
     // PNG and TAVRIJSON for the chat-bot, the enabled modes for anyone else. Throws
     // MusicSheetMakerError when there is no song yet.
-    SongBundle render_song(dialogue::Puppet& recipient,
-                           const std::optional<std::vector<model::RenderMode>>& render_modes = std::nullopt,
-                           model::AspectRatio aspect_ratio = model::AspectRatio::WIDESCREEN,
-                           double tempo = DEFAULT_TEMPO,
-                           std::optional<model::GamepadLayout> gamepad = std::nullopt);
+    SongBundle render_song(
+        dialogue::Puppet& recipient,
+        const std::optional<std::vector<model::RenderMode>>& render_modes = std::nullopt,
+        model::AspectRatio aspect_ratio = model::AspectRatio::WIDESCREEN,
+        double tempo = DEFAULT_TEMPO, std::optional<model::GamepadLayout> gamepad = std::nullopt);
     // Writes the buffers into the song output folder, files named after `song_title`, and tells
     // the recipient what was written. Writing errors reach the caller.
     Asked<bool> send_buffers_to_files(std::string_view song_title, model::RenderMode render_mode,
-                                      const render::RenderBuffers& buffers, dialogue::Puppet& recipient,
-                                      const StepOptions& options = {});
+                                      const render::RenderBuffers& buffers,
+                                      dialogue::Puppet& recipient, const StepOptions& options = {});
     // Uploads the bundle's JSON recording and shows the link. Asks nothing when the bundle has no
     // JSON render, when no uploader is installed, or when the upload gives no link.
     Asked<bool> send_json_url(dialogue::Puppet& recipient, const SongBundle& bundle,
@@ -195,12 +208,13 @@ private:
     // Sends a stock query with the prerequisites of `options` and, unless told to wait, has the
     // recipient answer it.
     dialogue::QueryPtr send_query(std::string_view name, dialogue::Puppet& recipient,
-                                  std::optional<Replacements> replacements, dialogue::QueryOverrides overrides,
-                                  const StepOptions& options);
+                                  std::optional<Replacements> replacements,
+                                  dialogue::QueryOverrides overrides, const StepOptions& options);
     // The texts that explain the notations, filled from the song parser's delimiters.
     [[nodiscard]] Replacements notation_help_replacements(bool with_layers_and_rulers) const;
     // recipient_specifics/<what>/<recipient's name>.
-    [[nodiscard]] std::string recipient_specific(std::string_view what, const dialogue::Puppet& recipient) const;
+    [[nodiscard]] std::string recipient_specific(std::string_view what,
+                                                 const dialogue::Puppet& recipient) const;
     [[nodiscard]] std::string shortest(const std::filesystem::path& path) const;
     [[nodiscard]] parsers::SongParser& song_parser();
     [[nodiscard]] model::Song& song();
@@ -209,10 +223,11 @@ private:
     [[nodiscard]] std::vector<model::InputMode> possible_modes(const SongLines& notes);
     [[nodiscard]] std::optional<std::vector<std::string>> possible_keys(const SongLines& notes);
     // Typed notes at the console: keeps asking for lines until an empty one.
-    Asked<SongLines> ask_more_notes(dialogue::Puppet& recipient, SongLines notes, dialogue::QueryPtr last_query,
-                                    const StepOptions& options);
+    Asked<SongLines> ask_more_notes(dialogue::Puppet& recipient, SongLines notes,
+                                    dialogue::QueryPtr last_query, const StepOptions& options);
     // Reads a song file, text or bytes; notes the form read.
-    [[nodiscard]] SongLines read_song_file(const std::filesystem::path& path, const dialogue::Puppet& recipient);
+    [[nodiscard]] SongLines read_song_file(const std::filesystem::path& path,
+                                           const dialogue::Puppet& recipient);
 
     std::string m_locale;
     dialogue::Communicator m_communicator;

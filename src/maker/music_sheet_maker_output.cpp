@@ -1,8 +1,8 @@
 // The sheet maker's last steps: rendering the song in every chosen format, writing the files
 // at the console and uploading the JSON recording; and the look-ups of earlier answers.
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "app/file_utils.h"
 #include "dialogue/errors.h"
@@ -57,7 +57,8 @@ constexpr std::size_t RULER_WIDTH = 40;
 
 }  // namespace
 
-SongBundle MusicSheetMaker::render_song(Puppet& recipient, const std::optional<std::vector<RenderMode>>& render_modes,
+SongBundle MusicSheetMaker::render_song(Puppet& recipient,
+                                        const std::optional<std::vector<RenderMode>>& render_modes,
                                         model::AspectRatio aspect_ratio, double tempo,
                                         std::optional<model::GamepadLayout> gamepad) {
     std::vector<RenderMode> modes;
@@ -73,11 +74,12 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient, const std::optional<s
         support::print(fmt::format("\n{}", std::string(RULER_WIDTH, '=')));
     }
     model::Song& song = this->song();
-    const render::RenderSettings settings{.aspect_ratio = aspect_ratio,
-                                          .theme = theme_for(recipient),
-                                          .gamepad = gamepad,
-                                          .css_mode = at_console ? m_css_mode : model::CSSMode::EMBED,
-                                          .tempo = tempo};
+    const render::RenderSettings settings{
+        .aspect_ratio = aspect_ratio,
+        .theme = theme_for(recipient),
+        .gamepad = gamepad,
+        .css_mode = at_console ? m_css_mode : model::CSSMode::EMBED,
+        .tempo = tempo};
     SongBundle bundle;
     bundle.set_meta(song.get_meta());
     for (const RenderMode mode : modes) {
@@ -93,11 +95,12 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient, const std::optional<s
     return bundle;
 }
 
-Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title, RenderMode render_mode,
-                                                   const render::RenderBuffers& buffers, Puppet& recipient,
-                                                   const StepOptions& options) {
-    const std::vector<fs::path> paths =
-        render::SongRenderer(m_locale).write_buffers_to_files(song_title, render_mode, buffers, m_song_out_dir);
+Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title,
+                                                   RenderMode render_mode,
+                                                   const render::RenderBuffers& buffers,
+                                                   Puppet& recipient, const StepOptions& options) {
+    const std::vector<fs::path> paths = render::SongRenderer(m_locale).write_buffers_to_files(
+        song_title, render_mode, buffers, m_song_out_dir);
     Replacements replacements{{"render_mode", model::get_short_desc(render_mode, m_locale)}};
     std::string_view name = "no_song_file";
     if (paths.size() == 1) {
@@ -115,7 +118,8 @@ Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title, 
 }
 
 Asked<bool> MusicSheetMaker::send_json_url(Puppet& recipient, const SongBundle& bundle,
-                                           const UploadSetting& upload_setting, const StepOptions& options) {
+                                           const UploadSetting& upload_setting,
+                                           const StepOptions& options) {
     const render::RenderBuffers& buffers = bundle.get_buffers(RenderMode::TAVRIJSON);
     if (buffers.empty() || !m_json_url_generator) {
         return {nullptr, std::nullopt};
@@ -123,17 +127,21 @@ Asked<bool> MusicSheetMaker::send_json_url(Puppet& recipient, const SongBundle& 
     const std::string api_key = std::holds_alternative<std::string>(upload_setting)
                                     ? std::get<std::string>(upload_setting)
                                     : resources::tavrijson_api_key();
-    const std::optional<std::string> url = m_json_url_generator(buffer_text(buffers.front()), api_key, m_locale);
+    const std::optional<std::string> url =
+        m_json_url_generator(buffer_text(buffers.front()), api_key, m_locale);
     if (!url || url->empty()) {
         return {nullptr, std::nullopt};
     }
-    QueryPtr query = send_query("tavrijson_url", recipient, Replacements{{"url", *url}}, {}, options);
+    QueryPtr query =
+        send_query("tavrijson_url", recipient, Replacements{{"url", *url}}, {}, options);
     return {query, options.execute == Execute::NOW ? std::optional(true) : std::nullopt};
 }
 
-Value MusicSheetMaker::retrieve_query_result(Puppet& recipient, const Criterion& criterion, Value default_value) {
+Value MusicSheetMaker::retrieve_query_result(Puppet& recipient, const Criterion& criterion,
+                                             Value default_value) {
     const std::vector<QueryPtr> found = m_communicator.memory().recall_by_recipient(
-        recipient, criterion, {.filters = {dialogue::Filter::VALID_REPLY}, .sort_by = dialogue::SortKey::DATE});
+        recipient, criterion,
+        {.filters = {dialogue::Filter::VALID_REPLY}, .sort_by = dialogue::SortKey::DATE});
     if (found.empty() || !found.back()->get_expect_reply() || !found.back()->get_reply()) {
         return default_value;
     }
@@ -142,9 +150,10 @@ Value MusicSheetMaker::retrieve_query_result(Puppet& recipient, const Criterion&
 }
 
 SongMetadata MusicSheetMaker::retrieve_song_metadata(Puppet& recipient) {
-    return {.title = retrieve_query_result(recipient, "song_title", Value("Untitled")).text_form(),
-            .artist = retrieve_query_result(recipient, "original_artist").text_form(),
-            .transcript = retrieve_query_result(recipient, "transcript_writer", Value("")).text_form()};
+    return {
+        .title = retrieve_query_result(recipient, "song_title", Value("Untitled")).text_form(),
+        .artist = retrieve_query_result(recipient, "original_artist").text_form(),
+        .transcript = retrieve_query_result(recipient, "transcript_writer", Value("")).text_form()};
 }
 
 SongLines MusicSheetMaker::retrieve_notes(Puppet& recipient) {
@@ -164,12 +173,13 @@ SongLines MusicSheetMaker::retrieve_notes(Puppet& recipient) {
     return {};
 }
 
-std::optional<model::InputMode> MusicSheetMaker::retrieve_input_mode(Puppet& recipient,
-                                                                     const std::optional<SongLines>& notes) {
+std::optional<model::InputMode> MusicSheetMaker::retrieve_input_mode(
+    Puppet& recipient, const std::optional<SongLines>& notes) {
     if (m_song_parser && m_song_parser->get_input_mode()) {
         return m_song_parser->get_input_mode();
     }
-    if (const auto mode = retrieve_query_result(recipient, dialogue::ReplyType::INPUTMODE).as_mode<model::InputMode>()) {
+    if (const auto mode = retrieve_query_result(recipient, dialogue::ReplyType::INPUTMODE)
+                              .as_mode<model::InputMode>()) {
         return mode;
     }
     const std::vector<model::InputMode> candidates =

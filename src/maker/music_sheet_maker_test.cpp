@@ -1,17 +1,16 @@
 #include "maker/music_sheet_maker.h"
 
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
-
-#include <unistd.h>
-
-#include <fmt/format.h>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "dialogue/errors.h"
 #include "dialogue/reply.h"
@@ -48,7 +47,9 @@ public:
     [[nodiscard]] std::string get_locale() const override { return "en_US"; }
     [[nodiscard]] dialogue::Communicator& communicator() override { return m_communicator; }
 
-    [[nodiscard]] long count(std::string_view name) const { return std::ranges::count(asked, name); }
+    [[nodiscard]] long count(std::string_view name) const {
+        return std::ranges::count(asked, name);
+    }
     [[nodiscard]] bool was_asked(std::string_view name) const { return count(name) > 0; }
 
     std::vector<std::string> asked;
@@ -65,12 +66,14 @@ protected:
             }
             std::deque<std::string>& answers = m_script[query->get_name()];
             if (answers.empty()) {
-                throw std::runtime_error(fmt::format("no answer scripted for '{}'", query->get_name()));
+                throw std::runtime_error(
+                    fmt::format("no answer scripted for '{}'", query->get_name()));
             }
             const std::string answer = answers.front();
             answers.pop_front();
             if (query->reply_to(Value(answer))->get_validity() != true) {
-                throw std::runtime_error(fmt::format("'{}' rejected the answer '{}'", query->get_name(), answer));
+                throw std::runtime_error(
+                    fmt::format("'{}' rejected the answer '{}'", query->get_name(), answer));
             }
         }
     }
@@ -83,14 +86,10 @@ private:
 
 // Answers that make a whole dialogue run through for a song in the grid notation.
 ScriptedPuppet::Script grid_song_script(std::deque<std::string> notes_file) {
-    return {{"instrument_type", {"harp"}},
-            {"notes_file", std::move(notes_file)},
-            {"musical_notation", {"tavri"}},
-            {"recommended_key", {""}},
-            {"render_modes", {"tavriascii"}},
-            {"song_title", {"Song"}},
-            {"original_artist", {"Artist"}},
-            {"transcript_writer", {""}}};
+    return {{"instrument_type", {"harp"}},    {"notes_file", std::move(notes_file)},
+            {"musical_notation", {"tavri"}},  {"recommended_key", {""}},
+            {"render_modes", {"tavriascii"}}, {"song_title", {"Song"}},
+            {"original_artist", {"Artist"}},  {"transcript_writer", {""}}};
 }
 
 class MusicSheetMakerTest : public ::testing::Test {
@@ -113,7 +112,8 @@ protected:
     static SongBundle create_song(MusicSheetMaker& maker, ScriptedPuppet& front_end) {
         const QueryPtr query = front_end.communicator().send_stock_query("create_song", maker);
         maker.execute_queries(query);
-        const auto& payload = dynamic_cast<const SongBundlePayload&>(*query->get_reply()->get_result().as_payload());
+        const auto& payload =
+            dynamic_cast<const SongBundlePayload&>(*query->get_reply()->get_result().as_payload());
         return payload.bundle();
     }
 
@@ -149,8 +149,9 @@ TEST_F(MusicSheetMakerTest, TypedNotesEndWithAnEmptyLine) {
     }
     EXPECT_EQ(console.asked.back(), "discord_ad");
     EXPECT_EQ(bundle.size(), 1U);
-    EXPECT_TRUE(fs::is_regular_file(m_root / "out" /
-                                    fmt::format("Artist__Song{}", model::get_extension(RenderMode::TAVRIASCII))));
+    EXPECT_TRUE(fs::is_regular_file(
+        m_root / "out" /
+        fmt::format("Artist__Song{}", model::get_extension(RenderMode::TAVRIASCII))));
 }
 
 TEST_F(MusicSheetMakerTest, SongFilesAreFoundByNameEvenMisspelt) {
@@ -176,8 +177,9 @@ TEST_F(MusicSheetMakerTest, SongFilesAreFoundByNameEvenMisspelt) {
         EXPECT_EQ(console.was_asked("file"), c.asks_file);
         EXPECT_FALSE(console.was_asked("notes"));
         EXPECT_EQ(maker.get_song()->get_num_instruments(), 3U);
-        EXPECT_THAT(m_output.take(), HasSubstr(fmt::format("(Opened the song file {})",
-                                                           (m_root / "in" / "my song.txt").string())));
+        EXPECT_THAT(m_output.take(),
+                    HasSubstr(fmt::format("(Opened the song file {})",
+                                          (m_root / "in" / "my song.txt").string())));
         // The question about a missing file replaces the first one in the maker's memory.
         EXPECT_EQ(maker.communicator().memory().has_query("notes_file"), !c.asks_file);
     }
@@ -223,10 +225,8 @@ TEST_F(MusicSheetMakerTest, ErrorRatioDecidesBetweenNoticeAndQuestion) {
         int total;
         const char* asked;  // nullptr: nothing shown
     } cases[] = {
-        {0, 10, nullptr},
-        {2, 100, "few_errors"},
-        {5, 100, "many_errors"},
-        {50, 2000, "many_errors"},  // a small share, but too many errors
+        {0, 10, nullptr},         {2, 100, "few_errors"},
+        {5, 100, "many_errors"},  {50, 2000, "many_errors"},  // a small share, but too many errors
         {49, 2000, "few_errors"},
     };
     for (const auto& c : cases) {
@@ -277,7 +277,8 @@ TEST_F(MusicSheetMakerTest, MetadataInTheSongTextCanBeKept) {
 
         EXPECT_TRUE(console.was_asked("keep_meta"));
         EXPECT_EQ(console.was_asked("song_title"), answer == "no");
-        EXPECT_EQ(bundle.get_sanitized_song_filename(), answer == "yes" ? "Kept_artist__Kept_title" : "Artist__Song");
+        EXPECT_EQ(bundle.get_sanitized_song_filename(),
+                  answer == "yes" ? "Kept_artist__Kept_title" : "Artist__Song");
     }
 }
 
@@ -297,13 +298,15 @@ TEST_F(MusicSheetMakerTest, OutputFormatsDecideTheLaterQuestions) {
         SCOPED_TRACE(::testing::PrintToString(c.modes.size()) + " modes, first " +
                      std::string(model::member_name(c.modes.front())));
         MusicSheetMaker maker = make_maker();
-        ScriptedPuppet console("command_line", {{"aspect_ratio", {"square"}}, {"song_bpm", {"240/2"}}});
+        ScriptedPuppet console("command_line",
+                               {{"aspect_ratio", {"square"}}, {"song_bpm", {"240/2"}}});
 
         const Asked<model::AspectRatio> ratio = maker.ask_aspect_ratio(console, c.modes);
         const Asked<double> tempo = maker.ask_song_bpm(console, c.modes);
 
         EXPECT_EQ(ratio.query != nullptr, c.asks_ratio);
-        EXPECT_EQ(ratio.value, c.asks_ratio ? model::AspectRatio::SQUARE : model::AspectRatio::WIDESCREEN);
+        EXPECT_EQ(ratio.value,
+                  c.asks_ratio ? model::AspectRatio::SQUARE : model::AspectRatio::WIDESCREEN);
         EXPECT_EQ(tempo.query != nullptr, c.asks_tempo);
         EXPECT_EQ(tempo.value, c.asks_tempo ? 120.0 : 220.0);
     }
@@ -324,7 +327,8 @@ TEST_F(MusicSheetMakerTest, GamepadIsAskedOnlyAmongSeveralLayouts) {
         {GamePlatform::PLAYSTATION, InstrumentType::HARP, GamepadLayout::PS1, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(fmt::format("{} {}", model::member_name(c.platform), model::member_name(c.instrument)));
+        SCOPED_TRACE(
+            fmt::format("{} {}", model::member_name(c.platform), model::member_name(c.instrument)));
         MusicSheetMaker maker = make_maker();
         ScriptedPuppet console("command_line", {{"gamepad_layout", {""}}});
 
@@ -366,13 +370,15 @@ TEST_F(MusicSheetMakerTest, WrittenFilesAreNamedInTheirMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const Asked<bool> sent = maker.send_buffers_to_files("Artist__Song", RenderMode::TAVRIASCII, c.buffers, console);
+        const Asked<bool> sent =
+            maker.send_buffers_to_files("Artist__Song", RenderMode::TAVRIASCII, c.buffers, console);
         ASSERT_NE(sent.query, nullptr);
         EXPECT_EQ(sent.query->get_name(), c.message);
         EXPECT_THAT(sent.query->get_result(), Not(HasSubstr("{")));
     }
-    EXPECT_TRUE(fs::is_regular_file(m_root / "out" /
-                                    fmt::format("Artist__Song1{}", model::get_extension(RenderMode::TAVRIASCII))));
+    EXPECT_TRUE(fs::is_regular_file(
+        m_root / "out" /
+        fmt::format("Artist__Song1{}", model::get_extension(RenderMode::TAVRIASCII))));
 }
 
 TEST_F(MusicSheetMakerTest, OnlyTheSongQueryCanBeExecuted) {
@@ -391,7 +397,8 @@ TEST_F(MusicSheetMakerTest, RenderModesWithoutRendererAreWithheld) {
     for (const RenderMode mode : maker.get_render_modes_disabled()) {
         EXPECT_THAT(enabled, Not(Contains(mode)));
     }
-    EXPECT_EQ(enabled.size() + maker.get_render_modes_disabled().size(), model::all_members<RenderMode>().size());
+    EXPECT_EQ(enabled.size() + maker.get_render_modes_disabled().size(),
+              model::all_members<RenderMode>().size());
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ public:
 
     [[nodiscard]] const SongBundle& bundle() const { return m_bundle; }
 
-    [[nodiscard]] std::vector<std::pair<std::string, std::string>> get_meta_entries() const override;
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> get_meta_entries()
+        const override;
     // The views point into this payload's buffers.
     [[nodiscard]] std::vector<dialogue::RenderView> get_render_views() const override;
     [[nodiscard]] std::string get_sanitized_song_filename() const override;

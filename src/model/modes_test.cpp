@@ -32,9 +32,9 @@ TEST(InputModeFlags, OnlyPitchNotationsAreChromatic) {
             chromatic.push_back(mode);
         }
     }
-    EXPECT_EQ(chromatic, (std::vector<InputMode>{InputMode::ENGLISH, InputMode::DOREMI, InputMode::JIANPU,
-                                                 InputMode::ENGLISHCHORDS, InputMode::DOREMIJP,
-                                                 InputMode::MIDI}));
+    EXPECT_EQ(chromatic, (std::vector<InputMode>{InputMode::ENGLISH, InputMode::DOREMI,
+                                                 InputMode::JIANPU, InputMode::ENGLISHCHORDS,
+                                                 InputMode::DOREMIJP, InputMode::MIDI}));
 }
 
 TEST(GamepadLayouts, ByPlatformAndInstrument) {
@@ -117,7 +117,8 @@ TEST(MemberByName, IgnoresCaseAndStaysWithinItsEnumeration) {
         EXPECT_EQ(member_by_name(c.kind, c.name), c.expected);
     }
     // The same name in two enumerations gives two different values.
-    EXPECT_NE(member_by_name(ModeKind::INPUT_MODE, "midi"), member_by_name(ModeKind::RENDER_MODE, "midi"));
+    EXPECT_NE(member_by_name(ModeKind::INPUT_MODE, "midi"),
+              member_by_name(ModeKind::RENDER_MODE, "midi"));
 }
 
 template <Mode E>
@@ -168,7 +169,8 @@ TEST(InstrumentTypes, TypeNamesFindTheirMember) {
 TEST(GamePlatforms, NameIsTheLowerCaseMemberName) {
     for (const GamePlatform platform : all_members<GamePlatform>()) {
         const std::string name(member_name(platform));
-        EXPECT_EQ(member_by_name(ModeKind::GAME_PLATFORM, get_name(platform)), EnumValue::of(platform));
+        EXPECT_EQ(member_by_name(ModeKind::GAME_PLATFORM, get_name(platform)),
+                  EnumValue::of(platform));
         EXPECT_EQ(get_has_gamepad(platform), !get_nickname(platform).empty()) << name;
     }
     EXPECT_EQ(get_default<GamePlatform>(), GamePlatform::MOBILE);
@@ -178,10 +180,11 @@ TEST(GamePlatforms, NameIsTheLowerCaseMemberName) {
 class ModeDescriptions : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir.write("en_US.yaml", "render_mode:\n  png:\n    short_desc: PNG picture\n"
-                                              "input_mode:\n  jianpu:\n    short_desc: Jianpu\n"
-                                              "    long_desc: Numbered notation\n"
-                                              "gamepad_layout:\n  playstation:\n    drum:\n      ps1: Drum layout\n");
+        m_dir.write("en_US.yaml",
+                    "render_mode:\n  png:\n    short_desc: PNG picture\n"
+                    "input_mode:\n  jianpu:\n    short_desc: Jianpu\n"
+                    "    long_desc: Numbered notation\n"
+                    "gamepad_layout:\n  playstation:\n    drum:\n      ps1: Drum layout\n");
         m_dir.write("fr_FR.yaml", "render_mode:\n  png:\n    short_desc: Image PNG\n");
         lang::set_lang_root(m_dir.path());
     }
@@ -211,9 +214,9 @@ TEST_F(ModeDescriptions, LayoutGivesItsOnlyDescriptionAsBoth) {
 }
 
 TEST_F(ModeDescriptions, MissingDescriptionIsEmpty) {
-    support::OutputCapture output;   // the lookup warns about the missing key
+    support::OutputCapture output;  // the lookup warns about the missing key
     EXPECT_EQ(get_short_desc(RM::SVG), "");
-    EXPECT_EQ(get_long_desc(RM::PNG), "");   // output formats have no long description
+    EXPECT_EQ(get_long_desc(RM::PNG), "");  // output formats have no long description
     EXPECT_EQ(get_short_desc(AspectRatio::A4, "fr_FR"), "");
 }
 

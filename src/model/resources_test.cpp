@@ -27,9 +27,7 @@ std::string text_of(const Bytes* bytes) {
 // Each test gets its own resource folder, and the process-wide tables start empty.
 class ResourcesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        set_resource_root(m_root.path());
-    }
+    void SetUp() override { set_resource_root(m_root.path()); }
     void TearDown() override { set_resource_root({}); }
 
     // A theme whose every asset names the theme (and the platform for pictures).
@@ -47,7 +45,9 @@ protected:
 };
 
 TEST_F(ResourcesTest, TablesStartWithEmptyNamedEntriesAndNoColours) {
-    EXPECT_EQ(css_table(), (TextTable{{"html_base", ""}, {"html_gamepad", ""}, {"html_mobile", ""}, {"svg", ""}}));
+    EXPECT_EQ(
+        css_table(),
+        (TextTable{{"html_base", ""}, {"html_gamepad", ""}, {"html_mobile", ""}, {"svg", ""}}));
     EXPECT_EQ(svg_table(), (TextTable{{"mobile", ""}, {"playstation", ""}, {"switch", ""}}));
     EXPECT_TRUE(png_table("mobile").empty());
     EXPECT_FALSE(png_settings().font_color.has_value());
@@ -67,7 +67,7 @@ TEST_F(ResourcesTest, UnknownThemeLoadsTheDefaultTheme) {
     EXPECT_EQ(css("svg2png"), "svg2png-light");
     EXPECT_EQ(svg("mobile"), "mobile-light");
     EXPECT_EQ(text_of(png("mobile", "X")), "X-light-mobile");
-    EXPECT_EQ(png("mobile", "notes"), nullptr);   // only .png files are pictures
+    EXPECT_EQ(png("mobile", "notes"), nullptr);  // only .png files are pictures
     EXPECT_EQ(png_settings().song_bkg, (Colour{255, 255, 255, std::nullopt}));
     EXPECT_EQ(png_settings().text_bkg, (Colour{255, 255, 255, 0}));
 }
@@ -113,10 +113,11 @@ TEST_F(ResourcesTest, FoldersHoldingNoFilePrintOneErrorEach) {
     write_file(m_root / "css" / "dark" / "readme.txt", "no style sheet here");
     support::OutputCapture output;
     load_theme("dark", "switch");
-    const std::string expected =
-        "\n*** ERROR: could not find any PNG file to embed from " + (m_root / "png" / "dark" / "switch").string() +
-        ". ***\n"
-        "\n*** ERROR: could not find any SVG file to embed from " + (m_root / "svg" / "dark").string() + ". ***\n";
+    const std::string expected = "\n*** ERROR: could not find any PNG file to embed from " +
+                                 (m_root / "png" / "dark" / "switch").string() +
+                                 ". ***\n"
+                                 "\n*** ERROR: could not find any SVG file to embed from " +
+                                 (m_root / "svg" / "dark").string() + ". ***\n";
     EXPECT_EQ(output.text(), expected);
     // The theme still counts as loaded, with its colours.
     EXPECT_TRUE(is_theme_loaded("dark"));
@@ -180,27 +181,33 @@ private:
 
 TEST_F(ResourcesTest, ServiceSettingsComeFromTheSettingsFile) {
     const ScopedEnv no_override("TAVRIMUSIC_API_URL", nullptr);
-    write_file(m_root / "settings.yaml",
-               "tavrijson_api_url: https://songs.example/api/generateTempSong\ntavrijson_api_key: k3y\n");
+    write_file(
+        m_root / "settings.yaml",
+        "tavrijson_api_url: https://songs.example/api/generateTempSong\ntavrijson_api_key: k3y\n");
     EXPECT_EQ(tavrijson_api_url(), "https://songs.example/api/generateTempSong");
     EXPECT_EQ(tavrijson_api_key(), "k3y");
 }
 
 TEST_F(ResourcesTest, ServiceAddressMustBeHttpsOrLocal) {
-    write_file(m_root / "settings.yaml", "tavrijson_api_url: https://songs.example/api/generateTempSong\n");
+    write_file(m_root / "settings.yaml",
+               "tavrijson_api_url: https://songs.example/api/generateTempSong\n");
     struct Case {
         const char* env;
         std::string expected;
         bool warns;
     };
     const std::vector<Case> cases = {
-        {"http://127.0.0.1:8123/api/generateTempSong", "http://127.0.0.1:8123/api/generateTempSong", false},
+        {"http://127.0.0.1:8123/api/generateTempSong", "http://127.0.0.1:8123/api/generateTempSong",
+         false},
         {"http://localhost/api/generateTempSong", "http://localhost/api/generateTempSong", false},
         {"http://[::1]:80/api/generateTempSong", "http://[::1]:80/api/generateTempSong", false},
-        {"https://other.example/api/generateTempSong", "https://other.example/api/generateTempSong", false},
+        {"https://other.example/api/generateTempSong", "https://other.example/api/generateTempSong",
+         false},
         {"", "https://songs.example/api/generateTempSong", false},
-        {"http://songs.example/api/generateTempSong", "https://songs.example/api/generateTempSong", true},
-        {"http://127.0.0.1@songs.example/api/generateTempSong", "https://songs.example/api/generateTempSong", true},
+        {"http://songs.example/api/generateTempSong", "https://songs.example/api/generateTempSong",
+         true},
+        {"http://127.0.0.1@songs.example/api/generateTempSong",
+         "https://songs.example/api/generateTempSong", true},
         {"http://127.0.0.1.songs.example/api", "https://songs.example/api/generateTempSong", true},
         {"file:///etc/passwd", "https://songs.example/api/generateTempSong", true},
     };
@@ -211,14 +218,15 @@ TEST_F(ResourcesTest, ServiceAddressMustBeHttpsOrLocal) {
         EXPECT_EQ(tavrijson_api_url(), c.expected);
         EXPECT_EQ(output.text().find("***WARNING:") != std::string::npos, c.warns) << output.text();
         if (c.warns) {
-            EXPECT_EQ(output.text().find(c.env), std::string::npos);   // may hold a password
+            EXPECT_EQ(output.text().find(c.env), std::string::npos);  // may hold a password
         }
     }
 }
 
 TEST_F(ResourcesTest, PlainHttpServiceInTheSettingsIsRefused) {
     const ScopedEnv no_override("TAVRIMUSIC_API_URL", nullptr);
-    write_file(m_root / "settings.yaml", "tavrijson_api_url: http://songs.example/api/generateTempSong\n");
+    write_file(m_root / "settings.yaml",
+               "tavrijson_api_url: http://songs.example/api/generateTempSong\n");
     support::OutputCapture output;
     EXPECT_EQ(tavrijson_api_url(), "");
     EXPECT_NE(output.text().find("***WARNING:"), std::string::npos);

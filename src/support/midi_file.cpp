@@ -1,8 +1,8 @@
 #include "support/midi_file.h"
 
-#include <utility>
-
 #include <fmt/core.h>
+
+#include <utility>
 
 namespace tavri::support::midi {
 namespace {
@@ -66,7 +66,9 @@ public:
         }
         u8(groups[0]);
     }
-    void raw(std::span<const std::uint8_t> data) { m_bytes.insert(m_bytes.end(), data.begin(), data.end()); }
+    void raw(std::span<const std::uint8_t> data) {
+        m_bytes.insert(m_bytes.end(), data.begin(), data.end());
+    }
     void raw(std::string_view text) { m_bytes.insert(m_bytes.end(), text.begin(), text.end()); }
     void meta(std::uint8_t type, std::span<const std::uint8_t> data) {
         u8(META);
@@ -87,48 +89,48 @@ std::span<const std::uint8_t> as_bytes(const std::string& text) {
 void write_event(Writer& out, const Event& event) {
     out.vlq(event.delta);
     switch (event.kind) {
-    case EventKind::NOTE_OFF:
-    case EventKind::NOTE_ON: {
-        const std::uint8_t base = event.kind == EventKind::NOTE_ON ? 0x90 : 0x80;
-        out.u8(static_cast<std::uint8_t>(base | (event.channel & 0x0FU)));
-        out.u8(event.note & 0x7FU);
-        out.u8(event.velocity & 0x7FU);
-        break;
-    }
-    case EventKind::CHANNEL_OTHER:
-        out.u8(event.status);
-        out.raw(event.data);
-        break;
-    case EventKind::TEMPO: {
-        const std::uint8_t data[] = {static_cast<std::uint8_t>(event.tempo >> 16),
-                                     static_cast<std::uint8_t>(event.tempo >> 8),
-                                     static_cast<std::uint8_t>(event.tempo)};
-        out.meta(META_TEMPO, data);
-        break;
-    }
-    case EventKind::KEY_SIGNATURE: {
-        const std::uint8_t data[] = {static_cast<std::uint8_t>(event.sharps_flats),
-                                     static_cast<std::uint8_t>(event.minor ? 1 : 0)};
-        out.meta(META_KEY_SIGNATURE, data);
-        break;
-    }
-    case EventKind::COPYRIGHT:
-        out.meta(META_COPYRIGHT, as_bytes(event.text));
-        break;
-    case EventKind::TRACK_NAME:
-        out.meta(META_TRACK_NAME, as_bytes(event.text));
-        break;
-    case EventKind::END_OF_TRACK:
-        out.meta(META_END_OF_TRACK, {});
-        break;
-    case EventKind::META_OTHER:
-        out.meta(event.meta_type, event.data);
-        break;
-    case EventKind::SYSEX:
-        out.u8(event.status);
-        out.vlq(static_cast<std::uint32_t>(event.data.size()));
-        out.raw(event.data);
-        break;
+        case EventKind::NOTE_OFF:
+        case EventKind::NOTE_ON: {
+            const std::uint8_t base = event.kind == EventKind::NOTE_ON ? 0x90 : 0x80;
+            out.u8(static_cast<std::uint8_t>(base | (event.channel & 0x0FU)));
+            out.u8(event.note & 0x7FU);
+            out.u8(event.velocity & 0x7FU);
+            break;
+        }
+        case EventKind::CHANNEL_OTHER:
+            out.u8(event.status);
+            out.raw(event.data);
+            break;
+        case EventKind::TEMPO: {
+            const std::uint8_t data[] = {static_cast<std::uint8_t>(event.tempo >> 16),
+                                         static_cast<std::uint8_t>(event.tempo >> 8),
+                                         static_cast<std::uint8_t>(event.tempo)};
+            out.meta(META_TEMPO, data);
+            break;
+        }
+        case EventKind::KEY_SIGNATURE: {
+            const std::uint8_t data[] = {static_cast<std::uint8_t>(event.sharps_flats),
+                                         static_cast<std::uint8_t>(event.minor ? 1 : 0)};
+            out.meta(META_KEY_SIGNATURE, data);
+            break;
+        }
+        case EventKind::COPYRIGHT:
+            out.meta(META_COPYRIGHT, as_bytes(event.text));
+            break;
+        case EventKind::TRACK_NAME:
+            out.meta(META_TRACK_NAME, as_bytes(event.text));
+            break;
+        case EventKind::END_OF_TRACK:
+            out.meta(META_END_OF_TRACK, {});
+            break;
+        case EventKind::META_OTHER:
+            out.meta(event.meta_type, event.data);
+            break;
+        case EventKind::SYSEX:
+            out.u8(event.status);
+            out.vlq(static_cast<std::uint32_t>(event.data.size()));
+            out.raw(event.data);
+            break;
     }
 }
 
@@ -216,11 +218,11 @@ private:
     std::size_t m_position = 0;
 };
 
-#define TRY_ASSIGN(var, expr)                          \
-    auto var##_result = (expr);                        \
-    if (!var##_result) {                               \
-        return std::unexpected(var##_result.error());  \
-    }                                                  \
+#define TRY_ASSIGN(var, expr)                         \
+    auto var##_result = (expr);                       \
+    if (!var##_result) {                              \
+        return std::unexpected(var##_result.error()); \
+    }                                                 \
     auto var = *var##_result
 
 std::string to_text(std::span<const std::uint8_t> data) {
@@ -230,34 +232,35 @@ std::string to_text(std::span<const std::uint8_t> data) {
 Event meta_event(std::uint32_t delta, std::uint8_t type, std::span<const std::uint8_t> data) {
     Event event = make_event(delta, EventKind::META_OTHER, type);
     switch (type) {
-    case META_TEMPO:
-        if (data.size() == 3) {
-            event.kind = EventKind::TEMPO;
-            event.tempo = (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2];
+        case META_TEMPO:
+            if (data.size() == 3) {
+                event.kind = EventKind::TEMPO;
+                event.tempo =
+                    (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2];
+                return event;
+            }
+            break;
+        case META_KEY_SIGNATURE:
+            if (data.size() == 2) {
+                event.kind = EventKind::KEY_SIGNATURE;
+                event.sharps_flats = static_cast<std::int8_t>(data[0]);
+                event.minor = data[1] != 0;
+                return event;
+            }
+            break;
+        case META_COPYRIGHT:
+            event.kind = EventKind::COPYRIGHT;
+            event.text = to_text(data);
             return event;
-        }
-        break;
-    case META_KEY_SIGNATURE:
-        if (data.size() == 2) {
-            event.kind = EventKind::KEY_SIGNATURE;
-            event.sharps_flats = static_cast<std::int8_t>(data[0]);
-            event.minor = data[1] != 0;
+        case META_TRACK_NAME:
+            event.kind = EventKind::TRACK_NAME;
+            event.text = to_text(data);
             return event;
-        }
-        break;
-    case META_COPYRIGHT:
-        event.kind = EventKind::COPYRIGHT;
-        event.text = to_text(data);
-        return event;
-    case META_TRACK_NAME:
-        event.kind = EventKind::TRACK_NAME;
-        event.text = to_text(data);
-        return event;
-    case META_END_OF_TRACK:
-        event.kind = EventKind::END_OF_TRACK;
-        return event;
-    default:
-        break;
+        case META_END_OF_TRACK:
+            event.kind = EventKind::END_OF_TRACK;
+            return event;
+        default:
+            break;
     }
     event.kind = EventKind::META_OTHER;
     event.data.assign(data.begin(), data.end());
@@ -315,16 +318,16 @@ std::expected<Track, std::string> read_track(std::span<const std::uint8_t> body)
         event.channel = status & 0x0FU;
         event.status = status;
         switch (status & 0xF0U) {
-        case 0x80:
-        case 0x90:
-            event.kind = (status & 0xF0U) == 0x90 ? EventKind::NOTE_ON : EventKind::NOTE_OFF;
-            event.note = data[0] & 0x7FU;
-            event.velocity = data[1] & 0x7FU;
-            break;
-        default:
-            event.kind = EventKind::CHANNEL_OTHER;
-            event.data.assign(data.begin(), data.end());
-            break;
+            case 0x80:
+            case 0x90:
+                event.kind = (status & 0xF0U) == 0x90 ? EventKind::NOTE_ON : EventKind::NOTE_OFF;
+                event.note = data[0] & 0x7FU;
+                event.velocity = data[1] & 0x7FU;
+                break;
+            default:
+                event.kind = EventKind::CHANNEL_OTHER;
+                event.data.assign(data.begin(), data.end());
+                break;
         }
         track.events.push_back(std::move(event));
     }
@@ -335,23 +338,25 @@ std::expected<Track, std::string> read_track(std::span<const std::uint8_t> body)
 
 bool Event::is_meta() const {
     switch (kind) {
-    case EventKind::TEMPO:
-    case EventKind::KEY_SIGNATURE:
-    case EventKind::COPYRIGHT:
-    case EventKind::TRACK_NAME:
-    case EventKind::END_OF_TRACK:
-    case EventKind::META_OTHER:
-        return true;
-    default:
-        return false;
+        case EventKind::TEMPO:
+        case EventKind::KEY_SIGNATURE:
+        case EventKind::COPYRIGHT:
+        case EventKind::TRACK_NAME:
+        case EventKind::END_OF_TRACK:
+        case EventKind::META_OTHER:
+            return true;
+        default:
+            return false;
     }
 }
 
-Event Event::note_on(std::uint32_t delta, std::uint8_t channel, std::uint8_t note, std::uint8_t velocity) {
+Event Event::note_on(std::uint32_t delta, std::uint8_t channel, std::uint8_t note,
+                     std::uint8_t velocity) {
     return note_event(EventKind::NOTE_ON, delta, channel, note, velocity);
 }
 
-Event Event::note_off(std::uint32_t delta, std::uint8_t channel, std::uint8_t note, std::uint8_t velocity) {
+Event Event::note_off(std::uint32_t delta, std::uint8_t channel, std::uint8_t note,
+                      std::uint8_t velocity) {
     return note_event(EventKind::NOTE_OFF, delta, channel, note, velocity);
 }
 

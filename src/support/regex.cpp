@@ -1,12 +1,11 @@
 #include "support/regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
+#include <fmt/core.h>
 #include <pcre2.h>
 
 #include <stdexcept>
 #include <utility>
-
-#include <fmt/core.h>
 
 #include "support/unicode.h"
 

@@ -87,7 +87,8 @@ TEST(TavrijsonUpload, UploadOfARecordingHeldAsText) {
     const std::string json = std::get<TextBuffer>(rendered_song()).text;
     EXPECT_EQ(generate_url(json, SECRET_KEY, "en_US"), "https://songs.example/t/xyz");
     ASSERT_EQ(server.requests().size(), 1U);
-    EXPECT_EQ(Value::parse(LoopbackHttpServer::body_of(server.requests()[0]))["song"], Value::parse(json));
+    EXPECT_EQ(Value::parse(LoopbackHttpServer::body_of(server.requests()[0]))["song"],
+              Value::parse(json));
 }
 
 TEST(TavrijsonUpload, FailuresWarnAndGiveNoLink) {
@@ -160,7 +161,8 @@ TEST(TavrijsonUpload, NothingIsSentWithoutARecordingOrAUsableAddress) {
     {
         // A settings file whose address is not https, and no override: no address at all.
         const support::testing::TempDir root("tavri_upload_");
-        root.write("settings.yaml", "tavrijson_api_url: http://songs.example/api/generateTempSong\n");
+        root.write("settings.yaml",
+                   "tavrijson_api_url: http://songs.example/api/generateTempSong\n");
         model::resources::set_resource_root(root.path());
         const ServiceAddress no_override(std::nullopt);
         const auto link = renderer.generate_url(rendered_song(), SECRET_KEY);

@@ -202,9 +202,8 @@ TEST(MidiSongRenderer, WrittenFileReadsBackInMidicsv) {
     ASSERT_TRUE(buffers.has_value());
     const support::testing::TempDir temp("tavri_midi_");
     const auto& bytes = std::get<ByteBuffer>(buffers->front()).bytes;
-    const fs::path file =
-        temp.write("song.mid", std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                bytes.size()));
+    const fs::path file = temp.write(
+        "song.mid", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const std::string csv = run(fmt::format("'{}' '{}' 2>&1", midicsv->string(), file.string()));
 
     EXPECT_THAT(csv, HasSubstr("0, 0, Header, 1, 2, 480\n"));
