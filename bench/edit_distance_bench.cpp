@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/file_utils.h"
+#include "support/file_utils.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void BM_EditDistance(benchmark::State& state) {
     const std::string s = name_of_length(length, 'a');
     const std::string t = name_of_length(length, 'b');
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tavri::app::edit_distance(s, t));
+        benchmark::DoNotOptimize(tavri::support::edit_distance(s, t));
     }
     state.SetComplexityN(state.range(0));
 }
@@ -33,7 +33,7 @@ void BM_EditDistanceLongAgainstShort(benchmark::State& state) {
     const std::string s = name_of_length(static_cast<std::size_t>(state.range(0)), 'a');
     const std::string t = name_of_length(12, 'c');
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tavri::app::edit_distance(s, t));
+        benchmark::DoNotOptimize(tavri::support::edit_distance(s, t));
     }
     state.SetComplexityN(state.range(0));
 }

@@ -46,7 +46,7 @@ void BM_FindKeyPerNoteAndKey(benchmark::State& state) {
     const auto song = english_song();
     tavri::parsers::SongParser parser("en_US");
     parser.set_input_mode(tavri::model::InputMode::ENGLISH);
-    const tavri::parsers::MusicTheory theory(parser);
+    const tavri::parsers::MusicTheory theory = parser.music_theory();
     for (auto _ : state) {
         auto keys = theory.find_key(song);
         benchmark::DoNotOptimize(keys);
@@ -61,7 +61,7 @@ BENCHMARK(BM_FindKeyPerNoteAndKey)->Unit(benchmark::kMillisecond);
 void BM_DetectInputModePerChordAndNotation(benchmark::State& state) {
     const auto song = english_song();
     const tavri::parsers::SongParser parser("en_US");
-    const tavri::parsers::MusicTheory theory(parser);
+    const tavri::parsers::MusicTheory theory = parser.music_theory();
     for (auto _ : state) {
         auto modes = theory.detect_input_mode(song);
         benchmark::DoNotOptimize(modes);

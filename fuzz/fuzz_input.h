@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/file_utils.h"
+#include "support/file_utils.h"
 
 // Shapes a fuzzer's bytes the way the program receives them from files.
 namespace tavri::fuzz {
@@ -17,14 +17,14 @@ namespace tavri::fuzz {
 
 // Lines as the song file reader gives them: cut after each line feed, line ends kept.
 [[nodiscard]] inline std::vector<std::string> cut_lines(std::string_view content) {
-    return app::file_lines(content, app::LineKind::BYTES).lines;
+    return support::file_lines(content, support::ContentKind::BYTES).lines;
 }
 
 // The content of a text file as the program reads it: undecodable bytes dropped and every
 // line end ("\r\n", "\r") made "\n".
 [[nodiscard]] inline std::string text_of(std::string_view bytes) {
     std::string text;
-    for (const std::string& line : app::file_lines(bytes, app::LineKind::TEXT).lines) {
+    for (const std::string& line : support::file_lines(bytes, support::ContentKind::TEXT).lines) {
         text += line;
     }
     return text;

@@ -15,10 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     namespace parsers = tavri::parsers;
-    const auto form = (data[0] & 0x01) != 0 ? parsers::SongForm::BYTES : parsers::SongForm::TEXT;
+    const auto form = (data[0] & 0x01) != 0 ? tavri::support::ContentKind::BYTES
+                                            : tavri::support::ContentKind::TEXT;
     const std::string_view bytes = tavri::fuzz::bytes_of(data + 1, size - 1);
-    const auto lines = tavri::fuzz::cut_lines(
-        form == parsers::SongForm::BYTES ? std::string(bytes) : tavri::fuzz::text_of(bytes));
+    const auto lines = tavri::fuzz::cut_lines(form == tavri::support::ContentKind::BYTES
+                                                  ? std::string(bytes)
+                                                  : tavri::fuzz::text_of(bytes));
 
     tavri::support::OutputCapture capture;
     parsers::SongParser parser("en_US");

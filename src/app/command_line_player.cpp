@@ -8,7 +8,7 @@
 #include "dialogue/query.h"
 #include "dialogue/query_memory.h"
 #include "lang/lang.h"
-#include "model/resources.h"
+#include "maker/front_end_profile.h"
 #include "support/output.h"
 
 namespace tavri::app {
@@ -53,7 +53,7 @@ CommandLinePlayer::CommandLinePlayer(std::optional<std::string> locale,
 CommandLinePlayer::~CommandLinePlayer() = default;
 
 std::string CommandLinePlayer::get_name() const {
-    return std::string(model::resources::COMMAND_LINE_NAME);
+    return std::string(maker::COMMAND_LINE_NAME);
 }
 
 dialogue::Communicator& CommandLinePlayer::communicator() {

@@ -13,8 +13,7 @@
 #include "dialogue/errors.h"
 #include "dialogue/query_memory.h"
 #include "maker/music_sheet_maker.h"
-#include "model/resources.h"
-#include "render/render_song.h"
+#include "model/theme_assets.h"
 #include "support/app_root.h"
 #include "support/output.h"
 
@@ -95,8 +94,7 @@ void report_input_end(const InputEndedError& error) {
                                std::unique_ptr<support::ConsoleInput> input) {
     const fs::path user_root = settle_user_files_root();
     const Folders folders = settle_folders(configuration, user_root);
-    static_cast<void>(model::resources::set_up_font());
-    render::install_song_renderers();
+    static_cast<void>(model::theme::set_up_font());
 
     CommandLinePlayer player(std::nullopt, folders.preferences, std::move(input));
     std::optional<maker::UploadSetting> upload;

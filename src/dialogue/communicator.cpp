@@ -79,7 +79,7 @@ ordered_json numbered(const Value::List& limits, std::size_t count,
 }
 
 ordered_json buffer_record(const BufferView& buffer) {
-    if (buffer.kind == BufferKind::TEXT) {
+    if (buffer.kind == support::ContentKind::TEXT) {
         return std::string(buffer.data);
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data.data());

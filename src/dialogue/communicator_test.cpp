@@ -314,9 +314,10 @@ protected:
 TEST_F(WebsiteResultTest, FilesAndSavesPerBuffer) {
     const auto bundle = std::make_shared<FakeBundle>(
         "", std::vector<RenderView>{
-                {RenderMode::HTML, {{BufferKind::TEXT, "<html/>"}}},
+                {RenderMode::HTML, {{support::ContentKind::TEXT, "<html/>"}}},
                 {RenderMode::MIDI, {}},
-                {RenderMode::PNG, {{BufferKind::BYTES, m_png_bytes}, {BufferKind::BYTES, "2"}}},
+                {RenderMode::PNG,
+                 {{support::ContentKind::BYTES, m_png_bytes}, {support::ContentKind::BYTES, "2"}}},
             });
     const auto reply = reply_with(Value(Value::PayloadPtr(bundle)));
     ASSERT_EQ(reply->get_validity(), true);
@@ -341,7 +342,7 @@ TEST_F(WebsiteResultTest, FilesAndSavesPerBuffer) {
 TEST_F(WebsiteResultTest, NamedBundleAndWrongResults) {
     const auto bundle = std::make_shared<FakeBundle>(
         "Queen__Song",
-        std::vector<RenderView>{{RenderMode::TAVRIJSON, {{BufferKind::TEXT, "{}"}}}});
+        std::vector<RenderView>{{RenderMode::TAVRIJSON, {{support::ContentKind::TEXT, "{}"}}}});
     const ordered_json record =
         maker().reply_to_website_result(*reply_with(Value(Value::PayloadPtr(bundle))));
     EXPECT_EQ(record["saves"][0]["name"], "Queen__Song_0.json.txt");

@@ -7,16 +7,15 @@
 
 #include "dialogue/value.h"
 #include "model/modes.h"
+#include "support/content_kind.h"
 
 // What the dialogue needs to see of a song bundle (the answer to the song query) to build the
 // web site's result record. The sheet maker's bundle implements it.
 namespace tavri::dialogue {
 
-enum class BufferKind { TEXT, BYTES };
-
 // One output file's content; the view points into the bundle and lives no longer than it.
 struct BufferView {
-    BufferKind kind = BufferKind::TEXT;
+    support::ContentKind kind = support::ContentKind::TEXT;
     std::string_view data;
 };
 

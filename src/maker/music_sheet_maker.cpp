@@ -6,23 +6,23 @@
 #include <array>
 #include <iterator>
 
-#include "app/file_utils.h"
 #include "dialogue/errors.h"
 #include "dialogue/reply.h"
 #include "lang/lang.h"
+#include "maker/front_end_profile.h"
 #include "maker/music_sheet_maker_error.h"
 #include "maker/song_bundle_payload.h"
-#include "model/resources.h"
+#include "model/constants.h"
 #include "render/json/tavrijson_song_renderer.h"
 #include "render/render_song.h"
 #include "support/app_root.h"
+#include "support/file_utils.h"
 #include "support/output.h"
 #include "support/unicode.h"
 
 namespace tavri::maker {
 
 namespace fs = std::filesystem;
-namespace resources = model::resources;
 using dialogue::Puppet;
 using dialogue::QueryOverrides;
 using dialogue::QueryPtr;
@@ -121,7 +121,7 @@ MusicSheetMaker::MusicSheetMaker(MakerSettings settings)
       m_json_url_generator(&render::json::generate_url) {}
 
 std::string MusicSheetMaker::get_name() const {
-    return std::string(resources::MUSIC_MAKER_NAME);
+    return std::string(MUSIC_MAKER_NAME);
 }
 
 void MusicSheetMaker::set_locale(std::string_view locale) {
@@ -144,16 +144,16 @@ std::vector<RenderMode> MusicSheetMaker::get_render_modes_enabled() const {
 }
 
 bool MusicSheetMaker::is_music_cog(const Puppet& recipient) {
-    return recipient.get_name() == resources::MUSIC_COG_NAME;
+    return recipient.get_name() == MUSIC_COG_NAME;
 }
 
 bool MusicSheetMaker::is_tavri_music_website(const Puppet& recipient) {
-    return recipient.get_name() == resources::TAVRI_MUSIC_WEBSITE_NAME;
+    return recipient.get_name() == TAVRI_MUSIC_WEBSITE_NAME;
 }
 
 bool MusicSheetMaker::is_command_line(const Puppet& recipient) {
     const std::string name = recipient.get_name();
-    return name == resources::COMMAND_LINE_NAME ||
+    return name == COMMAND_LINE_NAME ||
            (name.empty() && !is_music_cog(recipient) && !is_tavri_music_website(recipient));
 }
 
@@ -194,7 +194,7 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
     }
     Puppet& recipient = *sender;
     set_song_parser(recipient);
-    m_notes_form = parsers::SongForm::TEXT;
+    m_notes_form = support::ContentKind::TEXT;
 
     const Asked<bool> instructions = ask_instructions(recipient);
     const Asked<model::InstrumentType> instrument = ask_instrument(recipient);
@@ -281,16 +281,16 @@ dialogue::Replacements MusicSheetMaker::notation_help_replacements(
         {"pause", show_blanks(parser.get_pause())},
         {"quaver_delimiter", quaver},
         {"quaver_example", fmt::format("A1{0}B1{0}C1", quaver)},
-        {"jianpu_quaver_delimiter", std::string(resources::DELIMITERS.jianpu_quaver)},
+        {"jianpu_quaver_delimiter", std::string(model::constants::DELIMITERS.jianpu_quaver)},
         {"repeat_indicator", fmt::format("{}2", parser.get_repeat_indicator())},
-        {"lyric_delimiter", std::string(resources::DELIMITERS.lyric)},
+        {"lyric_delimiter", std::string(model::constants::DELIMITERS.lyric)},
     };
     if (with_layers_and_rulers) {
         std::vector<std::string> rulers;
-        for (const std::string_view ruler : resources::MARKDOWN_CODES.rulers) {
+        for (const std::string_view ruler : model::constants::MARKDOWN_CODES.rulers) {
             rulers.push_back(fmt::format("'{}'", ruler));
         }
-        replacements.emplace("layer_delimiter", std::string(resources::DELIMITERS.layer));
+        replacements.emplace("layer_delimiter", std::string(model::constants::DELIMITERS.layer));
         replacements.emplace("ruler_delimiters", fmt::format("{}", fmt::join(rulers, ", ")));
     }
     return replacements;
@@ -303,7 +303,7 @@ std::string MusicSheetMaker::recipient_specific(std::string_view what,
 }
 
 std::string MusicSheetMaker::shortest(const fs::path& path) const {
-    return app::shortest_path(path, m_application_root);
+    return support::shortest_path(path, m_application_root);
 }
 
 parsers::SongParser& MusicSheetMaker::song_parser() {
@@ -381,9 +381,9 @@ Asked<fs::path> MusicSheetMaker::ask_file(Puppet& recipient, const StepOptions& 
 }
 
 SongLines MusicSheetMaker::read_song_file(const fs::path& path, const Puppet& recipient) {
-    app::FileLines file = app::read_file(path, resources::BINARY_EXT);
-    m_notes_form =
-        file.kind == app::LineKind::BYTES ? parsers::SongForm::BYTES : parsers::SongForm::TEXT;
+    support::FileLines file = support::read_file(path);
+    m_notes_form = file.kind == support::ContentKind::BYTES ? support::ContentKind::BYTES
+                                                            : support::ContentKind::TEXT;
     if (is_command_line(recipient)) {
         std::error_code error;
         const std::string file_path = fs::absolute(path, error).lexically_normal().string();
@@ -412,13 +412,14 @@ Asked<SongLines> MusicSheetMaker::ask_notes_or_file(Puppet& recipient, const Ste
     }
 
     const std::string answer = result_of(query).text_form();
-    const app::FileLookup lookup = app::file_status((m_song_in_dir / answer).lexically_normal());
-    if (lookup.status == app::FileStatus::MISSING) {
+    const support::FileLookup lookup =
+        support::file_status((m_song_in_dir / answer).lexically_normal());
+    if (lookup.status == support::FileStatus::MISSING) {
         m_communicator.memory().erase(query);
         const Asked<fs::path> file = ask_file(recipient, options);
         return {file.query, read_song_file(*file.value, recipient)};
     }
-    if (lookup.status == app::FileStatus::FOUND) {
+    if (lookup.status == support::FileStatus::FOUND) {
         return {query, read_song_file(lookup.path, recipient)};
     }
     SongLines notes = split_lines(answer);
@@ -515,8 +516,9 @@ Asked<int> MusicSheetMaker::ask_octave_shift(Puppet& recipient, InputMode input_
         return {nullptr, 0};
     }
     const Replacements replacements{
-        {"recommended_octave_shift", fmt::format("{:+d}/{:+d}", resources::PARSING_START_OCTAVE - 3,
-                                                 resources::PARSING_START_OCTAVE - 4)},
+        {"recommended_octave_shift",
+         fmt::format("{:+d}/{:+d}", model::constants::PARSING_START_OCTAVE - 3,
+                     model::constants::PARSING_START_OCTAVE - 4)},
         {"skip_number", recipient_specific("skip_number", recipient)}};
     QueryPtr query = send_query("octave_shift", recipient, replacements, {}, options);
     if (options.execute == Execute::LATER) {
@@ -535,9 +537,9 @@ model::Song& MusicSheetMaker::parse_song(Puppet& recipient, const std::optional<
         octave_shift = shift.is_number() ? static_cast<int>(shift.as_number()) : 0;
     }
     const std::string key =
-        song_key
-            ? *song_key
-            : retrieve_query_result(recipient, "_key", Value(resources::DEFAULT_KEY)).text_form();
+        song_key ? *song_key
+                 : retrieve_query_result(recipient, "_key", Value(model::constants::DEFAULT_KEY))
+                       .text_form();
     m_song = song_parser().parse_song(lines, key, *octave_shift);
     return *m_song;
 }
@@ -652,7 +654,7 @@ Asked<double> MusicSheetMaker::ask_song_bpm(Puppet& recipient,
                                             const StepOptions& options) {
     if (std::ranges::none_of(render_modes,
                              [](RenderMode mode) { return model::get_is_time(mode); })) {
-        return {nullptr, static_cast<double>(resources::DEFAULT_BPM)};
+        return {nullptr, static_cast<double>(model::constants::DEFAULT_BPM)};
     }
     const Replacements replacements{{"skip_number", recipient_specific("skip_number", recipient)}};
     QueryPtr query = send_query("song_bpm", recipient, replacements, {}, options);
@@ -660,8 +662,8 @@ Asked<double> MusicSheetMaker::ask_song_bpm(Puppet& recipient,
         return {query, std::nullopt};
     }
     const Value result = result_of(query);
-    return {query,
-            result.is_number() ? result.as_number() : static_cast<double>(resources::DEFAULT_BPM)};
+    return {query, result.is_number() ? result.as_number()
+                                      : static_cast<double>(model::constants::DEFAULT_BPM)};
 }
 
 Asked<bool> MusicSheetMaker::ask_song_keep_metadata(Puppet& recipient, const StepOptions& options) {
@@ -695,9 +697,9 @@ void MusicSheetMaker::set_song_metadata(Puppet& recipient,
                                         const std::optional<std::string>& song_key) {
     const SongMetadata values = metadata ? *metadata : retrieve_song_metadata(recipient);
     const std::string key =
-        song_key
-            ? *song_key
-            : retrieve_query_result(recipient, "_key", Value(resources::DEFAULT_KEY)).text_form();
+        song_key ? *song_key
+                 : retrieve_query_result(recipient, "_key", Value(model::constants::DEFAULT_KEY))
+                       .text_form();
     song().set_meta({.title = values.title,
                      .artist = values.artist,
                      .transcript = values.transcript,

@@ -233,7 +233,8 @@ private:
     dialogue::Communicator m_communicator;
     std::optional<model::Song> m_song;
     std::optional<parsers::SongParser> m_song_parser;
-    parsers::SongForm m_notes_form = parsers::SongForm::TEXT;  // how the current notes were read
+    support::ContentKind m_notes_form =
+        support::ContentKind::TEXT;  // how the current notes were read
     std::filesystem::path m_application_root;
     std::filesystem::path m_song_in_dir;
     std::filesystem::path m_song_out_dir;

@@ -4,21 +4,22 @@
 
 #include <algorithm>
 
-#include "app/file_utils.h"
 #include "dialogue/errors.h"
 #include "dialogue/reply.h"
+#include "maker/front_end_profile.h"
 #include "maker/music_sheet_maker.h"
 #include "maker/music_sheet_maker_error.h"
-#include "model/resources.h"
+#include "model/service_settings.h"
+#include "model/theme_assets.h"
 #include "parsers/song_parser.h"
 #include "render/render_song.h"
 #include "render/song_renderer.h"
+#include "support/file_utils.h"
 #include "support/output.h"
 
 namespace tavri::maker {
 
 namespace fs = std::filesystem;
-namespace resources = model::resources;
 using dialogue::Criterion;
 using dialogue::Puppet;
 using dialogue::QueryPtr;
@@ -28,19 +29,6 @@ using model::RenderMode;
 namespace {
 
 constexpr std::size_t RULER_WIDTH = 40;
-
-[[nodiscard]] std::string theme_for(const Puppet& recipient) {
-    if (MusicSheetMaker::is_music_cog(recipient)) {
-        return std::string(resources::MUSIC_COG_THEME);
-    }
-    if (MusicSheetMaker::is_command_line(recipient)) {
-        return std::string(resources::COMMAND_LINE_THEME);
-    }
-    if (MusicSheetMaker::is_tavri_music_website(recipient)) {
-        return std::string(resources::TAVRI_MUSIC_WEBSITE_THEME);
-    }
-    return std::string(resources::get_default_theme());
-}
 
 [[nodiscard]] bool is_blank_result(const Value& result) {
     return result.is_absent() || (result.is_text() && result.as_text().empty()) ||
@@ -76,7 +64,7 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient,
     model::Song& song = this->song();
     const render::RenderSettings settings{
         .aspect_ratio = aspect_ratio,
-        .theme = theme_for(recipient),
+        .theme = std::string(profile_of(recipient).theme),
         .gamepad = gamepad,
         .css_mode = at_console ? m_css_mode : model::CSSMode::EMBED,
         .tempo = tempo};
@@ -126,7 +114,7 @@ Asked<bool> MusicSheetMaker::send_json_url(Puppet& recipient, const SongBundle& 
     }
     const std::string api_key = std::holds_alternative<std::string>(upload_setting)
                                     ? std::get<std::string>(upload_setting)
-                                    : resources::tavrijson_api_key();
+                                    : model::service::tavrijson_api_key();
     const std::optional<std::string> url =
         m_json_url_generator(buffer_text(buffers.front()), api_key, m_locale);
     if (!url || url->empty()) {

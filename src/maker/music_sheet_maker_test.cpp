@@ -16,7 +16,6 @@
 #include "dialogue/reply.h"
 #include "maker/music_sheet_maker_error.h"
 #include "maker/song_bundle_payload.h"
-#include "model/resources.h"
 #include "parsers/song_parser.h"
 #include "support/output.h"
 #include "support/testing/temp_dir.h"

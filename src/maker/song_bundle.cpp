@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "maker/music_sheet_maker_error.h"
-#include "model/resources.h"
+#include "model/constants.h"
 #include "support/unicode.h"
 
 namespace tavri::maker {
 namespace {
 
 constexpr auto MAX_FILENAME_LENGTH =
-    static_cast<std::size_t>(model::resources::MAX_FILENAME_LENGTH);
+    static_cast<std::size_t>(model::constants::MAX_FILENAME_LENGTH);
 // Most file systems cap a file name at 255 bytes. The stem leaves room for the longest
 // suffix ("_tavriABC15.txt") and a two-digit page number, so that a title of 127 characters
 // outside ASCII still makes a file that can be written.

@@ -15,11 +15,11 @@ std::vector<dialogue::RenderView> SongBundlePayload::get_render_views() const {
         dialogue::RenderView view{.mode = mode, .buffers = {}};
         for (const render::RenderBuffer& buffer : buffers) {
             if (const auto* text = std::get_if<render::TextBuffer>(&buffer)) {
-                view.buffers.push_back({dialogue::BufferKind::TEXT, text->text});
+                view.buffers.push_back({support::ContentKind::TEXT, text->text});
             } else {
                 const auto& bytes = std::get<render::ByteBuffer>(buffer).bytes;
                 view.buffers.push_back(
-                    {dialogue::BufferKind::BYTES,
+                    {support::ContentKind::BYTES,
                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())});
             }
         }

@@ -17,26 +17,7 @@ namespace {
 constexpr std::array<std::string_view, 4> META_LABEL_KEYS{
     "song_meta/title", "song_meta/artist", "song_meta/transcript", "song_meta/musical_key"};
 
-[[nodiscard]] std::map<RenderMode, SongRenderFunction>& song_renderers() {
-    static std::map<RenderMode, SongRenderFunction> renderers;
-    return renderers;
-}
-
 }  // namespace
-
-void set_song_renderer(RenderMode mode, SongRenderFunction renderer) {
-    if (renderer) {
-        song_renderers()[mode] = std::move(renderer);
-    } else {
-        song_renderers().erase(mode);
-    }
-}
-
-const SongRenderFunction* find_song_renderer(RenderMode mode) {
-    const auto& renderers = song_renderers();
-    const auto found = renderers.find(mode);
-    return found == renderers.end() ? nullptr : &found->second;
-}
 
 Song::Song(std::optional<std::string> locale, std::optional<std::string> music_key)
     : m_locale(std::move(locale)) {
@@ -137,15 +118,6 @@ void Song::set_meta_value(std::string_view key, const std::optional<std::string>
     if (entry != m_meta.end()) {
         entry->second.value = *value;
     }
-}
-
-std::optional<std::vector<RenderBuffer>> Song::render(RenderMode mode,
-                                                      const RenderOptions& options) {
-    const SongRenderFunction* renderer = find_song_renderer(mode);
-    if (renderer == nullptr) {
-        return std::nullopt;
-    }
-    return (*renderer)(*this, mode, options);
 }
 
 }  // namespace tavri::model

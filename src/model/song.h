@@ -10,7 +10,6 @@
 
 #include "model/line_element.h"
 #include "model/modes.h"
-#include "model/song_render.h"
 
 // A parsed song: lines of elements, top to bottom, and its metadata. Built once by the
 // parser; afterwards only the metadata and the elements' running indexes change.
@@ -76,11 +75,6 @@ public:
     void set_meta_value(std::string_view key, const std::optional<std::string>& value);
     void set_meta_changed(bool changed) { m_meta_changed = changed; }
     [[nodiscard]] bool get_meta_changed() const { return m_meta_changed; }
-
-    // The buffers of one output format, from the song renderer installed for it; absent when
-    // none is installed or it gives nothing.
-    [[nodiscard]] std::optional<std::vector<RenderBuffer>> render(
-        RenderMode mode, const RenderOptions& options = {});
 
 private:
     [[nodiscard]] const Harp* first_leading_harp() const;

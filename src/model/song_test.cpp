@@ -110,28 +110,5 @@ TEST(ElementDispatchTest, EachKindReachesItsOperation) {
                                                "harp1"}));
 }
 
-TEST(SongRenderTest, UsesInstalledRendererOrGivesNothing) {
-    Song song("en_US");
-    song.add_line(make_line(Harp{}, Harp{}));
-    EXPECT_EQ(song.render(RenderMode::SVG), std::nullopt);
-
-    set_song_renderer(RenderMode::SVG, [](Song& s, RenderMode, const RenderOptions& options) {
-        int index = 0;
-        for (const auto& element : s.get_line(0)) {
-            element->set_index(index++);
-        }
-        return std::optional<std::vector<RenderBuffer>>{{TextBuffer{options.theme.value_or("?")}}};
-    });
-    RenderOptions options;
-    options.theme = "dark";
-    const auto buffers = song.render(RenderMode::SVG, options);
-    set_song_renderer(RenderMode::SVG, nullptr);
-
-    ASSERT_TRUE(buffers.has_value());
-    EXPECT_EQ(*buffers, (std::vector<RenderBuffer>{TextBuffer{"dark"}}));
-    EXPECT_EQ(song.get_instrument(0, 1)->get_index(), 1);
-    EXPECT_EQ(find_song_renderer(RenderMode::SVG), nullptr);
-}
-
 }  // namespace
 }  // namespace tavri::model

@@ -11,9 +11,9 @@
 #include <limits>
 #include <map>
 
-#include "model/resources.h"
+#include "model/constants.h"
+#include "notation/tavri_json.h"
 #include "parsers/music_theory.h"
-#include "parsers/notes/tavri_json.h"
 #include "support/output.h"
 #include "support/unicode.h"
 
@@ -21,7 +21,7 @@ namespace tavri::parsers {
 
 namespace {
 
-using model::resources::DELIMITERS;
+using model::constants::DELIMITERS;
 
 constexpr std::string_view ENCRYPTED_WARNING =
     "\n***WARNING: cannot parse an encrypted JSON recording\n";
@@ -208,7 +208,7 @@ enum class TagKind { BIT_STRING, HEXADECIMAL };
 }
 
 [[nodiscard]] std::string key_text(long long layer, long long index) {
-    return fmt::format("{}{}{}", layer, notes::TavriJson::NOTE_PREFIX, index);
+    return fmt::format("{}{}{}", layer, notation::TavriJson::NOTE_PREFIX, index);
 }
 
 // The layer of a timed key: the decimal digits before "Key" ("12Key05" → "12", "2Key5" → "2"),
@@ -512,7 +512,7 @@ std::string JsonSongParser::parse_json_midi(const std::vector<TimedKey>& keys,
     std::vector<std::string> icons;
     std::optional<double> previous;
     for (const TimedKey& key : keys) {
-        std::string name = notes::TavriJson::sanitize_digits(key.key);
+        std::string name = notation::TavriJson::sanitize_digits(key.key);
         if (!previous) {
             icons.push_back(std::move(name));
         } else if (const double gap = key.time - *previous; gap < CHORD_DELAY) {

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "model/constants.h"
 #include "parsers/song_importers.h"
-#include "parsers/song_parser.h"
+#include "parsers/song_parser_error.h"
+#include "support/json_text.h"
 
 // Reads JSON song recordings back into song text: one layer mark line and one line of icons
 // per layer, keys written as numbered JSON keys ("01Key05"), rests derived from the note times.
@@ -17,7 +18,7 @@
 // list of [key, time, layer] and a list of timed keys ({"time", "key"}).
 namespace tavri::parsers {
 
-using JsonValue = nlohmann::ordered_json;
+using JsonValue = support::json::Value;
 
 // One key of a layer at its time in milliseconds; `key` is the layer, "Key" and the key index
 // ("1Key5").
@@ -37,10 +38,10 @@ public:
     // Layers of a column recording that follow each other with the same instrument are joined.
     static constexpr bool JOIN_LAYERS = true;
     // Keys closer than this (milliseconds) form one chord.
-    static constexpr double CHORD_DELAY = model::resources::TAVRIJSON_CHORD_DELAY;
+    static constexpr double CHORD_DELAY = model::constants::TAVRIJSON_CHORD_DELAY;
     // Note interval (milliseconds) when the times show none.
     static constexpr double DEFAULT_NOTE_INTERVAL = 2 * CHORD_DELAY;
-    static constexpr double DEFAULT_BPM = model::resources::DEFAULT_BPM;
+    static constexpr double DEFAULT_BPM = model::constants::DEFAULT_BPM;
     // Column recordings number their layers from 1 to this.
     static constexpr int MAX_LAYER = 98;
     // Longest rest written for one gap, in note intervals: a hostile gap of years would

@@ -51,9 +51,9 @@ TEST(JsonSongParserTest, EncryptedRecordingsAreRefusedWithAWarning) {
 
     // Detection moves on to the text notations.
     SongParser parser("en_US");
-    EXPECT_EQ(MusicTheory(parser).detect_input_mode(R"([{"name": "x", "isEncrypted": true}])"),
+    EXPECT_EQ(parser.music_theory().detect_input_mode(R"([{"name": "x", "isEncrypted": true}])"),
               std::vector<InputMode>{});
-    EXPECT_EQ(MusicTheory(parser).detect_input_mode(R"([{"name": "x", "songNotes": []}])"),
+    EXPECT_EQ(parser.music_theory().detect_input_mode(R"([{"name": "x", "songNotes": []}])"),
               std::vector{InputMode::TAVRIJSON});
 }
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <span>
 
-#include "model/resources.h"
+#include "model/constants.h"
 #include "support/output.h"
 #include "support/unicode.h"
 
@@ -15,14 +15,14 @@ namespace tavri::parsers {
 
 namespace {
 
-using model::resources::DELIMITERS;
+using model::constants::DELIMITERS;
 using support::midi::Event;
 using support::midi::EventKind;
 using support::midi::MidiFile;
 using support::midi::Track;
 
 constexpr std::string_view MIDI_MAGIC = "MThd";
-constexpr int SEMITONES_PER_OCTAVE = notes::NoteParser::CHROMATIC_SCALE_COUNT;
+constexpr int SEMITONES_PER_OCTAVE = notation::NoteParser::CHROMATIC_SCALE_COUNT;
 // Note number used for the lowest note of a track without any.
 constexpr int NO_NOTE = 128;
 
@@ -84,8 +84,8 @@ MidiSongParser::MidiSongParser(std::string locale, Warnings warnings,
     : m_locale(std::move(locale)),
       m_silent_warnings(warnings == Warnings::SILENT),
       m_note_parser(
-          notes::NoteParserArgs{.locale = m_locale, .shape = model::get_shape(instrument_type)}),
-      m_root_pitch(model::resources::midi_pitch(m_note_parser.get_inverse_chromatic_scale().at(0))
+          notation::NoteParserArgs{.locale = m_locale, .shape = model::get_shape(instrument_type)}),
+      m_root_pitch(model::constants::midi_pitch(m_note_parser.get_inverse_chromatic_scale().at(0))
                        .value_or(60)),
       m_layer_delimiter(DELIMITERS.layer),
       m_icon_delimiter(DELIMITERS.icon),
@@ -93,12 +93,12 @@ MidiSongParser::MidiSongParser(std::string locale, Warnings warnings,
       m_pause(DELIMITERS.pause),
       m_metadata_delimiter(DELIMITERS.metadata) {}
 
-bool MidiSongParser::detect_midi(const std::vector<std::string>& lines, SongForm form,
+bool MidiSongParser::detect_midi(const std::vector<std::string>& lines, support::ContentKind form,
                                  MidiDetection detection) {
     if (lines.empty() || !lines.front().starts_with(MIDI_MAGIC)) {
         return false;
     }
-    return form == SongForm::BYTES || detection == MidiDetection::LENIENT;
+    return form == support::ContentKind::BYTES || detection == MidiDetection::LENIENT;
 }
 
 std::string MidiSongParser::sanitize_midi_lines(const std::vector<std::string>& midi_lines) {
@@ -243,7 +243,7 @@ std::string MidiSongParser::parse_note_msg(const Event& event, int base_octave) 
         return {};
     }
     return fmt::format("{}{}", name->second,
-                       octave - base_octave + model::resources::PARSING_START_OCTAVE);
+                       octave - base_octave + model::constants::PARSING_START_OCTAVE);
 }
 
 std::string MidiSongParser::parse_notes(const Track& track, double interval) const {

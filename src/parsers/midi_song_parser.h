@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "model/modes.h"
+#include "notation/english.h"
 #include "parsers/music_theory.h"
-#include "parsers/notes/english.h"
-#include "parsers/song_parser.h"
+#include "parsers/song_parser_error.h"
 #include "support/midi_file.h"
 
 // Reads a Standard MIDI File into song text in English notes: metadata lines, then per track
@@ -38,7 +38,8 @@ public:
 
     // Bytes that begin with "MThd" are a MIDI file; so is such text, unless `detection` is
     // STRICT. Only the first line is looked at.
-    [[nodiscard]] static bool detect_midi(const std::vector<std::string>& lines, SongForm form,
+    [[nodiscard]] static bool detect_midi(const std::vector<std::string>& lines,
+                                          support::ContentKind form,
                                           MidiDetection detection = MidiDetection::LENIENT);
 
     // The song lines of a file; empty when it cannot be read as MIDI.
@@ -92,7 +93,7 @@ public:
 private:
     std::string m_locale;
     bool m_silent_warnings;
-    notes::English m_note_parser;
+    notation::English m_note_parser;
     int m_root_pitch;
     std::string m_layer_delimiter;
     std::string m_icon_delimiter;

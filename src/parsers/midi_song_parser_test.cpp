@@ -212,12 +212,14 @@ TEST(MidiSongParserTest, FileWithOneNoteHasOnlyItsMetadata) {
 
 TEST(MidiSongParserTest, DetectsMidiByItsHeader) {
     const Lines midi_bytes = byte_lines(file_of({SCALE}));
-    EXPECT_TRUE(MidiSongParser::detect_midi(midi_bytes, SongForm::BYTES));
-    EXPECT_TRUE(MidiSongParser::detect_midi(midi_bytes, SongForm::BYTES, MidiDetection::STRICT));
-    EXPECT_TRUE(MidiSongParser::detect_midi({"MThd text"}, SongForm::TEXT));
-    EXPECT_FALSE(MidiSongParser::detect_midi({"MThd text"}, SongForm::TEXT, MidiDetection::STRICT));
-    EXPECT_FALSE(MidiSongParser::detect_midi({"RIFF"}, SongForm::BYTES));
-    EXPECT_FALSE(MidiSongParser::detect_midi({}, SongForm::BYTES));
+    EXPECT_TRUE(MidiSongParser::detect_midi(midi_bytes, support::ContentKind::BYTES));
+    EXPECT_TRUE(MidiSongParser::detect_midi(midi_bytes, support::ContentKind::BYTES,
+                                            MidiDetection::STRICT));
+    EXPECT_TRUE(MidiSongParser::detect_midi({"MThd text"}, support::ContentKind::TEXT));
+    EXPECT_FALSE(MidiSongParser::detect_midi({"MThd text"}, support::ContentKind::TEXT,
+                                             MidiDetection::STRICT));
+    EXPECT_FALSE(MidiSongParser::detect_midi({"RIFF"}, support::ContentKind::BYTES));
+    EXPECT_FALSE(MidiSongParser::detect_midi({}, support::ContentKind::BYTES));
 }
 
 TEST(MidiSongParserTest, KeyAndNotesForKeyFinding) {
@@ -235,16 +237,17 @@ TEST(MidiSongParserTest, KeyAndNotesForKeyFinding) {
 TEST(MidiSongParserTest, MusicTheoryReadsMidiFilesThroughTheImporter) {
     SongParser song_parser("en_US");
     song_parser.set_input_mode(InputMode::MIDI);
-    const MusicTheory theory(song_parser);
+    const MusicTheory theory = song_parser.music_theory();
 
     const Lines keyed =
         byte_lines(file_of({track_of({{0, midi::Event::key_signature(0, 3, true)}}), SCALE}));
-    EXPECT_EQ(theory.detect_input_mode(keyed, SongForm::BYTES), std::vector{InputMode::MIDI});
-    EXPECT_EQ(theory.find_key(keyed, SongForm::BYTES), (Lines{"F#m"}));
+    EXPECT_EQ(theory.detect_input_mode(keyed, support::ContentKind::BYTES),
+              std::vector{InputMode::MIDI});
+    EXPECT_EQ(theory.find_key(keyed, support::ContentKind::BYTES), (Lines{"F#m"}));
     // Without a signature the notes decide: G major holds F#.
     const Lines g_major = byte_lines(file_of(
         {melody({{0, 67}, {480, 69}, {960, 71}, {1440, 72}, {1920, 74}, {2400, 76}, {2880, 78}})}));
-    EXPECT_EQ(theory.find_key(g_major, SongForm::BYTES), (Lines{"G"}));
+    EXPECT_EQ(theory.find_key(g_major, support::ContentKind::BYTES), (Lines{"G"}));
 }
 
 TEST(MidiSongParserTest, SongParserReadsMidiFiles) {

@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 
-#include "parsers/notes/factory.h"
-#include "parsers/notes/note_parser.h"
-#include "parsers/song_parser.h"
+#include "notation/factory.h"
+#include "notation/note_parser.h"
+#include "parsers/song_parser_error.h"
 #include "support/regex.h"
 
 namespace tavri::parsers {
@@ -55,7 +55,7 @@ struct EnglishClues {
 
 struct Candidate {
     InputMode mode;
-    std::unique_ptr<notes::NoteParser> parser;
+    std::unique_ptr<notation::NoteParser> parser;
     long good = 0;
     long notes = 0;
 };
@@ -134,7 +134,7 @@ struct Barycentre {
 
 // The note names of a line for key finding: everything that cannot be part of a name (octaves,
 // other words' letters, blanks) is dropped, then the names are cut apart.
-[[nodiscard]] std::vector<std::string> key_finding_notes(const notes::NoteParser& parser,
+[[nodiscard]] std::vector<std::string> key_finding_notes(const notation::NoteParser& parser,
                                                          std::string_view line) {
     const std::string names = parser.get_not_note_name_regex().replace_all(line, "");
     const std::string spaced = parser.get_note_name_regex().replace_all(names, " \\0");
@@ -157,16 +157,22 @@ struct Barycentre {
 
 }  // namespace
 
-MusicTheory::MusicTheory(const SongParser& parser, ForeignSongReaders readers)
-    : m_parser(parser), m_readers(std::move(readers)) {}
+MusicTheory::MusicTheory(SongSplitter splitter, notation::NoteParserArgs args,
+                         std::shared_ptr<const notation::NoteParser> note_parser,
+                         ForeignSongReaders readers)
+    : m_splitter(std::move(splitter)),
+      m_args(std::move(args)),
+      m_note_parser(std::move(note_parser)),
+      m_readers(std::move(readers)) {}
 
 std::vector<InputMode> MusicTheory::detect_input_mode(std::string_view text) const {
-    return detect_input_mode(split_song_text(text), SongForm::TEXT);
+    return detect_input_mode(split_song_text(text), support::ContentKind::TEXT);
 }
 
 std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::string>& lines,
-                                                      SongForm form) const {
-    if (form == SongForm::BYTES && !lines.empty() && lines.front().starts_with(MIDI_MAGIC)) {
+                                                      support::ContentKind form) const {
+    if (form == support::ContentKind::BYTES && !lines.empty() &&
+        lines.front().starts_with(MIDI_MAGIC)) {
         return {InputMode::MIDI};
     }
     if (m_readers.is_json && m_readers.is_json(lines)) {
@@ -176,24 +182,21 @@ std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::str
         return {InputMode::TAVRIHTML};
     }
 
-    notes::NoteParserArgs args;
-    args.locale = m_parser.get_locale();
-    args.shape = model::get_shape(m_parser.get_instrument_type());
     std::vector<Candidate> candidates;
     for (const InputMode mode : TEXT_NOTATIONS) {
-        candidates.push_back(Candidate{mode, notes::make_note_parser(mode, args)});
+        candidates.push_back(Candidate{mode, notation::make_note_parser(mode, m_args)});
     }
 
-    const std::string& pause = m_parser.get_pause();
+    const std::string& pause = m_splitter.pause;
     EnglishClues clues;
     for (const std::string& line : lines) {
-        const std::string clean = m_parser.sanitize_line(line);
-        if (clean.empty() || clean.starts_with(m_parser.get_lyric_delimiter())) {
+        const std::string clean = m_splitter.sanitize_line(line);
+        if (clean.empty() || m_splitter.is_lyric_line(clean)) {
             continue;
         }
-        for (const std::string& icon : m_parser.split_line(clean)) {
-            for (const std::string& chord : m_parser.split_icon(icon)) {
-                const std::string bare_chord = m_parser.split_repeat(chord).chord;
+        for (const std::string& icon : m_splitter.split_line(clean)) {
+            for (const std::string& chord : m_splitter.split_icon(icon)) {
+                const std::string bare_chord = m_splitter.split_repeat(chord).chord;
                 for (Candidate& candidate : candidates) {
                     if (candidate.parser->get_has_chords()) {
                         // Chord names are read whole, repeat mark included.
@@ -203,7 +206,7 @@ std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::str
                     }
                     const auto& single = candidate.parser->get_single_note_name_regex();
                     for (const std::string& note :
-                         m_parser.split_chord(bare_chord, candidate.parser.get())) {
+                         m_splitter.split_chord(bare_chord, *candidate.parser)) {
                         if (candidate.mode == InputMode::ENGLISH) {
                             clues.add(note);
                         }
@@ -252,11 +255,11 @@ std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::str
 }
 
 std::optional<std::vector<std::string>> MusicTheory::find_key(std::string_view text) const {
-    return find_key(split_song_text(text), SongForm::TEXT);
+    return find_key(split_song_text(text), support::ContentKind::TEXT);
 }
 
 std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<std::string>& lines,
-                                                              SongForm /*form*/) const {
+                                                              support::ContentKind /*form*/) const {
     const std::vector<std::string>* song_lines = &lines;
     std::vector<std::string> midi_lines;
     // A MIDI file is recognised by its header whether it came as bytes or as text.
@@ -280,14 +283,17 @@ std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<
         song_lines = &midi_lines;
     }
 
-    const auto parser = m_parser.get_note_parser();
+    if (!m_note_parser) {
+        throw SongParserError("Cannot make a note parser: no input_mode is set");
+    }
+    const auto& parser = m_note_parser;
     const auto& scale = parser->get_chromatic_scale();
     if (scale.empty()) {
         return std::nullopt;
     }
     std::vector<std::string> keys;
     std::vector<int> key_positions;
-    for (int position = 0; position < notes::NoteParser::CHROMATIC_SCALE_COUNT; ++position) {
+    for (int position = 0; position < notation::NoteParser::CHROMATIC_SCALE_COUNT; ++position) {
         if (const auto name = scale.preferred_name(position)) {
             keys.emplace_back(*name);
             key_positions.push_back(position);
@@ -295,9 +301,9 @@ std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<
     }
 
     // Each note is read once; only its placement depends on the key.
-    std::vector<std::optional<notes::Pitch>> read_notes;  // absent: not in the chromatic scale
+    std::vector<std::optional<notation::Pitch>> read_notes;  // absent: not in the chromatic scale
     for (const std::string& line : *song_lines) {
-        if (line.empty() || line.starts_with(m_parser.get_lyric_delimiter())) {
+        if (line.empty() || m_splitter.is_lyric_line(line)) {
             continue;
         }
         for (std::string& note : key_finding_notes(*parser, line)) {
@@ -315,7 +321,7 @@ std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<
         long wrong = 0;
         for (const auto& pitch : read_notes) {
             if (!pitch ||
-                !parser->can_place_pitch(*pitch, key_position, 0, notes::KeyFinding::ON)) {
+                !parser->can_place_pitch(*pitch, key_position, 0, notation::KeyFinding::ON)) {
                 ++wrong;
             }
         }

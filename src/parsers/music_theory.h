@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -10,15 +11,13 @@
 #include <vector>
 
 #include "model/modes.h"
+#include "notation/note_parser.h"
+#include "parsers/song_splitter.h"
+#include "support/content_kind.h"
 
 // Guesses what the user did not say: the notation a song text is written in, the key of a song
 // in a pitch notation, and the usual time between the notes of a timed recording.
 namespace tavri::parsers {
-
-class SongParser;
-
-// How the lines of a song arrived: as text, or as the bytes of a file read as is (MIDI).
-enum class SongForm { TEXT, BYTES };
 
 // Readers of the foreign song forms that detection consults. A reader left empty never
 // recognises its form.
@@ -32,9 +31,6 @@ struct ForeignSongReaders {
     // The notes of a MIDI file as lines of English notes; empty when it has none.
     std::function<std::vector<std::string>(std::string_view bytes)> midi_notes;
 };
-
-// The readers of the program's importers (JSON recordings and MIDI files).
-[[nodiscard]] ForeignSongReaders default_song_readers();
 
 // The selection rule shared by notation and key detection, given the scores of the items in
 // their input order: absent without scores; the one item when there is one; the single perfect
@@ -80,21 +76,25 @@ template <class Item>
 
 class MusicTheory {
 public:
-    // `parser` gives the delimiters, the line splitting and the current notation; it must
-    // outlive this object. By default the program's importers recognise the foreign forms.
-    explicit MusicTheory(const SongParser& parser,
-                         ForeignSongReaders readers = default_song_readers());
+    // `splitter` cuts song text into notes; notation candidates are made with `args` (locale
+    // and grid shape); `note_parser` is the current notation's, null when none is chosen;
+    // `readers` recognise the foreign song forms.
+    MusicTheory(SongSplitter splitter, notation::NoteParserArgs args,
+                std::shared_ptr<const notation::NoteParser> note_parser,
+                ForeignSongReaders readers);
 
     // The likely notations of a song, most likely first; may be empty.
     [[nodiscard]] std::vector<model::InputMode> detect_input_mode(
-        const std::vector<std::string>& lines, SongForm form = SongForm::TEXT) const;
+        const std::vector<std::string>& lines,
+        support::ContentKind form = support::ContentKind::TEXT) const;
     [[nodiscard]] std::vector<model::InputMode> detect_input_mode(std::string_view text) const;
 
     // The likely keys of a song, named in the current notation, most likely first; absent when
     // the notation names no pitches or a MIDI file holds no notes. Throws SongParserError when
     // the song parser has no notation.
     [[nodiscard]] std::optional<std::vector<std::string>> find_key(
-        const std::vector<std::string>& lines, SongForm form = SongForm::TEXT) const;
+        const std::vector<std::string>& lines,
+        support::ContentKind form = support::ContentKind::TEXT) const;
     [[nodiscard]] std::optional<std::vector<std::string>> find_key(std::string_view text) const;
 
     // Typical differences between successive note start times, at most three, most frequent
@@ -109,7 +109,9 @@ public:
                                                         double threshold, int max_peaks = 3);
 
 private:
-    const SongParser& m_parser;
+    SongSplitter m_splitter;
+    notation::NoteParserArgs m_args;
+    std::shared_ptr<const notation::NoteParser> m_note_parser;
     ForeignSongReaders m_readers;
 };
 

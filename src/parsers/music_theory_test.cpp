@@ -23,7 +23,7 @@ struct DetectionCase {
 
 TEST(MusicTheoryTest, DetectsTheNotationOfTypedSongs) {
     const SongParser parser("en_US");
-    const MusicTheory theory(parser);
+    const MusicTheory theory = parser.music_theory();
     const DetectionCase cases[] = {
         // Valid English too, but without D to G the English score is halved.
         {"A1 B2 C3 A1B2 C5 B4 A3 C1 B5 A2 C2", {InputMode::TAVRI}},
@@ -49,16 +49,16 @@ TEST(MusicTheoryTest, DetectsTheNotationOfTypedSongs) {
 TEST(MusicTheoryTest, ShortGridSongsReadAsEnglishToo) {
     // Ten notes or fewer: the English score is not halved and both fit perfectly.
     const SongParser parser("en_US");
-    EXPECT_EQ(MusicTheory(parser).detect_input_mode("A1 B2 C3"),
+    EXPECT_EQ(parser.music_theory().detect_input_mode("A1 B2 C3"),
               (Modes{InputMode::TAVRI, InputMode::ENGLISH}));
 }
 
 TEST(MusicTheoryTest, ForeignFormsAreRecognisedFirst) {
     const SongParser parser("en_US");
     const std::vector<std::string> midi{"MThd\x00\x00\x00\x06"};
-    EXPECT_EQ(MusicTheory(parser).detect_input_mode(midi, SongForm::BYTES),
+    EXPECT_EQ(parser.music_theory().detect_input_mode(midi, support::ContentKind::BYTES),
               (Modes{InputMode::MIDI}));
-    EXPECT_NE(MusicTheory(parser).detect_input_mode(midi, SongForm::TEXT),
+    EXPECT_NE(parser.music_theory().detect_input_mode(midi, support::ContentKind::TEXT),
               (Modes{InputMode::MIDI}));
 
     ForeignSongReaders readers;
@@ -68,7 +68,7 @@ TEST(MusicTheoryTest, ForeignFormsAreRecognisedFirst) {
     readers.is_html = [](const std::vector<std::string>& lines) {
         return lines.front().starts_with("<");
     };
-    const MusicTheory theory(parser, readers);
+    const MusicTheory theory = parser.music_theory(readers);
     EXPECT_EQ(theory.detect_input_mode("[{\"songNotes\": []}]"), (Modes{InputMode::TAVRIJSON}));
     EXPECT_EQ(theory.detect_input_mode("<!DOCTYPE html>\n<html>"), (Modes{InputMode::TAVRIHTML}));
 }
@@ -97,14 +97,14 @@ TEST(MusicTheoryTest, FindsTheKeysWhoseMajorScaleHoldsTheNotes) {
         SCOPED_TRACE(c.song);
         SongParser parser("en_US");
         parser.set_input_mode(c.mode);
-        EXPECT_EQ(MusicTheory(parser).find_key(c.song), c.expected);
+        EXPECT_EQ(parser.music_theory().find_key(c.song), c.expected);
     }
 }
 
 TEST(MusicTheoryTest, SongWithoutNotesFitsEveryKeyEqually) {
     SongParser parser("en_US");
     parser.set_input_mode(InputMode::ENGLISH);
-    const auto keys = MusicTheory(parser).find_key("#only lyrics here");
+    const auto keys = parser.music_theory().find_key("#only lyrics here");
     ASSERT_TRUE(keys.has_value());
     EXPECT_EQ(keys->size(), 12U);
     EXPECT_EQ(keys->front(), "C");
@@ -114,13 +114,14 @@ TEST(MusicTheoryTest, MidiFilesAskTheirReaderForTheKey) {
     SongParser parser("en_US");
     parser.set_input_mode(InputMode::MIDI);
     const std::vector<std::string> midi{"MThd..."};
-    EXPECT_EQ(MusicTheory(parser).find_key(midi, SongForm::BYTES), std::nullopt);
+    EXPECT_EQ(parser.music_theory().find_key(midi, support::ContentKind::BYTES), std::nullopt);
 
     ForeignSongReaders signature;
     signature.midi_key_signature = [](std::string_view) {
         return std::optional<std::string>("Eb");
     };
-    EXPECT_EQ(MusicTheory(parser, signature).find_key(midi, SongForm::BYTES), (Keys{"Eb"}));
+    EXPECT_EQ(parser.music_theory(signature).find_key(midi, support::ContentKind::BYTES),
+              (Keys{"Eb"}));
 
     ForeignSongReaders notes;
     notes.midi_key_signature = [](std::string_view) { return std::nullopt; };
@@ -128,7 +129,7 @@ TEST(MusicTheoryTest, MidiFilesAskTheirReaderForTheKey) {
         return std::vector<std::string>{"C4 D4 E4 F#4 G4 A4 B4"};
     };
     // Text that begins like a MIDI file is taken as one here.
-    EXPECT_EQ(MusicTheory(parser, notes).find_key("MThd..."), (Keys{"G"}));
+    EXPECT_EQ(parser.music_theory(notes).find_key("MThd..."), (Keys{"G"}));
 }
 
 struct SelectionCase {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/modes.h"
+#include "parsers/music_theory.h"
 
 // Readers that turn a song given in a foreign form (an HTML sheet, a MIDI file, a JSON
 // recording) into song text lines before note parsing. One entry per notation in one table.
@@ -40,5 +41,9 @@ using SongImporter =
 [[nodiscard]] bool is_imported(model::InputMode mode);
 // The reader of a foreign notation; null when none is available.
 [[nodiscard]] const SongImporter* find_song_importer(model::InputMode mode);
+
+// The readers of the program's importers (JSON recordings and MIDI files) that notation
+// detection consults.
+[[nodiscard]] ForeignSongReaders default_song_readers();
 
 }  // namespace tavri::parsers

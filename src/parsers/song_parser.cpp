@@ -6,10 +6,10 @@
 #include <array>
 
 #include "lang/lang.h"
-#include "model/resources.h"
+#include "model/constants.h"
 #include "model/sheet_layout.h"
-#include "parsers/notes/factory.h"
-#include "parsers/notes/jianpu.h"
+#include "notation/factory.h"
+#include "notation/jianpu.h"
 #include "parsers/song_text.h"
 #include "support/output.h"
 #include "support/regex.h"
@@ -18,7 +18,7 @@
 namespace tavri::parsers {
 
 namespace unicode = support::unicode;
-using model::resources::DELIMITERS;
+using model::constants::DELIMITERS;
 using support::Regex;
 using support::RegexFlags;
 
@@ -28,8 +28,8 @@ namespace {
 [[nodiscard]] const Regex& ruler_regex() {
     static const Regex regex(
         fmt::format("#?\\s*({}|{})[-_]*\\s*(.*)",
-                    support::regex_escape(model::resources::MARKDOWN_CODES.rulers[0]),
-                    support::regex_escape(model::resources::MARKDOWN_CODES.rulers[1])),
+                    support::regex_escape(model::constants::MARKDOWN_CODES.rulers[0]),
+                    support::regex_escape(model::constants::MARKDOWN_CODES.rulers[1])),
         RegexFlags::DOTALL);
     return regex;
 }
@@ -75,27 +75,11 @@ namespace {
     return !text.empty() && unicode::is_blank(unicode::decode_first(text).code_point);
 }
 
-// A "#" cuts a lyric line unless one of these stands just before it.
-[[nodiscard]] bool protects_lyric_cut(char c) {
-    return c == '"' || c == '\'' || c == ':' || c == '#';
-}
-
 }  // namespace
-
-std::vector<std::string> split_song_text(std::string_view text) {
-    return song_text::split_all(unicode::trim(text), "\n");
-}
 
 SongParser::SongParser(std::optional<std::string> locale, Warnings warnings)
     : m_silent_warnings(warnings == Warnings::SILENT),
-      m_icon_delimiter(DELIMITERS.icon),
-      m_pause(DELIMITERS.pause),
-      m_quaver_delimiter(DELIMITERS.quaver),
-      m_lyric_delimiter(DELIMITERS.lyric),
-      m_metadata_delimiter(DELIMITERS.metadata),
-      m_repeat_indicator(DELIMITERS.repeat),
-      m_layer_delimiter(DELIMITERS.layer),
-      m_default_key(model::resources::DEFAULT_KEY) {
+      m_default_key(model::constants::DEFAULT_KEY) {
     if (locale) {
         m_locale = std::move(*locale);
     } else {
@@ -121,20 +105,21 @@ std::string SongParser::get_default_key() const {
     return name && !name->empty() ? *name : m_default_key;
 }
 
-notes::NoteParserArgs SongParser::parser_args() const {
-    notes::NoteParserArgs args;
+notation::NoteParserArgs SongParser::parser_args() const {
+    notation::NoteParserArgs args;
     args.locale = m_locale;
     args.shape = model::get_shape(m_instrument_type);
     return args;
 }
 
 void SongParser::set_input_mode(model::InputMode mode) {
-    m_note_parser = notes::make_note_parser(mode, parser_args());
+    m_note_parser = notation::make_note_parser(mode, parser_args());
     m_input_mode = mode;
+    m_text.keeps_brackets = mode == model::InputMode::TAVRIJSON;
     check_delimiters();
 }
 
-std::shared_ptr<const notes::NoteParser> SongParser::get_note_parser(
+std::shared_ptr<const notation::NoteParser> SongParser::get_note_parser(
     std::optional<model::InputMode> mode) const {
     if (m_note_parser) {
         return m_note_parser;
@@ -143,7 +128,7 @@ std::shared_ptr<const notes::NoteParser> SongParser::get_note_parser(
     if (!chosen) {
         throw SongParserError("Cannot make a note parser: no input_mode is set");
     }
-    return notes::make_note_parser(*chosen, parser_args());
+    return notation::make_note_parser(*chosen, parser_args());
 }
 
 void SongParser::set_note_parser(std::optional<model::InputMode> mode) {
@@ -151,23 +136,27 @@ void SongParser::set_note_parser(std::optional<model::InputMode> mode) {
     if (!chosen) {
         throw SongParserError("Cannot set note_parser: no input_mode is set");
     }
-    m_note_parser = notes::make_note_parser(*chosen, parser_args());
+    m_note_parser = notation::make_note_parser(*chosen, parser_args());
 }
 
 std::vector<model::InputMode> SongParser::get_possible_modes(const std::vector<std::string>& lines,
-                                                             SongForm form) const {
+                                                             support::ContentKind form) const {
     if (m_input_mode) {
         return {*m_input_mode};
     }
     if (lines.empty()) {
         return {};
     }
-    return MusicTheory(*this).detect_input_mode(lines, form);
+    return music_theory().detect_input_mode(lines, form);
 }
 
 std::optional<std::vector<std::string>> SongParser::find_key(const std::vector<std::string>& lines,
-                                                             SongForm form) const {
-    return MusicTheory(*this).find_key(lines, form);
+                                                             support::ContentKind form) const {
+    return music_theory().find_key(lines, form);
+}
+
+MusicTheory SongParser::music_theory(ForeignSongReaders readers) const {
+    return MusicTheory(m_text, parser_args(), m_note_parser, std::move(readers));
 }
 
 std::optional<std::string> SongParser::english_note_name(std::string_view name,
@@ -179,79 +168,37 @@ std::optional<std::string> SongParser::english_note_name(std::string_view name,
 }
 
 std::string SongParser::sanitize_line(std::string_view line) const {
-    std::string text = (m_input_mode == model::InputMode::TAVRIJSON)
-                           ? std::string(line)
-                           : song_text::join_bracket_chords(line);
-    text = song_text::collapse_blank_runs(text);
-    text = song_text::remove_script_tags(unicode::trim(text));
-    text = song_text::collapse_blank_runs(text);
-    return std::string(song_text::strip_one_blank(text));
-}
-
-bool SongParser::is_lyric_line(std::string_view line) const {
-    return line.starts_with(m_lyric_delimiter);
+    return m_text.sanitize_line(line);
 }
 
 std::vector<std::string> SongParser::split_line(std::string_view line) const {
-    if (!is_lyric_line(line)) {
-        return song_text::split_all(line, m_icon_delimiter);
-    }
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t pos = line.find(m_lyric_delimiter); pos != std::string_view::npos;
-         pos = line.find(m_lyric_delimiter, pos + 1)) {
-        if (pos > 0 && protects_lyric_cut(line[pos - 1])) {
-            continue;
-        }
-        pieces.emplace_back(line.substr(start, pos - start));
-        start = pos + m_lyric_delimiter.size();
-    }
-    pieces.emplace_back(line.substr(start));
-    return pieces;
+    return m_text.split_line(line);
 }
 
 std::vector<std::string> SongParser::split_icon(std::string_view icon) const {
-    return song_text::split_all(icon, m_quaver_delimiter);
-}
-
-std::pair<int, std::string_view> SongParser::split_repeat_view(std::string_view chord) const {
-    const std::size_t mark = chord.find(m_repeat_indicator);
-    if (mark == std::string_view::npos) {
-        return {1, chord};
-    }
-    const std::size_t count_start = mark + m_repeat_indicator.size();
-    const std::size_t next_mark = chord.find(m_repeat_indicator, count_start);
-    const std::size_t count_end = next_mark == std::string_view::npos ? chord.size() : next_mark;
-    if (const auto count =
-            song_text::read_whole_number(chord.substr(count_start, count_end - count_start))) {
-        return {*count, chord.substr(0, mark)};
-    }
-    return {1, chord};
+    return m_text.split_icon(icon);
 }
 
 RepeatSplit SongParser::split_repeat(std::string_view chord) const {
-    const auto [repeat, rest] = split_repeat_view(chord);
-    return {repeat, std::string(rest)};
+    return m_text.split_repeat(chord);
 }
 
 std::vector<std::string> SongParser::split_chord(std::string_view chord,
-                                                 const notes::NoteParser* parser) const {
+                                                 const notation::NoteParser* parser) const {
     if (parser == nullptr) {
         parser = m_note_parser.get();
     }
     if (parser == nullptr) {
         throw SongParserError("Cannot split a chord: no note_parser is set");
     }
-    // Each name is replaced by a space and the name alone, so that what the pattern matches
-    // around the name (the layer digits of JSON keys) is dropped.
-    return song_text::split_blanks(parser->get_note_name_regex().replace_all(chord, " \\1"));
+    return m_text.split_chord(chord, *parser);
 }
 
 void SongParser::print_warning(std::string_view text) const {
     support::print(text);
 }
 
-void SongParser::report_note_error(const notes::NoteError& error) {
+void SongParser::report_note_error(const notation::NoteError& error) {
     if (m_silent_warnings) {
         return;
     }
@@ -286,7 +233,7 @@ ParsedChords SongParser::parse_chord_views(std::span<const std::string_view> cho
     std::string decoded;
     for (std::size_t i = 0; i < chords.size(); ++i) {
         const int frame = first_frame + static_cast<int>(i);
-        auto [repeat, chord] = split_repeat_view(chords[i]);
+        auto [repeat, chord] = m_text.split_repeat_view(chords[i]);
         result.repeat = repeat;
         if (m_note_parser->get_has_chords()) {
             decoded = m_note_parser->decode_chord(chord);
@@ -295,7 +242,7 @@ ParsedChords SongParser::parse_chord_views(std::span<const std::string_view> cho
         // Each name is replaced by a space and the name alone (see split_chord).
         const std::string spaced = m_note_parser->get_note_name_regex().replace_all(chord, " \\1");
         song_text::for_each_blank_piece(spaced, [&](std::string_view note) {
-            if (note == m_pause) {
+            if (note == m_text.pause) {
                 result.grid.set_note(model::PAUSE_COORD, frame, false);
                 return;
             }
@@ -321,7 +268,7 @@ model::Line SongParser::parse_line(std::string_view line, std::string_view song_
                                    int note_shift) {
     const std::string clean = sanitize_line(line);
     model::Line elements;
-    if (clean.empty() || clean.starts_with(m_metadata_delimiter)) {
+    if (clean.empty() || clean.starts_with(m_text.metadata_delimiter)) {
         return elements;
     }
     if (const auto rule = ruler_regex().match(clean)) {
@@ -331,12 +278,12 @@ model::Line SongParser::parse_line(std::string_view line, std::string_view song_
         return elements;
     }
     if (const auto mark = layer_regex().match(clean)) {
-        auto layer = std::make_unique<model::Layer>(m_layer_delimiter);
+        auto layer = std::make_unique<model::Layer>(m_text.layer_delimiter);
         layer->set_text(without_hashes(mark->str(2)));
         elements.push_back(std::move(layer));
         return elements;
     }
-    if (is_lyric_line(clean)) {
+    if (m_text.is_lyric_line(clean)) {
         for (const std::string& piece : split_line(clean)) {
             if (!piece.empty()) {
                 elements.push_back(std::make_unique<model::Voice>(unicode::trim(piece)));
@@ -345,9 +292,9 @@ model::Line SongParser::parse_line(std::string_view line, std::string_view song_
         return elements;
     }
     std::vector<std::string_view> chords;
-    song_text::for_each_piece(clean, m_icon_delimiter, [&](std::string_view icon) {
+    song_text::for_each_piece(clean, m_text.icon_delimiter, [&](std::string_view icon) {
         chords.clear();
-        song_text::for_each_piece(icon, m_quaver_delimiter,
+        song_text::for_each_piece(icon, m_text.quaver_delimiter,
                                   [&](std::string_view chord) { chords.push_back(chord); });
         auto parsed = parse_chord_views(chords, song_key, note_shift);
         auto instrument = model::get_instrument(m_instrument_type);
@@ -402,7 +349,7 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
         text_lines = lines;
     }
 
-    const int note_shift = notes::NoteParser::BASE_OF_MAJOR_SCALE * octave_shift;
+    const int note_shift = notation::NoteParser::BASE_OF_MAJOR_SCALE * octave_shift;
     model::Song song(m_locale, english_note_name(song_key));
     const ParsedMetadata metadata =
         imported_metadata ? *imported_metadata : parse_metadata(text_lines, song);
@@ -425,17 +372,17 @@ model::Song SongParser::parse_song(std::string_view text, std::string_view song_
 
 void SongParser::check_delimiters() {
     const bool jianpu = m_input_mode == model::InputMode::JIANPU ||
-                        dynamic_cast<const notes::Jianpu*>(m_note_parser.get()) != nullptr;
+                        dynamic_cast<const notation::Jianpu*>(m_note_parser.get()) != nullptr;
     if (jianpu) {
-        if (m_pause != DELIMITERS.jianpu_pause) {
+        if (m_text.pause != DELIMITERS.jianpu_pause) {
             if (!m_silent_warnings) {
                 print_warning(fmt::format(
                     "\n{}\n", fill_placeholder(lang::get_string("warnings/jianpu_pause", m_locale),
-                                               "pause", m_pause)));
+                                               "pause", m_text.pause)));
             }
-            m_pause = DELIMITERS.jianpu_pause;
+            m_text.pause = DELIMITERS.jianpu_pause;
         }
-        if (m_quaver_delimiter == DELIMITERS.quaver) {
+        if (m_text.quaver_delimiter == DELIMITERS.quaver) {
             if (!m_silent_warnings) {
                 std::string text = lang::get_string("warnings/jianpu_quaver_delimiter", m_locale);
                 text = fill_placeholder(std::move(text), "jianpu_quaver_delimiter",
@@ -443,7 +390,7 @@ void SongParser::check_delimiters() {
                 text = fill_placeholder(std::move(text), "quaver_delimiter", DELIMITERS.quaver);
                 print_warning(fmt::format("\n{}\n", text));
             }
-            m_quaver_delimiter = DELIMITERS.jianpu_quaver;
+            m_text.quaver_delimiter = DELIMITERS.jianpu_quaver;
         }
     }
 
@@ -452,12 +399,14 @@ void SongParser::check_delimiters() {
         std::string_view message;
     };
     const std::array<BlankCheck, 5> blank_checks{{
-        {m_quaver_delimiter,
+        {m_text.quaver_delimiter,
          "***ERROR: You cannot use a blank delimiter to separate notes in a quaver"},
-        {m_pause, "***ERROR: You cannot use a blank delimiter to indicate a pause"},
-        {m_lyric_delimiter, "***ERROR: You cannot use a blank delimiter to indicate lyrics"},
-        {m_metadata_delimiter, "***ERROR: You cannot use a blank delimiter to indicate metadata"},
-        {m_repeat_indicator, "***ERROR: You cannot use a blank delimiter to indicate repetition"},
+        {m_text.pause, "***ERROR: You cannot use a blank delimiter to indicate a pause"},
+        {m_text.lyric_delimiter, "***ERROR: You cannot use a blank delimiter to indicate lyrics"},
+        {m_text.metadata_delimiter,
+         "***ERROR: You cannot use a blank delimiter to indicate metadata"},
+        {m_text.repeat_indicator,
+         "***ERROR: You cannot use a blank delimiter to indicate repetition"},
     }};
     for (const auto& check : blank_checks) {
         if (starts_with_blank(check.delimiter) || check.delimiter == "\\s") {
@@ -469,8 +418,8 @@ void SongParser::check_delimiters() {
     if (m_note_parser) {
         const auto& not_name = m_note_parser->get_not_note_name_regex();
         const auto& not_octave = m_note_parser->get_not_octave_regex();
-        for (const std::string* delimiter :
-             {&m_icon_delimiter, &m_pause, &m_quaver_delimiter, &m_repeat_indicator}) {
+        for (const std::string* delimiter : {&m_text.icon_delimiter, &m_text.pause,
+                                             &m_text.quaver_delimiter, &m_text.repeat_indicator}) {
             if (!not_name.match(*delimiter) || !not_octave.match(*delimiter)) {
                 const std::string notation =
                     m_input_mode ? model::get_short_desc(*m_input_mode, m_locale) : std::string();
@@ -481,9 +430,10 @@ void SongParser::check_delimiters() {
         }
     }
 
-    const std::array<const std::string*, 6> all{&m_icon_delimiter,   &m_pause,
-                                                &m_quaver_delimiter, &m_lyric_delimiter,
-                                                &m_repeat_indicator, &m_metadata_delimiter};
+    const std::array<const std::string*, 6> all{
+        &m_text.icon_delimiter,   &m_text.pause,
+        &m_text.quaver_delimiter, &m_text.lyric_delimiter,
+        &m_text.repeat_indicator, &m_text.metadata_delimiter};
     for (const std::string* delimiter : all) {
         if (std::ranges::count_if(
                 all, [&](const std::string* other) { return *other == *delimiter; }) > 1) {

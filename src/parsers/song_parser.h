@@ -11,9 +11,11 @@
 #include "model/instruments.h"
 #include "model/modes.h"
 #include "model/song.h"
+#include "notation/note_parser.h"
 #include "parsers/music_theory.h"
-#include "parsers/notes/note_parser.h"
 #include "parsers/song_importers.h"
+#include "parsers/song_parser_error.h"
+#include "parsers/song_splitter.h"
 
 // Reads song text into a Song. A song is lines of icons separated by spaces; an icon is chords
 // joined by the quaver delimiter ("A1-B1"); a chord is notes written together ("A1C3", or
@@ -21,21 +23,6 @@
 // rules ("--- Chorus"), layer marks ("==") or, at the top, metadata ("#$Title: My song").
 // Reading single notes is left to the note parser of the chosen notation.
 namespace tavri::parsers {
-
-// A failure of the parser's use (no notation set, a notation it cannot read). Unreadable notes
-// are never errors: their icon is marked broken.
-class SongParserError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-enum class Warnings { SILENT, SHOWN };
-
-struct RepeatSplit {
-    int repeat = 1;
-    std::string chord;
-    bool operator==(const RepeatSplit&) const = default;
-};
 
 struct ParsedChords {
     model::Tavrigrid grid;
@@ -61,13 +48,25 @@ public:
     [[nodiscard]] model::InstrumentType get_instrument_type() const { return m_instrument_type; }
     [[nodiscard]] bool get_silent_warnings() const { return m_silent_warnings; }
 
-    [[nodiscard]] const std::string& get_icon_delimiter() const { return m_icon_delimiter; }
-    [[nodiscard]] const std::string& get_pause() const { return m_pause; }
-    [[nodiscard]] const std::string& get_quaver_delimiter() const { return m_quaver_delimiter; }
-    [[nodiscard]] const std::string& get_lyric_delimiter() const { return m_lyric_delimiter; }
-    [[nodiscard]] const std::string& get_metadata_delimiter() const { return m_metadata_delimiter; }
-    [[nodiscard]] const std::string& get_repeat_indicator() const { return m_repeat_indicator; }
-    [[nodiscard]] const std::string& get_layer_delimiter() const { return m_layer_delimiter; }
+    [[nodiscard]] const std::string& get_icon_delimiter() const { return m_text.icon_delimiter; }
+    [[nodiscard]] const std::string& get_pause() const { return m_text.pause; }
+    [[nodiscard]] const std::string& get_quaver_delimiter() const {
+        return m_text.quaver_delimiter;
+    }
+    [[nodiscard]] const std::string& get_lyric_delimiter() const { return m_text.lyric_delimiter; }
+    [[nodiscard]] const std::string& get_metadata_delimiter() const {
+        return m_text.metadata_delimiter;
+    }
+    [[nodiscard]] const std::string& get_repeat_indicator() const {
+        return m_text.repeat_indicator;
+    }
+    [[nodiscard]] const std::string& get_layer_delimiter() const { return m_text.layer_delimiter; }
+    // How this parser cuts song text into pieces.
+    [[nodiscard]] const SongSplitter& get_splitter() const { return m_text; }
+    // Music theory on this parser's delimiters, notation and instrument, with the program's
+    // readers of foreign song forms.
+    [[nodiscard]] MusicTheory music_theory(
+        ForeignSongReaders readers = default_song_readers()) const;
     // "C" written in the current notation; "C" when it has no such name or none is set.
     [[nodiscard]] std::string get_default_key() const;
 
@@ -76,7 +75,7 @@ public:
     void set_input_mode(model::InputMode mode);
     // The stored note parser; otherwise a new one of `mode` (default: the current notation),
     // not stored. Throws SongParserError when there is neither a parser nor a notation.
-    [[nodiscard]] std::shared_ptr<const notes::NoteParser> get_note_parser(
+    [[nodiscard]] std::shared_ptr<const notation::NoteParser> get_note_parser(
         std::optional<model::InputMode> mode = std::nullopt) const;
     // Builds and stores the parser of `mode` (default: the current notation); throws
     // SongParserError when there is no notation at all.
@@ -86,12 +85,14 @@ public:
     // set; none for no lines; otherwise the guess of music theory. `form` says how the lines
     // were read (a MIDI file read as bytes is recognised by its header).
     [[nodiscard]] std::vector<model::InputMode> get_possible_modes(
-        const std::vector<std::string>& lines, SongForm form = SongForm::TEXT) const;
+        const std::vector<std::string>& lines,
+        support::ContentKind form = support::ContentKind::TEXT) const;
     // The likely keys of a song, named in the current notation, most likely first (music
     // theory's guess): absent when the notation names no pitches or a MIDI file holds no notes.
     // Throws SongParserError when no notation is set.
     [[nodiscard]] std::optional<std::vector<std::string>> find_key(
-        const std::vector<std::string>& lines, SongForm form = SongForm::TEXT) const;
+        const std::vector<std::string>& lines,
+        support::ContentKind form = support::ContentKind::TEXT) const;
 
     // The empty text without a stored note parser; otherwise the parser's translation of a
     // note name into English (or, with `reverse`, from English), absent when it has none.
@@ -110,7 +111,7 @@ public:
     // Notes of a chord, cut by the note name pattern of `parser` (default: the stored one).
     // Throws SongParserError when neither is available.
     [[nodiscard]] std::vector<std::string> split_chord(
-        std::string_view chord, const notes::NoteParser* parser = nullptr) const;
+        std::string_view chord, const notation::NoteParser* parser = nullptr) const;
 
     // The grid of one icon, frame by frame, with its flags and the last chord's repeat count.
     // Builds the note parser first when none is stored (throwing without a notation).
@@ -137,32 +138,20 @@ public:
     void check_delimiters();
 
 private:
-    [[nodiscard]] notes::NoteParserArgs parser_args() const;
-    // The repeat count and the chord without its mark, as a view into `chord`.
-    [[nodiscard]] std::pair<int, std::string_view> split_repeat_view(std::string_view chord) const;
+    [[nodiscard]] notation::NoteParserArgs parser_args() const;
     [[nodiscard]] ParsedChords parse_chord_views(std::span<const std::string_view> chords,
                                                  std::string_view song_key, int note_shift);
-    [[nodiscard]] bool is_lyric_line(std::string_view line) const;
-    void report_note_error(const notes::NoteError& error);
+    void report_note_error(const notation::NoteError& error);
     void print_warning(std::string_view text) const;
 
     std::string m_locale;
     model::InstrumentType m_instrument_type = model::InstrumentType::HARP;
     bool m_silent_warnings;
     std::optional<model::InputMode> m_input_mode;
-    std::shared_ptr<notes::NoteParser> m_note_parser;
-    std::string m_icon_delimiter;
-    std::string m_pause;
-    std::string m_quaver_delimiter;
-    std::string m_lyric_delimiter;
-    std::string m_metadata_delimiter;
-    std::string m_repeat_indicator;
-    std::string m_layer_delimiter;
+    std::shared_ptr<notation::NoteParser> m_note_parser;
+    SongSplitter m_text;
     std::string m_default_key;
     int m_error_count = 0;
 };
-
-// Cuts a song text into lines: trimmed, then cut at each line feed.
-[[nodiscard]] std::vector<std::string> split_song_text(std::string_view text);
 
 }  // namespace tavri::parsers

@@ -5,7 +5,7 @@
 #include "lang/lang.h"
 #include "model/instruments.h"
 #include "model/sheet_layout.h"
-#include "parsers/notes/tavri_json.h"
+#include "notation/tavri_json.h"
 #include "support/output.h"
 
 namespace tavri::parsers {
@@ -115,7 +115,7 @@ TEST(SongParserTest, SplitChordUsesNotationNames) {
     EXPECT_EQ(make_parser(InputMode::TAVRIJSON).split_chord("01Key0501Key06"),
               (Notes{"Key05", "Key06"}));
     // Another notation's parser can be passed in.
-    const notes::TavriJson json;
+    const notation::TavriJson json;
     EXPECT_EQ(make_parser(InputMode::TAVRI).split_chord("1Key05", &json), (Notes{"Key05"}));
 }
 
@@ -322,14 +322,18 @@ TEST(SongParserTest, PossibleModesAreTheNotationOnceSet) {
         const char* label;
         std::optional<InputMode> mode;
         std::vector<std::string> lines;
-        SongForm form;
+        support::ContentKind form;
         Modes expected;
     } cases[] = {
-        {"notation set", InputMode::TAVRI, english, SongForm::TEXT, {InputMode::TAVRI}},
-        {"notation set, no lines", InputMode::JIANPU, {}, SongForm::TEXT, {InputMode::JIANPU}},
-        {"no lines", std::nullopt, {}, SongForm::TEXT, {}},
-        {"guessed", std::nullopt, english, SongForm::TEXT, {InputMode::ENGLISH}},
-        {"file read as bytes", std::nullopt, midi, SongForm::BYTES, {InputMode::MIDI}},
+        {"notation set", InputMode::TAVRI, english, support::ContentKind::TEXT, {InputMode::TAVRI}},
+        {"notation set, no lines",
+         InputMode::JIANPU,
+         {},
+         support::ContentKind::TEXT,
+         {InputMode::JIANPU}},
+        {"no lines", std::nullopt, {}, support::ContentKind::TEXT, {}},
+        {"guessed", std::nullopt, english, support::ContentKind::TEXT, {InputMode::ENGLISH}},
+        {"file read as bytes", std::nullopt, midi, support::ContentKind::BYTES, {InputMode::MIDI}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -346,7 +350,8 @@ TEST(SongParserTest, KeysAreFoundInTheNotation) {
     EXPECT_EQ(make_parser(InputMode::DOREMI).find_key({"do re mi fa sol la si"}), (Keys{"do"}));
     EXPECT_EQ(make_parser(InputMode::TAVRI).find_key({"A1 B2 C3"}), std::nullopt);
     // A MIDI file without notes has no key.
-    EXPECT_EQ(make_parser(InputMode::MIDI).find_key({"MThd..."}, SongForm::BYTES), std::nullopt);
+    EXPECT_EQ(make_parser(InputMode::MIDI).find_key({"MThd..."}, support::ContentKind::BYTES),
+              std::nullopt);
     EXPECT_THROW((void)SongParser("en_US").find_key({"C D E"}), SongParserError);
 }
 

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "model/resources.h"
+#include "model/constants.h"
+#include "model/theme_assets.h"
 #include "render/json/tavrijson_song_renderer.h"
 #include "render/midi/midi_song_renderer.h"
 #include "render/text/ascii_song_renderer.h"
@@ -92,24 +93,16 @@ std::optional<RenderBuffers> render_song(model::Song& song, RenderMode render_mo
     return render(song, render_mode, settings);
 }
 
-void install_song_renderers() {
-    for (const auto& slot : RENDERERS) {
-        if (slot.render != nullptr) {
-            model::set_song_renderer(slot.mode, slot.render);
-        }
-    }
-}
-
 double get_aspect_ratio_number(const RenderSettings& settings) {
     return model::get_ratio(settings.aspect_ratio.value_or(model::AspectRatio::WIDESCREEN));
 }
 
 std::string get_theme(const RenderSettings& settings) {
-    return settings.theme.value_or(std::string(model::resources::get_default_theme()));
+    return settings.theme.value_or(std::string(model::theme::get_default_theme()));
 }
 
 double get_tempo(const RenderSettings& settings) {
-    return settings.tempo.value_or(model::resources::DEFAULT_BPM);
+    return settings.tempo.value_or(model::constants::DEFAULT_BPM);
 }
 
 }  // namespace tavri::render

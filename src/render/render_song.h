@@ -18,10 +18,6 @@
 //     if (auto buffers = render::render_song(song, mode, settings)) { bundle.add_render(...); }
 namespace tavri::render {
 
-// Aspect ratio of picture pages, theme, gamepad layout (absent: the touch grid), CSS mode and
-// tempo; absent values take the defaults below.
-using RenderSettings = model::RenderOptions;
-
 // Whether the mode has a song renderer.
 [[nodiscard]] bool has_renderer(model::RenderMode render_mode);
 // The modes that have a song renderer, in declaration order.
@@ -34,10 +30,6 @@ using RenderSettings = model::RenderOptions;
 [[nodiscard]] std::optional<RenderBuffers> render_song(model::Song& song,
                                                        model::RenderMode render_mode,
                                                        const RenderSettings& settings = {});
-
-// Installs every renderer of the table in the song model, so that Song::render reaches them
-// too. Installing again replaces them with the same renderers.
-void install_song_renderers();
 
 // Defaults shared by the renderers that take these settings.
 // The page ratio (width / height) of the settings' AspectRatio; 16/9 when absent.

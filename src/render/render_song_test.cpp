@@ -38,12 +38,6 @@ TEST(RenderSongTest, TextModeGivesOneTextBuffer) {
     EXPECT_TRUE(std::get<TextBuffer>(buffers->front()).text.ends_with("\n\nB4"));
 }
 
-TEST(RenderSongTest, SongRenderReachesInstalledRenderers) {
-    install_song_renderers();
-    model::Song song("en_US");
-    EXPECT_EQ(song.render(RenderMode::TAVRIASCII), render_song(song, RenderMode::TAVRIASCII));
-}
-
 TEST(RenderSongTest, TimeModesTakeTheTempo) {
     model::Song song("en_US");
     RenderSettings settings;

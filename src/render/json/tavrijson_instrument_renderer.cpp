@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "model/resources.h"
+#include "model/constants.h"
 
 namespace tavri::render::json {
 namespace {
@@ -32,7 +32,7 @@ Value timed_key(double time, std::string key) {
 TavrijsonInstrumentRenderer::TavrijsonInstrumentRenderer(std::optional<std::string> locale)
     : InstrumentRenderer(std::move(locale)), m_drum_note_parser({.shape = model::DRUM_SHAPE}) {}
 
-const parsers::notes::TavriJson& TavrijsonInstrumentRenderer::note_parser_for(
+const notation::TavriJson& TavrijsonInstrumentRenderer::note_parser_for(
     const model::Harp& instrument) const {
     return instrument.get_shape() == model::DRUM_SHAPE ? m_drum_note_parser : m_note_parser;
 }
@@ -55,9 +55,9 @@ Value TavrijsonInstrumentRenderer::render_timed_keys(const model::Harp& instrume
         keys.push_back(timed_key(time, std::string(BROKEN_KEY)));
         return keys;
     }
-    const parsers::notes::TavriJson& note_parser = note_parser_for(instrument);
+    const notation::TavriJson& note_parser = note_parser_for(instrument);
     const int steps = std::max(instrument.get_num_highlighted(), MIN_CHORD_STEPS);
-    const double step = static_cast<double>(model::resources::TAVRIJSON_CHORD_DELAY) / steps;
+    const double step = static_cast<double>(model::constants::TAVRIJSON_CHORD_DELAY) / steps;
     double local_time = time;
     for (const int frame : instrument.get_highlighted_frames()) {
         for (const model::Coord coord : instrument.get_highlighted_coords(frame)) {
@@ -75,7 +75,7 @@ Value TavrijsonInstrumentRenderer::render_column_notes(const model::Harp& instru
     if (instrument.get_is_silent() || instrument.get_is_broken()) {
         return notes;
     }
-    const parsers::notes::TavriJson& note_parser = note_parser_for(instrument);
+    const notation::TavriJson& note_parser = note_parser_for(instrument);
     for (const int frame : instrument.get_highlighted_frames()) {
         for (const model::Coord coord : instrument.get_highlighted_coords(frame)) {
             if (const auto key = note_parser.get_new_note_from_coord(coord, layer_index)) {

@@ -7,7 +7,7 @@
 #include "model/instruments.h"
 #include "model/line_element.h"
 #include "model/sheet_layout.h"
-#include "parsers/notes/tavri_json.h"
+#include "notation/tavri_json.h"
 #include "render/instrument_renderer.h"
 #include "support/json_text.h"
 
@@ -63,11 +63,10 @@ private:
     [[nodiscard]] support::json::Value render_column_notes(const model::Harp& instrument,
                                                            int layer_index) const;
 
-    [[nodiscard]] const parsers::notes::TavriJson& note_parser_for(
-        const model::Harp& instrument) const;
+    [[nodiscard]] const notation::TavriJson& note_parser_for(const model::Harp& instrument) const;
 
-    parsers::notes::TavriJson m_note_parser;
-    parsers::notes::TavriJson m_drum_note_parser;
+    notation::TavriJson m_note_parser;
+    notation::TavriJson m_drum_note_parser;
 };
 
 }  // namespace tavri::render::json

@@ -8,14 +8,14 @@
 #include <utility>
 
 #include "lang/lang.h"
-#include "model/resources.h"
+#include "model/constants.h"
+#include "model/service_settings.h"
 #include "render/json/tavrijson_instrument_renderer.h"
 #include "support/output.h"
 
 namespace tavri::render::json {
 namespace {
 
-namespace resources = model::resources;
 using support::json::Value;
 
 // A tempo larger than this is taken for a mistake: its whole part would not fit the
@@ -24,7 +24,7 @@ constexpr double MAX_BPM = 1e9;
 
 double usable_bpm(std::optional<double> bpm) {
     if (!bpm || !std::isfinite(*bpm) || *bpm <= 0 || *bpm > MAX_BPM) {
-        return resources::DEFAULT_BPM;
+        return model::constants::DEFAULT_BPM;
     }
     return *bpm;
 }
@@ -188,7 +188,7 @@ std::optional<std::string> TavrijsonSongRenderer::generate_url(const RenderBuffe
         warn_upload_failure("the song recording to send is not JSON text");
         return std::nullopt;
     }
-    const std::string url = resources::tavrijson_api_url();
+    const std::string url = model::service::tavrijson_api_url();
     if (url.empty()) {
         warn_upload_failure("no usable address of the song-sharing service is set");
         return std::nullopt;

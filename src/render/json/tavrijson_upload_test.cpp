@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "model/resources.h"
+#include "model/theme_assets.h"
 #include "render/json/tavrijson_song_renderer.h"
 #include "render/testing/song_fixtures.h"
 #include "support/output.h"
@@ -163,10 +163,10 @@ TEST(TavrijsonUpload, NothingIsSentWithoutARecordingOrAUsableAddress) {
         const support::testing::TempDir root("tavri_upload_");
         root.write("settings.yaml",
                    "tavrijson_api_url: http://songs.example/api/generateTempSong\n");
-        model::resources::set_resource_root(root.path());
+        model::theme::set_resource_root(root.path());
         const ServiceAddress no_override(std::nullopt);
         const auto link = renderer.generate_url(rendered_song(), SECRET_KEY);
-        model::resources::set_resource_root({});
+        model::theme::set_resource_root({});
         EXPECT_EQ(link, std::nullopt);
         EXPECT_THAT(output.take(), HasSubstr(WARNING_START));
     }

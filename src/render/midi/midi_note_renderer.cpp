@@ -3,20 +3,19 @@
 #include <cstdint>
 #include <utility>
 
-#include "model/resources.h"
+#include "model/constants.h"
+#include "notation/scales.h"
 
 namespace tavri::render::midi {
 
-namespace resources = model::resources;
-
 MidiNoteRenderer::MidiNoteRenderer(std::string music_key)
     : m_music_key(std::move(music_key)),
-      m_root_pitch(resources::midi_pitch(m_music_key).value_or(FALLBACK_ROOT_PITCH)) {}
+      m_root_pitch(model::constants::midi_pitch(m_music_key).value_or(FALLBACK_ROOT_PITCH)) {}
 
 int MidiNoteRenderer::get_pitch(int index) const {
-    const int degrees = static_cast<int>(resources::MIDI_SEMITONES.size());
+    const int degrees = static_cast<int>(notation::MAJOR_SCALE_SEMITONES.size());
     const int octave = index / degrees;
-    const int semitone = resources::MIDI_SEMITONES[static_cast<std::size_t>(index % degrees)];
+    const int semitone = notation::MAJOR_SCALE_SEMITONES[static_cast<std::size_t>(index % degrees)];
     return m_root_pitch + 12 * octave + semitone;
 }
 

@@ -6,14 +6,13 @@
 #include <cmath>
 #include <utility>
 
-#include "model/resources.h"
+#include "model/constants.h"
 #include "render/midi/midi_instrument_renderer.h"
 #include "support/output.h"
 
 namespace tavri::render::midi {
 namespace {
 
-namespace resources = model::resources;
 namespace smf = support::midi;
 
 struct NamedSignature {
@@ -79,7 +78,7 @@ std::string get_key_signature_name(std::string_view music_key) {
 }
 
 MidiSongRenderer::MidiSongRenderer(std::optional<std::string> locale, std::optional<double> bpm)
-    : SongRenderer(std::move(locale)), m_bpm(bpm.value_or(resources::DEFAULT_BPM)) {}
+    : SongRenderer(std::move(locale)), m_bpm(bpm.value_or(model::constants::DEFAULT_BPM)) {}
 
 smf::Track MidiSongRenderer::make_track() const {
     smf::Track track;
@@ -96,17 +95,17 @@ std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& 
     } else {
         support::print(
             fmt::format("\n***ERROR: invalid key passed to MIDI renderer. Using {} instead.\n",
-                        resources::DEFAULT_KEY));
-        m_key_signature_name = resources::DEFAULT_KEY;
-        m_key_signature = *get_key_signature(resources::DEFAULT_KEY);
+                        model::constants::DEFAULT_KEY));
+        m_key_signature_name = model::constants::DEFAULT_KEY;
+        m_key_signature = *get_key_signature(model::constants::DEFAULT_KEY);
     }
     if (const auto tempo = tempo_of(m_bpm)) {
         m_tempo = *tempo;
     } else {
         support::print(fmt::format(
             "\n***ERROR: invalid tempo passed to MIDI renderer. Using {} bpm instead.\n",
-            resources::DEFAULT_BPM));
-        m_bpm = resources::DEFAULT_BPM;
+            model::constants::DEFAULT_BPM));
+        m_bpm = model::constants::DEFAULT_BPM;
         m_tempo = *tempo_of(m_bpm);
     }
 
@@ -120,7 +119,7 @@ std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& 
 
     // One second in ticks at this tempo; a chord then lasts about two quarter notes at any tempo.
     const double second = std::nearbyint(1'000'000.0 * file.division / m_tempo);
-    const double note_ticks = NOTE_DURATION * second * resources::DEFAULT_BPM / m_bpm;
+    const double note_ticks = NOTE_DURATION * second * model::constants::DEFAULT_BPM / m_bpm;
     const MidiInstrumentRenderer instrument_renderer(get_locale(), note_ticks,
                                                      song.get_music_key());
 

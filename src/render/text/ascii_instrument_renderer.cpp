@@ -2,23 +2,23 @@
 
 #include <charconv>
 
+#include "model/constants.h"
 #include "model/element_dispatch.h"
-#include "model/resources.h"
 
 namespace tavri::render::text {
 
-using model::resources::DELIMITERS;
+using model::constants::DELIMITERS;
 
 AsciiInstrumentRenderer::AsciiInstrumentRenderer(std::optional<std::string> locale)
     : InstrumentRenderer(std::move(locale)) {}
 
 std::string AsciiInstrumentRenderer::render(const model::LineElement& element,
-                                            const parsers::notes::NoteParser& note_parser) {
+                                            const notation::NoteParser& note_parser) {
     return model::render_element(*this, element, note_parser);
 }
 
 std::string AsciiInstrumentRenderer::render_harp(const model::Harp& harp,
-                                                 const parsers::notes::NoteParser& note_parser) {
+                                                 const notation::NoteParser& note_parser) {
     if (harp.get_is_broken()) {
         return std::string(DELIMITERS.broken_harp);
     }
@@ -45,19 +45,19 @@ std::string AsciiInstrumentRenderer::render_harp(const model::Harp& harp,
     return text;
 }
 
-std::string AsciiInstrumentRenderer::render_voice(
-    const model::Voice& voice, const parsers::notes::NoteParser& /*note_parser*/) {
+std::string AsciiInstrumentRenderer::render_voice(const model::Voice& voice,
+                                                  const notation::NoteParser& /*note_parser*/) {
     return std::string(DELIMITERS.lyric) +
            render_markdown(voice.get_lyric(), voice.get_emphasis().value_or(""));
 }
 
-std::string AsciiInstrumentRenderer::render_ruler(
-    const model::Ruler& ruler, const parsers::notes::NoteParser& /*note_parser*/) {
+std::string AsciiInstrumentRenderer::render_ruler(const model::Ruler& ruler,
+                                                  const notation::NoteParser& /*note_parser*/) {
     return ruler.get_code().value_or("") + render_markdown(ruler.get_text(), ruler.get_emphasis());
 }
 
 std::string AsciiInstrumentRenderer::render_layer(const model::Layer& layer,
-                                                  const parsers::notes::NoteParser& note_parser) {
+                                                  const notation::NoteParser& note_parser) {
     return render_ruler(layer, note_parser);
 }
 

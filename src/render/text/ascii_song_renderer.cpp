@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "model/constants.h"
 #include "model/instruments.h"
-#include "model/resources.h"
 #include "model/tavrigrid.h"
-#include "parsers/notes/factory.h"
+#include "notation/factory.h"
 #include "render/song_renderer_error.h"
 #include "render/text/ascii_instrument_renderer.h"
 
@@ -18,7 +18,7 @@ namespace tavri::render::text {
 namespace {
 
 using model::RenderMode;
-using model::resources::DELIMITERS;
+using model::constants::DELIMITERS;
 
 constexpr std::array TEXT_MODES{RenderMode::TAVRIASCII, RenderMode::ENGLISHASCII,
                                 RenderMode::JIANPUASCII, RenderMode::DOREMIASCII};
@@ -34,7 +34,7 @@ std::string render_header(const model::Song& song, RenderMode render_mode) {
             "not supported "
             "yet. We assumed it was C.\n"
             "{0}We assumed the first octave of the instrument was: {1}\n",
-            DELIMITERS.metadata, model::resources::RENDERING_START_OCTAVE);
+            DELIMITERS.metadata, model::constants::RENDERING_START_OCTAVE);
     }
     return header;
 }
@@ -47,16 +47,16 @@ public:
     NoteParsers(RenderMode render_mode, std::string locale)
         : m_render_mode(render_mode), m_locale(std::move(locale)) {}
 
-    const parsers::notes::NoteParser& for_element(const model::LineElement& element) {
+    const notation::NoteParser& for_element(const model::LineElement& element) {
         const auto* instrument = dynamic_cast<const model::Harp*>(&element);
         const model::Shape shape =
             instrument != nullptr ? instrument->get_shape() : model::HARP_SHAPE;
         auto found = std::ranges::find(m_parsers, shape, &Entry::first);
         if (found == m_parsers.end()) {
             m_parsers.emplace_back(
-                shape, parsers::notes::make_note_parser(
+                shape, notation::make_note_parser(
                            m_render_mode, {.locale = m_locale,
-                                           .start_octave = model::resources::RENDERING_START_OCTAVE,
+                                           .start_octave = model::constants::RENDERING_START_OCTAVE,
                                            .shape = shape}));
             found = std::prev(m_parsers.end());
         }
@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    using Entry = std::pair<model::Shape, std::unique_ptr<parsers::notes::NoteParser>>;
+    using Entry = std::pair<model::Shape, std::unique_ptr<notation::NoteParser>>;
     RenderMode m_render_mode;
     std::string m_locale;
     std::vector<Entry> m_parsers;

@@ -1,0 +1,158 @@
+#include "model/theme_assets.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/output.h"
+#include "support/testing/temp_dir.h"
+
+namespace tavri::model::theme {
+namespace {
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string text_of(const Bytes* bytes) {
+    return bytes == nullptr ? "<none>" : std::string(bytes->begin(), bytes->end());
+}
+
+// Each test gets its own resource folder, and the process-wide tables start empty.
+class ResourcesTest : public testing::Test {
+protected:
+    void SetUp() override { set_resource_root(m_root.path()); }
+    void TearDown() override { set_resource_root({}); }
+
+    // A theme whose every asset names the theme (and the platform for pictures).
+    void make_theme(std::string_view theme, std::string_view platform) {
+        const std::string t(theme);
+        const std::string p(platform);
+        write_file(m_root / "css" / t / "svg.css", "svg-" + t);
+        write_file(m_root / "css" / t / "svg2png.css", "svg2png-" + t);
+        write_file(m_root / "svg" / t / "mobile.svg", "mobile-" + t);
+        write_file(m_root / "png" / t / p / "X.png", "X-" + t + "-" + p);
+        write_file(m_root / "png" / t / p / "notes.txt", "not a picture");
+    }
+
+    support::testing::TempDir m_root{"tavri_resources_"};
+};
+
+TEST_F(ResourcesTest, TablesStartWithEmptyNamedEntriesAndNoColours) {
+    EXPECT_EQ(
+        css_table(),
+        (TextTable{{"html_base", ""}, {"html_gamepad", ""}, {"html_mobile", ""}, {"svg", ""}}));
+    EXPECT_EQ(svg_table(), (TextTable{{"mobile", ""}, {"playstation", ""}, {"switch", ""}}));
+    EXPECT_TRUE(png_table("mobile").empty());
+    EXPECT_FALSE(png_settings().font_color.has_value());
+    EXPECT_FALSE(png_settings().dimmed_font_color.has_value());
+    EXPECT_FALSE(is_theme_loaded("light"));
+}
+
+TEST_F(ResourcesTest, UnknownThemeLoadsTheDefaultTheme) {
+    make_theme("light", "mobile");
+    support::OutputCapture output;
+    load_theme("blue");
+    EXPECT_EQ(output.text(), "");
+    EXPECT_TRUE(is_theme_loaded("light"));
+    EXPECT_FALSE(is_theme_loaded("blue"));
+    EXPECT_TRUE(is_platform_loaded("mobile"));
+    EXPECT_EQ(css("svg"), "svg-light");
+    EXPECT_EQ(css("svg2png"), "svg2png-light");
+    EXPECT_EQ(svg("mobile"), "mobile-light");
+    EXPECT_EQ(text_of(png("mobile", "X")), "X-light-mobile");
+    EXPECT_EQ(png("mobile", "notes"), nullptr);  // only .png files are pictures
+    EXPECT_EQ(png_settings().song_bkg, (Colour{255, 255, 255, std::nullopt}));
+    EXPECT_EQ(png_settings().text_bkg, (Colour{255, 255, 255, 0}));
+}
+
+TEST_F(ResourcesTest, LoadedThemeAndPlatformAreNotReadAgain) {
+    make_theme("light", "mobile");
+    load_theme("light", "mobile");
+    fs::remove_all(m_root / "css");
+    fs::remove_all(m_root / "svg");
+    fs::remove_all(m_root / "png");
+
+    support::OutputCapture output;
+    load_theme("light", "mobile");
+    EXPECT_EQ(output.take(), "");
+    EXPECT_EQ(css("svg"), "svg-light");
+    EXPECT_EQ(text_of(png("mobile", "X")), "X-light-mobile");
+
+    // A platform not loaded yet makes the theme's folders be read again.
+    load_theme("light", "switch");
+    EXPECT_NE(output.take(), "");
+    EXPECT_TRUE(is_platform_loaded("switch"));
+}
+
+TEST_F(ResourcesTest, SecondThemeReplacesSheetsAndColoursButKeepsOtherPlatformsPictures) {
+    make_theme("light", "mobile");
+    make_theme("dark", "playstation");
+    load_theme("light", "mobile");
+    load_theme("dark", GamePlatform::PLAYSTATION);
+
+    EXPECT_EQ(css("svg"), "svg-dark");
+    EXPECT_EQ(svg("mobile"), "mobile-dark");
+    EXPECT_EQ(png_settings().font_color, (Colour{255, 255, 255, std::nullopt}));
+    EXPECT_EQ(png_settings().harp_color, (Colour{54, 57, 63, std::nullopt}));
+    EXPECT_EQ(text_of(png("playstation", "X")), "X-dark-playstation");
+    EXPECT_EQ(text_of(png("mobile", "X")), "X-light-mobile");
+
+    // Both flags of (light, playstation) are set now, so nothing is reloaded.
+    load_theme("light", "playstation");
+    EXPECT_EQ(css("svg"), "svg-dark");
+}
+
+TEST_F(ResourcesTest, FoldersHoldingNoFilePrintOneErrorEach) {
+    write_file(m_root / "css" / "dark" / "readme.txt", "no style sheet here");
+    support::OutputCapture output;
+    load_theme("dark", "switch");
+    const std::string expected = "\n*** ERROR: could not find any PNG file to embed from " +
+                                 (m_root / "png" / "dark" / "switch").string() +
+                                 ". ***\n"
+                                 "\n*** ERROR: could not find any SVG file to embed from " +
+                                 (m_root / "svg" / "dark").string() + ". ***\n";
+    EXPECT_EQ(output.text(), expected);
+    // The theme still counts as loaded, with its colours.
+    EXPECT_TRUE(is_theme_loaded("dark"));
+    EXPECT_EQ(png_settings().font_color, (Colour{255, 255, 255, std::nullopt}));
+    EXPECT_EQ(css("svg"), "");
+}
+
+TEST_F(ResourcesTest, UnknownPlatformNeverBecomesAFolderName) {
+    make_theme("light", "mobile");
+    write_file(m_root / "png" / "light" / "outside.png", "outside");
+    support::OutputCapture output;
+    load_theme("light", "..");
+    EXPECT_EQ(output.text(), "");
+    EXPECT_TRUE(is_platform_loaded("mobile"));
+    EXPECT_FALSE(is_platform_loaded(".."));
+    EXPECT_TRUE(png_table("..").empty());
+}
+
+TEST_F(ResourcesTest, MissingFontIsReportedOnceAndItsPathKept) {
+    support::OutputCapture output;
+    EXPECT_EQ(set_up_font(), m_root / "fonts" / "NotoSansCJKjp-Bold.otf");
+    EXPECT_EQ(png_settings().font_path, m_root / "fonts" / "NotoSansCJKjp-Bold.otf");
+    (void)set_up_font();
+    EXPECT_EQ(output.text(), "***ERROR: Could not find: 'fonts/NotoSansCJKjp-Bold.otf'\n");
+}
+
+TEST_F(ResourcesTest, PresentFontIsQuiet) {
+    write_file(m_root / "fonts" / "NotoSansCJKjp-Bold.otf", "font");
+    support::OutputCapture output;
+    EXPECT_EQ(png_settings().font_path, m_root / "fonts" / "NotoSansCJKjp-Bold.otf");
+    EXPECT_EQ(output.text(), "");
+}
+
+TEST(PngSettingsTest, TypicalNotePerPlatform) {
+    EXPECT_EQ(PngSettings{}.typical_note("playstation"), "X");
+    EXPECT_EQ(PngSettings{}.typical_note("tv"), "");
+}
+
+}  // namespace
+}  // namespace tavri::model::theme

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/content_kind.h"
+
+// Helpers for the song files a user names at the console: is an answer a file name, which
+// file did a misspelt name mean, how to read a song file, how to print a path briefly.
+namespace tavri::support {
+
+// Song files with these extensions (case included) are read as bytes.
+inline constexpr std::array<std::string_view, 3> BINARY_EXT{".mid", ".midi", ".bin"};
+
+// Raised by read_file when the file is not there.
+class FileNotFoundError : public std::runtime_error {
+public:
+    explicit FileNotFoundError(const std::filesystem::path& absolute_path);
+};
+
+// What an answer to "notes or file name?" turned out to be.
+enum class FileStatus : int {
+    NOT_A_FILE = 0,  // no file-like extension: song text
+    FOUND = 1,       // an existing file, possibly after correcting a misspelt name
+    MISSING = -1,    // looks like a file name, but neither it nor a close name exists
+};
+
+struct FileLookup {
+    std::filesystem::path path;  // the corrected path when a close name was found
+    FileStatus status;
+};
+
+// Lines of a file, each ending with its line feed except possibly the last.
+struct FileLines {
+    std::vector<std::string> lines;
+    ContentKind kind;  // BYTES: raw bytes; TEXT: valid UTF-8 with line ends made "\n"
+};
+
+// Cuts a file's content into lines the way read_file does: BYTES as they are, TEXT with
+// undecodable bytes dropped and every line end ("\r\n", "\r") made "\n".
+[[nodiscard]] FileLines file_lines(std::string_view content, ContentKind kind);
+
+// The shortest of: `path` relative to `start_path`, absolute, relative to the home folder
+// (counted in characters; ties go to that order). Forms are lexical, links are not resolved.
+[[nodiscard]] std::string shortest_path(const std::filesystem::path& path,
+                                        const std::filesystem::path& start_path);
+
+// Classifies an answer that may name a file. Never throws: an answer too long or too odd to
+// be a path is simply not an existing file.
+[[nodiscard]] FileLookup file_status(const std::filesystem::path& file_path);
+
+// Reads a file as byte lines when its extension is in BINARY_EXT, as text lines otherwise
+// (undecodable bytes dropped). Throws FileNotFoundError when the file does not exist; other I/O
+// failures throw std::filesystem::filesystem_error.
+[[nodiscard]] FileLines read_file(const std::filesystem::path& file_path);
+
+// The file below the folder of `file_path` (sub-folders included) whose name, without its
+// last two extensions, accents and case, is nearest to that of `file_path`; absent when none
+// is near enough or `file_path` has no folder part.
+[[nodiscard]] std::optional<std::filesystem::path> closest_file(
+    const std::filesystem::path& file_path);
+
+// Replaces the common lower-case accented Latin letters by their base letter.
+[[nodiscard]] std::string strip_accents(std::string_view text);
+
+// Levenshtein distance in code points; time O(|s|·|t|), memory O(min(|s|, |t|)).
+[[nodiscard]] std::size_t edit_distance(std::string_view s, std::string_view t);
+[[nodiscard]] std::size_t levenshtein(std::u32string_view s, std::u32string_view t);
+
+}  // namespace tavri::support

@@ -1,0 +1,223 @@
+#include "support/file_utils.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "support/testing/temp_dir.h"
+
+namespace tavri::support {
+namespace {
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    support::testing::TempDir m_root{"tavri_files_"};
+};
+
+TEST_F(FileUtilsTest, FileStatusTellsFilesMisspeltNamesAndSongText) {
+    const fs::path existing = m_root.write("songs/my song.txt");
+    const fs::path songs = m_root / "songs";
+    struct Case {
+        fs::path given;
+        FileStatus status;
+        fs::path path;
+    };
+    const Case cases[] = {
+        {existing, FileStatus::FOUND, existing},
+        {songs / "My Sonng.txt", FileStatus::FOUND, existing},
+        {songs / "xyz.txt", FileStatus::MISSING, songs / "xyz.txt"},
+        {"A1 B2.C3", FileStatus::MISSING, "A1 B2.C3"},     // looks like a name, no folder to search
+        {"A1 B2 C3", FileStatus::NOT_A_FILE, "A1 B2 C3"},  // no extension
+        {"A1 B1. C2", FileStatus::NOT_A_FILE, "A1 B1. C2"},  // extension starts with a blank
+        {songs / "my song.abcde", FileStatus::NOT_A_FILE, songs / "my song.abcde"},  // too long
+        {songs / "my song.t", FileStatus::NOT_A_FILE, songs / "my song.t"},          // too short
+        {songs / ".txt", FileStatus::NOT_A_FILE, songs / ".txt"},  // a leading dot is no extension
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.string());
+        const FileLookup lookup = file_status(c.given);
+        EXPECT_EQ(lookup.status, c.status);
+        EXPECT_EQ(lookup.path, c.path);
+    }
+}
+
+TEST_F(FileUtilsTest, FileStatusSurvivesSongTextTooLongForAPath) {
+    const std::string notes = std::string(5000, 'A') + ".C3";
+    EXPECT_EQ(file_status(m_root / notes).status, FileStatus::MISSING);
+}
+
+TEST_F(FileUtilsTest, ClosestFileAcceptsMoreDistanceForLongNames) {
+    m_root.write("songs/abcd.txt");
+    m_root.write("songs/abcdefghij.txt");
+    struct Case {
+        std::string wanted;
+        std::optional<std::string> found;
+    };
+    const Case cases[] = {
+        {"abxy.txt", "abcd.txt"},              // 8 characters, distance 2
+        {"axyz.txt", std::nullopt},            // 8 characters, distance 3
+        {"abcdefgxyz.txt", "abcdefghij.txt"},  // 14 characters, distance 3
+        {"abcdefwxyz.txt", std::nullopt},      // 14 characters, distance 4
+        {"abcdxyz.md", std::nullopt},          // exactly 10 characters, distance 3
+        {"abcdxyz.mid", "abcd.txt"},           // 11 characters, distance 3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        const std::optional<fs::path> found = closest_file(m_root / "songs" / c.wanted);
+        if (c.found) {
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(found->filename(), *c.found);
+        } else {
+            EXPECT_FALSE(found.has_value()) << *found;
+        }
+    }
+}
+
+TEST_F(FileUtilsTest, ClosestFileIgnoresAccentsCaseAndTwoExtensions) {
+    const fs::path chanson = m_root.write("songs/chanson ete.txt");
+    const fs::path ete = m_root.write("other/ete.txt");
+    const fs::path recorded = m_root.write("json/song.json.txt");
+    EXPECT_EQ(closest_file(m_root / "songs" / "Chanson été.txt"), chanson);
+    // The capital É is not stripped, so it stays one substitution away.
+    EXPECT_EQ(closest_file(m_root / "other" / "Été.txt"), ete);
+    EXPECT_EQ(closest_file(m_root / "json" / "song.mid"), recorded);
+}
+
+TEST_F(FileUtilsTest, ClosestFileSearchesSubFoldersAfterTheFolderItself) {
+    const fs::path deep = m_root.write("songs/a/b/My Song.txt");
+    EXPECT_EQ(closest_file(m_root / "songs" / "my song.txt"), deep);
+
+    // Equal distances: the folder's own file is met first and kept.
+    const fs::path top = m_root.write("songs/my song.mid");
+    EXPECT_EQ(closest_file(m_root / "songs" / "my song.txt"), top);
+    // A strictly nearer file deeper down still wins.
+    const fs::path nearer = m_root.write("songs/a/my sonk.md");
+    EXPECT_EQ(closest_file(m_root / "songs" / "my sonk.txt"), nearer);
+}
+
+TEST_F(FileUtilsTest, ClosestFileNeedsAnExistingFolder) {
+    m_root.write("my song.txt");
+    EXPECT_EQ(closest_file("my song.txt"), std::nullopt);
+    EXPECT_EQ(closest_file(m_root / "missing" / "my song.txt"), std::nullopt);
+}
+
+TEST(FileUtilsText, StripAccentsKeepsCapitalsAndOtherLetters) {
+    EXPECT_EQ(strip_accents("àáâä éèêë íìîï òóôö ùúûü ç ñ"), "aaaa eeee iiii oooo uuuu c n");
+    EXPECT_EQ(strip_accents("Été ÇA ß 曲"), "Éte ÇA ß 曲");
+}
+
+TEST(FileUtilsText, EditDistanceCountsCodePoints) {
+    struct Case {
+        std::string_view s;
+        std::string_view t;
+        std::size_t distance;
+    };
+    const Case cases[] = {
+        {"", "", 0},
+        {"", "abc", 3},
+        {"abc", "abc", 0},
+        {"kitten", "sitting", 3},
+        {"sitting", "kitten", 3},
+        {"flaw", "lawn", 2},
+        {"é", "e", 1},
+        {"曲子", "曲", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.s) + " / " + std::string(c.t));
+        EXPECT_EQ(edit_distance(c.s, c.t), c.distance);
+    }
+}
+
+TEST_F(FileUtilsTest, ReadFileChoosesBytesByExactExtension) {
+    const std::string bytes = std::string("MThd\0\xff\n", 7) + "\r\n" + "end";
+    const fs::path mid = m_root.write("song.mid", bytes);
+    const fs::path upper = m_root.write("song.MID", bytes);
+    const fs::path bin = m_root.write("song.bin", bytes);
+
+    const FileLines as_bytes = read_file(mid);
+    EXPECT_EQ(as_bytes.kind, ContentKind::BYTES);
+    EXPECT_THAT(as_bytes.lines, ElementsAre(std::string("MThd\0\xff\n", 7), "\r\n", "end"));
+
+    // Not listed in this case: text, with the undecodable byte dropped.
+    const FileLines as_text = read_file(upper);
+    EXPECT_EQ(as_text.kind, ContentKind::TEXT);
+    EXPECT_THAT(as_text.lines, ElementsAre(std::string("MThd\0\n", 6), "\n", "end"));
+
+    EXPECT_EQ(read_file(bin).kind, ContentKind::BYTES);
+}
+
+TEST_F(FileUtilsTest, ReadFileMakesLineEndsUniform) {
+    const fs::path song = m_root.write("song.txt", "A1 B2\r\nC3\rété\n\nend");
+    EXPECT_THAT(read_file(song).lines, ElementsAre("A1 B2\n", "C3\n", "été\n", "\n", "end"));
+    EXPECT_THAT(read_file(m_root.write("empty.txt")).lines, ElementsAre());
+}
+
+TEST_F(FileUtilsTest, ReadFileNamesTheMissingFileAbsolutely) {
+    const fs::path cwd = fs::current_path();
+    fs::current_path(m_root.path());
+    try {
+        (void)read_file("sub/../missing.txt");
+        ADD_FAILURE() << "no error";
+    } catch (const FileNotFoundError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "File does not exist: " + (fs::current_path() / "missing.txt").string());
+    }
+    fs::current_path(cwd);
+    // A folder is not a file.
+    EXPECT_THROW((void)read_file(m_root.path()), FileNotFoundError);
+}
+
+class ScopedHome {
+public:
+    explicit ScopedHome(const fs::path& home) {
+        if (const char* old = std::getenv("HOME")) {
+            m_old = old;
+        }
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() {
+        if (m_old) {
+            setenv("HOME", m_old->c_str(), 1);
+        } else {
+            unsetenv("HOME");
+        }
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};
+
+TEST_F(FileUtilsTest, ShortestPathPicksTheShortestForm) {
+    const fs::path far = m_root / "1/2/3/4/5/6/7/8/9/10/11/12";
+    const fs::path home = m_root / "home";
+    const fs::path out = home / "tavrimusic" / "songs_out";
+    struct Case {
+        fs::path path;
+        fs::path start;
+        fs::path home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {out, far, home, "tavrimusic/songs_out"},       // home-relative
+        {out, home / "tavrimusic", home, "songs_out"},  // start-relative
+        {out.string() + "/", home / "tavrimusic", home, "songs_out"},
+        {out, out, home, "."},
+        {m_root / "x", far, far, (m_root / "x").string()},  // absolute
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string() + " from " + c.start.string());
+        const ScopedHome scoped_home(c.home);
+        EXPECT_EQ(shortest_path(c.path, c.start), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace tavri::support

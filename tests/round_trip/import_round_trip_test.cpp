@@ -1,0 +1,109 @@
+// Songs written by the MIDI and JSON outputs read back through the importers.
+#include <gtest/gtest.h>
+
+#include "model/instruments.h"
+#include "parsers/song_parser.h"
+#include "render/render_song.h"
+
+namespace tavri::parsers {
+namespace {
+
+using model::InputMode;
+using model::RenderMode;
+
+model::Song parse(InputMode mode, const std::vector<std::string>& lines,
+                  model::InstrumentType instrument = model::InstrumentType::HARP) {
+    SongParser parser("en_US");
+    parser.set_instrument_type(instrument);
+    parser.set_input_mode(mode);
+    return parser.parse_song(lines, "C");
+}
+
+std::string text_of(const render::RenderBuffer& buffer) {
+    if (const auto* text = std::get_if<render::TextBuffer>(&buffer)) {
+        return text->text;
+    }
+    const auto& bytes = std::get<render::ByteBuffer>(buffer).bytes;
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string render_one(model::Song& song, RenderMode mode) {
+    const auto buffers = render::render_song(song, mode);
+    if (!buffers || buffers->size() != 1) {
+        ADD_FAILURE() << "no single buffer for " << model::member_name(mode);
+        return {};
+    }
+    return text_of(buffers->front());
+}
+
+// Every harp of the song, frame by frame: "f0:(0,0)(1,1)".
+std::vector<std::string> notes_of(const model::Song& song) {
+    std::vector<std::string> notes;
+    for (const model::Line& line : song.get_lines()) {
+        for (const auto& element : line) {
+            const auto* harp = dynamic_cast<const model::Harp*>(element.get());
+            if (harp == nullptr) {
+                continue;
+            }
+            std::string text = harp->get_is_silent() ? "." : "";
+            for (const int frame : harp->get_highlighted_frames()) {
+                text += " f" + std::to_string(frame) + ":";
+                for (const model::Coord coord : harp->get_highlighted_coords(frame)) {
+                    text +=
+                        "(" + std::to_string(coord.row) + "," + std::to_string(coord.column) + ")";
+                }
+            }
+            notes.push_back(text);
+        }
+    }
+    return notes;
+}
+
+TEST(ImportRoundTripTest, JsonRecordingReadsBackAsTheSameGridText) {
+    if (!render::has_renderer(RenderMode::TAVRIJSON)) {
+        GTEST_SKIP() << "no JSON output";
+    }
+    model::Song song =
+        parse(InputMode::TAVRI,
+              split_song_text("#$Title: Song\n#$Artist: Me\n#$Transcript: You\n#$Key: C\n"
+                              "== Piano\nA1 B2C3 . C5 A2B2\n"
+                              "== Flute\nB1 C1 . A3 B3"));
+    const std::string recording = render_one(song, RenderMode::TAVRIJSON);
+
+    model::Song read_back = parse(InputMode::TAVRIJSON, split_song_text(recording));
+    EXPECT_EQ(render_one(read_back, RenderMode::TAVRIASCII),
+              render_one(song, RenderMode::TAVRIASCII));
+}
+
+TEST(ImportRoundTripTest, DrumRecordingReadsBackAsTheSameDrumKeys) {
+    if (!render::has_renderer(RenderMode::TAVRIJSON)) {
+        GTEST_SKIP() << "no JSON output";
+    }
+    // The second row, B1 to B4, is where harp and drum key numbers part.
+    model::Song song = parse(InputMode::TAVRI, split_song_text("A1 B1B4 . A4 B2*2 B3"),
+                             model::InstrumentType::DRUM);
+    const std::string recording = render_one(song, RenderMode::TAVRIJSON);
+
+    const model::Song read_back =
+        parse(InputMode::TAVRIJSON, split_song_text(recording), model::InstrumentType::DRUM);
+    EXPECT_EQ(read_back.get_num_broken(), 0U);
+    EXPECT_EQ(notes_of(read_back),
+              notes_of(parse(InputMode::TAVRI, split_song_text("A1 B1B4 . A4 B2 B2 B3"),
+                             model::InstrumentType::DRUM)));
+}
+
+TEST(ImportRoundTripTest, MidiFileReadsBackAsTheSameNotes) {
+    if (!render::has_renderer(RenderMode::MIDI)) {
+        GTEST_SKIP() << "no MIDI output";
+    }
+    // The lowest key, A1, is written as a C, so the importer's octave 1 is the grid's first.
+    model::Song song =
+        parse(InputMode::TAVRI, split_song_text("A1 B2C3 C5 A2B2 A1-B1-C1 B3\nA3 . C2 A1"));
+    const std::string file = render_one(song, RenderMode::MIDI);
+
+    const model::Song read_back = parse(InputMode::MIDI, {file});
+    EXPECT_EQ(notes_of(read_back), notes_of(song));
+}
+
+}  // namespace
+}  // namespace tavri::parsers

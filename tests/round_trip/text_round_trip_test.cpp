@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "model/instruments.h"
+#include "model/sheet_layout.h"
+#include "parsers/song_parser.h"
+#include "render/song_renderer_error.h"
+#include "render/text/ascii_song_renderer.h"
+
+namespace tavri::render::text {
+namespace {
+
+using model::Coord;
+using model::RenderMode;
+
+struct Key {
+    Coord coord;
+    int frame;
+};
+
+template <class Instrument = model::Harp>
+std::unique_ptr<model::LineElement> icon(const std::vector<Key>& keys, int repeat = 1) {
+    auto instrument = std::make_unique<Instrument>();
+    for (const auto& key : keys) {
+        instrument->set_note(key.coord, key.frame);
+    }
+    instrument->set_is_silent(keys.empty());
+    instrument->set_repeat(repeat);
+    return instrument;
+}
+
+std::unique_ptr<model::LineElement> broken(int repeat = 1) {
+    auto harp = std::make_unique<model::Harp>();
+    harp->set_note({0, 0}, 0);
+    harp->set_is_silent(false);
+    harp->set_is_broken();
+    harp->set_repeat(repeat);
+    return harp;
+}
+
+template <class... Elements>
+model::Line line_of(Elements... elements) {
+    model::Line line;
+    (line.push_back(std::move(elements)), ...);
+    return line;
+}
+
+std::string render(model::Song& song, RenderMode mode) {
+    auto buffers = AsciiSongRenderer("en_US").write_buffers(song, mode);
+    EXPECT_TRUE(buffers.has_value());
+    EXPECT_EQ(buffers->size(), 1U);
+    return std::get<TextBuffer>(buffers->front()).text;
+}
+
+// The text after the header: the song lines.
+std::string body(const std::string& text) {
+    const auto start = text.find("\n\n");
+    return start == std::string::npos ? "" : text.substr(start + 2);
+}
+
+constexpr std::string_view HEADER =
+    "#$Title: Untitled\n"
+    "#$Original artist: \n"
+    "#$Transcript: \n"
+    "#$Musical key: \n";
+
+constexpr std::string_view CAUTION =
+    "\n"
+    "#$CAUTION: Conversion to a text file with a song key different from C (do, 1) is not "
+    "supported yet. "
+    "We assumed it was C.\n"
+    "#$We assumed the first octave of the instrument was: 4\n";
+
+TEST(AsciiSongRendererTest, HarpLineInEveryNotation) {
+    model::Song song("en_US");
+    song.add_line(line_of(icon({{{0, 0}, 0}}), icon({{{2, 2}, 0}, {{1, 1}, 0}}),
+                          icon({{{0, 0}, 1}, {{1, 0}, 2}}), icon({}), broken(2)));
+    const std::vector<std::pair<RenderMode, std::string>> cases{
+        {RenderMode::TAVRIASCII, "A1 B2C3 A1-B1 . X*2"},
+        {RenderMode::ENGLISHASCII, "C4 B4A5 C4-A4 . X*2"},
+        {RenderMode::DOREMIASCII, "do4 si4la5 do4-la4 . X*2"},
+        {RenderMode::JIANPUASCII, "1 76+ 1-6 . X*2"},
+    };
+    for (const auto& [mode, line] : cases) {
+        SCOPED_TRACE(model::member_name(mode));
+        const std::string text = render(song, mode);
+        const std::string caution = model::get_is_chromatic(mode) ? std::string(CAUTION) : "";
+        EXPECT_EQ(text, std::string(HEADER) + caution + "\n" + line);
+    }
+}
+
+TEST(AsciiSongRendererTest, SongWithoutLinesIsTheHeaderAlone) {
+    model::Song song("en_US");
+    song.set_meta(
+        {.title = "Song", .artist = "Me", .transcript = std::nullopt, .song_key = std::nullopt});
+    EXPECT_EQ(render(song, RenderMode::TAVRIASCII),
+              "#$Title: Song\n#$Original artist: Me\n#$Transcript: \n#$Musical key: \n");
+    EXPECT_EQ(render(song, RenderMode::JIANPUASCII),
+              "#$Title: Song\n#$Original artist: Me\n#$Transcript: \n#$Musical key: \n" +
+                  std::string(CAUTION));
+}
+
+TEST(AsciiSongRendererTest, LinesOfEveryKind) {
+    model::Song song("en_US");
+    auto chorus = std::make_unique<model::Voice>("## Chorus");
+    auto bold = std::make_unique<model::Voice>("**loud**");
+    song.add_line(
+        line_of(std::move(chorus), std::move(bold), std::make_unique<model::Voice>("*soft*")));
+    auto rule = std::make_unique<model::Ruler>("--");
+    rule->set_text("**Verse**");
+    song.add_line(line_of(std::move(rule)));
+    song.add_line(line_of(std::make_unique<model::Ruler>("__")));
+    song.add_line(line_of(std::make_unique<model::Layer>("==")));
+    // A chord typed out of order, and a run whose second chord is a rest.
+    song.add_line(line_of(icon({{{1, 1}, 0}, {{0, 1}, 0}}), icon({{{0, 0}, 1}, {{0, 2}, 3}}, 3)));
+
+    EXPECT_EQ(body(render(song, RenderMode::TAVRIASCII)),
+              "### Chorus #**loud** #*soft*\n"
+              "--**Verse**\n"
+              "__\n"
+              "==\n"
+              "A2B2 A1-A3*3");
+}
+
+TEST(AsciiSongRendererTest, RunningIndexCountsOverTheWholeSong) {
+    model::Song song("en_US");
+    song.add_line(line_of(icon({{{0, 0}, 0}}), icon({})));
+    song.add_line(line_of(std::make_unique<model::Ruler>("--")));
+    song.add_line(line_of(icon({}), icon({}), icon({})));
+    (void)render(song, RenderMode::TAVRIASCII);
+    std::vector<int> indexes;
+    for (const auto& line : song.get_lines()) {
+        for (const auto& element : line) {
+            indexes.push_back(element->get_index());
+        }
+    }
+    EXPECT_EQ(indexes, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(AsciiSongRendererTest, DrumKeysAreNamedOnTheDrumGrid) {
+    model::Song song("en_US");
+    song.add_line(line_of(icon<model::Drum>({{{1, 0}, 0}}), icon<model::Drum>({{{1, 3}, 0}})));
+    const std::vector<std::pair<RenderMode, std::string>> cases{
+        {RenderMode::TAVRIASCII, "B1 B4"},
+        {RenderMode::ENGLISHASCII, "G4 C5"},
+        {RenderMode::JIANPUASCII, "5 1+"},
+    };
+    for (const auto& [mode, line] : cases) {
+        SCOPED_TRACE(model::member_name(mode));
+        EXPECT_EQ(body(render(song, mode)).substr(body(render(song, mode)).rfind('\n') + 1), line);
+    }
+}
+
+// Text written in a notation reads back as the same keys: render, parse the text in the
+// matching notation, and compare the grid transcriptions.
+TEST(AsciiSongRendererTest, TextReadsBackAsTheSameKeys) {
+    struct Case {
+        RenderMode render_mode;
+        model::InputMode input_mode;
+        int octave_shift;  // pitch texts start at octave 4, reading starts at octave 1
+    };
+    const std::vector<Case> cases{
+        {RenderMode::TAVRIASCII, model::InputMode::TAVRI, 0},
+        {RenderMode::ENGLISHASCII, model::InputMode::ENGLISH, -3},
+        {RenderMode::DOREMIASCII, model::InputMode::DOREMI, -3},
+    };
+    for (const auto type : {model::InstrumentType::HARP, model::InstrumentType::DRUM}) {
+        model::Song song("en_US");
+        if (type == model::InstrumentType::HARP) {
+            song.add_line(line_of(icon({{{0, 0}, 0}, {{2, 4}, 0}}),
+                                  icon({{{1, 3}, 1}, {{2, 1}, 2}}, 2), icon({})));
+        } else {
+            song.add_line(line_of(icon<model::Drum>({{{1, 0}, 0}, {{0, 3}, 0}}),
+                                  icon<model::Drum>({{{1, 3}, 1}, {{0, 1}, 2}}),
+                                  icon<model::Drum>({})));
+        }
+        const std::string expected = body(render(song, RenderMode::TAVRIASCII));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(model::get_type(type)) + " " +
+                         std::string(model::member_name(c.render_mode)));
+            parsers::SongParser parser("en_US");
+            parser.set_instrument_type(type);
+            parser.set_input_mode(c.input_mode);
+            model::Song read = parser.parse_song(render(song, c.render_mode), "C", c.octave_shift);
+            EXPECT_EQ(body(render(read, RenderMode::TAVRIASCII)), expected);
+        }
+    }
+}
+
+TEST(AsciiSongRendererTest, NonTextModeIsRefused) {
+    model::Song song("en_US");
+    EXPECT_THROW((void)AsciiSongRenderer("en_US").write_buffers(song, RenderMode::HTML),
+                 SongRendererError);
+}
+
+}  // namespace
+}  // namespace tavri::render::text
