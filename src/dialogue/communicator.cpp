@@ -2,12 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <cstdint>
-
 #include "dialogue/errors.h"
 #include "dialogue/puppet.h"
 #include "dialogue/reply.h"
-#include "dialogue/song_bundle_view.h"
 #include "lang/lang.h"
 #include "support/output.h"
 #include "support/unicode.h"
@@ -16,11 +13,6 @@ namespace tavri::dialogue {
 namespace {
 
 namespace unicode = support::unicode;
-using nlohmann::ordered_json;
-
-std::string trimmed(std::string_view text) {
-    return std::string(unicode::trim(text));
-}
 
 // One pass of placeholder filling over every text field of a definition; a field that cannot
 // be filled keeps its value.
@@ -66,24 +58,6 @@ void apply(QueryOptions& fields, const QueryOverrides& overrides) {
         fields.reply_type = *overrides.reply_type;
     if (overrides.expect_long_answer)
         fields.expect_long_answer = *overrides.expect_long_answer;
-}
-
-// Numbered entries {"number", "text"} of a query's limits, at most `count` of them.
-ordered_json numbered(const Value::List& limits, std::size_t count,
-                      const std::function<std::string(const Value&)>& text_of) {
-    ordered_json entries = ordered_json::array();
-    for (std::size_t i = 0; i < limits.size() && i < count; ++i) {
-        entries.push_back(ordered_json{{"number", i}, {"text", text_of(limits[i])}});
-    }
-    return entries;
-}
-
-ordered_json buffer_record(const BufferView& buffer) {
-    if (buffer.kind == support::ContentKind::TEXT) {
-        return std::string(buffer.data);
-    }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data.data());
-    return ordered_json::binary(std::vector<std::uint8_t>(bytes, bytes + buffer.data.size()));
 }
 
 }  // namespace
@@ -194,122 +168,6 @@ void Communicator::receive(const std::vector<QueryPtr>& queries) {
 
 std::string Communicator::query_to_stdout(const Query& query) const {
     return query.get_result();
-}
-
-ordered_json Communicator::query_to_discord(const Query& query) const {
-    std::vector<std::string> parts;
-    if (query.get_help_required()) {
-        parts.push_back(trimmed(query.get_help_text()));
-    }
-    parts.push_back(trimmed(query.get_foreword()));
-    parts.push_back(trimmed(query.get_question()));
-    ordered_json record;
-    record["question"] = fmt::format("{}", fmt::join(parts, "\n"));
-    const Value::List limits = query.get_limits().value_or(Value::List{});
-    const auto text_of = [](const Value& limit) { return trimmed(limit.text_form()); };
-    if (query.get_class() == QueryClass::QUERY_BOOLEAN) {
-        record["yesnos"] = numbered(limits, limits.size(), text_of);
-    } else if (query.is_choice() && query.get_reply_type() != ReplyType::NOTE) {
-        record["options"] = numbered(limits, limits.size(), text_of);
-    }
-    record["result"] = query.get_result();
-    return record;
-}
-
-ordered_json Communicator::queries_to_website_questions(
-    const std::vector<QueryPtr>& queries) const {
-    ordered_json records = ordered_json::array();
-    for (const QueryPtr& query : queries) {
-        const ReplyType type = query->get_reply_type();
-        const bool accepts_file =
-            type == ReplyType::FILEPATH ||
-            (type == ReplyType::OTHER && query->get_name().find("file") != std::string::npos);
-        ordered_json question{
-            {"foreword", trimmed(query->get_foreword())},
-            {"question", trimmed(query->get_question())},
-            {"afterword", trimmed(query->get_afterword())},
-            {"help_text", trimmed(query->get_help_text())},
-            {"input_tip", trimmed(query->get_input_tip())},
-            {"identifier", query->get_identifier()},
-            {"accepts_file", accepts_file},
-            {"expect_answer", query->get_expect_reply()},
-            {"multiple_choices", query->get_class() == QueryClass::QUERY_MULTIPLE_CHOICES},
-        };
-
-        ordered_json choices = ordered_json::array();
-        if (query->is_choice()) {
-            const Value::List limits = query->get_limits().value_or(Value::List{});
-            const std::size_t count =
-                query->get_class() == QueryClass::QUERY_BOOLEAN ? 2 : limits.size();
-            choices = numbered(limits, count, [&](const Value& limit) {
-                return limit.is_enum() ? limit.as_enum().short_desc(m_locale)
-                                       : trimmed(limit.text_form());
-            });
-            if (type == ReplyType::GAMEPADLAYOUT) {
-                for (std::size_t i = 0; i < choices.size(); ++i) {
-                    if (const auto layout = limits[i].as_mode<model::GamepadLayout>()) {
-                        choices[i]["image"] =
-                            "gamepads/" + std::string(model::get_nickname(*layout));
-                    }
-                }
-            }
-        }
-
-        std::string answer_text;
-        if (const auto& reply = query->get_reply()) {
-            answer_text = reply->get_answer().text_form();
-        } else {
-            answer_text = query->get_default_answer().text_form();
-        }
-        const bool long_answer = query->get_expect_long_answer();
-        ordered_json answer{
-            {"answer_length", long_answer ? "long" : "short"},
-            {"long_text", long_answer ? answer_text : ""},
-            {"short_text", long_answer ? "" : answer_text},
-        };
-        records.push_back(ordered_json{{"question", std::move(question)},
-                                       {"choices", std::move(choices)},
-                                       {"answer", std::move(answer)}});
-    }
-    return records;
-}
-
-ordered_json Communicator::reply_to_website_result(Reply& reply) const {
-    const Value& result = reply.get_result();
-    const auto* bundle = result.is_payload()
-                             ? dynamic_cast<const SongBundleView*>(result.as_payload().get())
-                             : nullptr;
-    if (bundle == nullptr) {
-        throw CommunicatorError(fmt::format("Unexpected type for song_bundle:{}",
-                                            result.is_payload() && result.as_payload()
-                                                ? result.as_payload()->kind_name()
-                                                : result.kind().name()));
-    }
-    std::string name = bundle->get_sanitized_song_filename();
-    if (name.empty()) {
-        name = lang::get_string("song_meta/untitled", m_locale);
-    }
-    ordered_json meta = ordered_json::object();
-    for (const auto& [key, value] : bundle->get_meta_entries()) {
-        meta[key] = value;
-    }
-    ordered_json files = ordered_json::array();
-    ordered_json saves = ordered_json::array();
-    for (const RenderView& render : bundle->get_render_views()) {
-        const std::string mime_type(model::get_mime_type(render.mode));
-        const std::string extension(model::get_extension(render.mode));
-        for (std::size_t i = 0; i < render.buffers.size(); ++i) {
-            files.push_back(ordered_json{{"file_type", mime_type},
-                                         {"base_name", name + "_"},
-                                         {"number", i},
-                                         {"ext", extension}});
-            saves.push_back(ordered_json{{"name", fmt::format("{}_{}{}", name, i, extension)},
-                                         {"buffer", buffer_record(render.buffers[i])}});
-        }
-    }
-    return ordered_json{{"song_meta", std::move(meta)},
-                        {"song_files", std::move(files)},
-                        {"saves", std::move(saves)}};
 }
 
 }  // namespace tavri::dialogue

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,14 +68,6 @@ public:
 
     // The complete question text, as the console shows it.
     [[nodiscard]] std::string query_to_stdout(const Query& query) const;
-    // The chat-bot's question record.
-    [[nodiscard]] nlohmann::ordered_json query_to_discord(const Query& query) const;
-    // The web site's question records, one per query, in order.
-    [[nodiscard]] nlohmann::ordered_json queries_to_website_questions(
-        const std::vector<QueryPtr>& queries) const;
-    // The web site's result record for the reply to the song query, whose result is a song
-    // bundle. Throws CommunicatorError when it is not one.
-    [[nodiscard]] nlohmann::ordered_json reply_to_website_result(Reply& reply) const;
 
 private:
     Puppet* m_owner;

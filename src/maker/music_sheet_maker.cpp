@@ -13,7 +13,6 @@
 #include "maker/music_sheet_maker_error.h"
 #include "maker/song_bundle_payload.h"
 #include "model/constants.h"
-#include "render/json/tavrijson_song_renderer.h"
 #include "render/render_song.h"
 #include "support/app_root.h"
 #include "support/file_utils.h"
@@ -116,9 +115,13 @@ MusicSheetMaker::MusicSheetMaker(MakerSettings settings)
       m_application_root(settings.application_root.value_or(support::app_root())),
       m_song_in_dir(settings.song_in_dir.value_or(m_application_root / "test_songs")),
       m_song_out_dir(settings.song_out_dir.value_or(m_application_root / "songs_out")),
-      m_render_modes_disabled(modes_without_renderer()),
-      m_tavrijson_url_api(std::move(settings.tavrijson_url_api)),
-      m_json_url_generator(&render::json::generate_url) {}
+      m_pipeline(m_locale, m_song_out_dir),
+      m_render_modes_disabled(modes_without_renderer()) {
+    if (settings.tavrijson_url_api) {
+        m_upload.emplace(std::move(*settings.tavrijson_url_api),
+                         std::move(settings.json_url_generator));
+    }
+}
 
 std::string MusicSheetMaker::get_name() const {
     return std::string(MUSIC_MAKER_NAME);
@@ -126,11 +129,6 @@ std::string MusicSheetMaker::get_name() const {
 
 void MusicSheetMaker::set_locale(std::string_view locale) {
     m_locale = settle_locale(std::string(locale));
-}
-
-void MusicSheetMaker::set_song_parser(const Puppet& recipient) {
-    m_song_parser.emplace(m_locale, is_command_line(recipient) ? parsers::Warnings::SHOWN
-                                                               : parsers::Warnings::SILENT);
 }
 
 std::vector<RenderMode> MusicSheetMaker::get_render_modes_enabled() const {
@@ -141,20 +139,6 @@ std::vector<RenderMode> MusicSheetMaker::get_render_modes_enabled() const {
         }
     }
     return modes;
-}
-
-bool MusicSheetMaker::is_music_cog(const Puppet& recipient) {
-    return recipient.get_name() == MUSIC_COG_NAME;
-}
-
-bool MusicSheetMaker::is_tavri_music_website(const Puppet& recipient) {
-    return recipient.get_name() == TAVRI_MUSIC_WEBSITE_NAME;
-}
-
-bool MusicSheetMaker::is_command_line(const Puppet& recipient) {
-    const std::string name = recipient.get_name();
-    return name == COMMAND_LINE_NAME ||
-           (name.empty() && !is_music_cog(recipient) && !is_tavri_music_website(recipient));
 }
 
 void MusicSheetMaker::do_execute_queries(const std::optional<std::vector<QueryPtr>>& queries) {
@@ -193,12 +177,13 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
         throw MusicSheetMakerError("No Query passed to create_song");
     }
     Puppet& recipient = *sender;
-    set_song_parser(recipient);
-    m_notes_form = support::ContentKind::TEXT;
+    const FrontEndProfile& profile = profile_of(recipient);
+    m_pipeline.start_song(profile.at_console ? parsers::Warnings::SHOWN
+                                             : parsers::Warnings::SILENT);
 
     const Asked<bool> instructions = ask_instructions(recipient);
     const Asked<model::InstrumentType> instrument = ask_instrument(recipient);
-    song_parser().set_instrument_type(*instrument.value);
+    m_pipeline.song_parser().set_instrument_type(*instrument.value);
 
     const Asked<SongLines> notes =
         ask_notes_or_file(recipient, {.prerequisites = {instructions.query}});
@@ -233,7 +218,7 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
         ask_song_bpm(recipient, modes, {.prerequisites = {render_modes.query}});
 
     const bool keep_metadata =
-        song().get_meta_changed() &&
+        m_pipeline.song().get_meta_changed() &&
         ask_song_keep_metadata(recipient, {.prerequisites = {notes.query}}).value.value_or(false);
     if (!keep_metadata) {
         const Asked<SongMetadata> metadata = ask_song_metadata(recipient);
@@ -241,10 +226,8 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
     }
 
     SongBundle bundle = render_song(recipient, modes, *aspect_ratio.value, *tempo.value, gamepad);
-    if (m_tavrijson_url_api) {
-        send_json_url(recipient, bundle, *m_tavrijson_url_api);
-    }
-    if (is_command_line(recipient)) {
+    send_json_url(recipient, bundle);
+    if (profile.at_console) {
         send_query("discord_ad", recipient, std::nullopt, {}, {});
     }
     return bundle;
@@ -266,9 +249,10 @@ QueryPtr MusicSheetMaker::send_query(std::string_view name, Puppet& recipient,
 
 dialogue::Replacements MusicSheetMaker::notation_help_replacements(
     bool with_layers_and_rulers) const {
+    const parsers::SongParser* started = m_pipeline.get_song_parser();
     const std::optional<parsers::SongParser> defaults =
-        m_song_parser ? std::nullopt : std::optional<parsers::SongParser>(std::in_place, m_locale);
-    const parsers::SongParser& parser = m_song_parser ? *m_song_parser : *defaults;
+        started ? std::nullopt : std::optional<parsers::SongParser>(std::in_place, m_locale);
+    const parsers::SongParser& parser = started ? *started : *defaults;
 
     std::vector<std::string> input_modes;
     for (const InputMode mode : model::all_members<InputMode>()) {
@@ -306,36 +290,9 @@ std::string MusicSheetMaker::shortest(const fs::path& path) const {
     return support::shortest_path(path, m_application_root);
 }
 
-parsers::SongParser& MusicSheetMaker::song_parser() {
-    if (!m_song_parser) {
-        m_song_parser.emplace(m_locale);
-    }
-    return *m_song_parser;
-}
-
-model::Song& MusicSheetMaker::song() {
-    if (!m_song) {
-        throw MusicSheetMakerError("No song has been parsed yet");
-    }
-    return *m_song;
-}
-
-std::vector<InputMode> MusicSheetMaker::possible_modes(const SongLines& notes) {
-    return song_parser().get_possible_modes(notes, m_notes_form);
-}
-
-std::optional<std::vector<std::string>> MusicSheetMaker::possible_keys(const SongLines& notes) {
-    return song_parser().find_key(notes, m_notes_form);
-}
-
 Asked<bool> MusicSheetMaker::ask_instructions(Puppet& recipient, const StepOptions& options) {
-    std::string_view name = "instructions_music_cog";
-    if (is_command_line(recipient)) {
-        name = "instructions_command_line";
-    } else if (is_tavri_music_website(recipient)) {
-        name = "instructions_tavri_music_website";
-    }
-    QueryPtr query = send_query(name, recipient, notation_help_replacements(true), {}, options);
+    QueryPtr query = send_query(profile_of(recipient).instructions_query, recipient,
+                                notation_help_replacements(true), {}, options);
     return {query, options.execute == Execute::NOW ? std::optional(true) : std::nullopt};
 }
 
@@ -381,21 +338,20 @@ Asked<fs::path> MusicSheetMaker::ask_file(Puppet& recipient, const StepOptions& 
 }
 
 SongLines MusicSheetMaker::read_song_file(const fs::path& path, const Puppet& recipient) {
-    support::FileLines file = support::read_file(path);
-    m_notes_form = file.kind == support::ContentKind::BYTES ? support::ContentKind::BYTES
-                                                            : support::ContentKind::TEXT;
-    if (is_command_line(recipient)) {
+    SongLines lines = m_pipeline.read_song_file(path);
+    if (profile_of(recipient).at_console) {
         std::error_code error;
         const std::string file_path = fs::absolute(path, error).lexically_normal().string();
         const std::string text = lang::get_string("open_file", m_locale);
         support::print(fmt::format(
             "\n{}", dialogue::fill_placeholders(text, {{"file_path", file_path}}).value_or(text)));
     }
-    return std::move(file.lines);
+    return lines;
 }
 
 Asked<SongLines> MusicSheetMaker::ask_notes_or_file(Puppet& recipient, const StepOptions& options) {
-    if (is_music_cog(recipient)) {
+    const FrontEndProfile& profile = profile_of(recipient);
+    if (profile.typed_notes_only) {
         Asked<std::string> notes = ask_notes(recipient, options);
         if (!notes.value) {
             return {notes.query, std::nullopt};
@@ -423,7 +379,7 @@ Asked<SongLines> MusicSheetMaker::ask_notes_or_file(Puppet& recipient, const Ste
         return {query, read_song_file(lookup.path, recipient)};
     }
     SongLines notes = split_lines(answer);
-    if (!is_command_line(recipient)) {
+    if (!profile.at_console) {
         return {query, std::move(notes)};
     }
     return ask_more_notes(recipient, std::move(notes), std::move(query), options);
@@ -448,7 +404,7 @@ Asked<SongLines> MusicSheetMaker::ask_more_notes(Puppet& recipient, SongLines no
 
 Asked<InputMode> MusicSheetMaker::ask_input_mode(Puppet& recipient, const SongLines& notes,
                                                  const StepOptions& options) {
-    const std::vector<InputMode> candidates = possible_modes(notes);
+    const std::vector<InputMode> candidates = m_pipeline.possible_modes(notes);
     if (candidates.size() == 1) {
         const Replacements replacements{
             {"input_mode", model::get_short_desc(candidates.front(), m_locale)}};
@@ -474,17 +430,18 @@ void MusicSheetMaker::set_parser_input_mode(Puppet& recipient,
         input_mode = retrieve_input_mode(recipient, notes);
     }
     if (input_mode) {
-        song_parser().set_input_mode(*input_mode);
+        m_pipeline.song_parser().set_input_mode(*input_mode);
     }
 }
 
 Asked<std::string> MusicSheetMaker::ask_song_key(Puppet& recipient, const SongLines& notes,
                                                  InputMode input_mode, const StepOptions& options) {
-    if (song_parser().get_input_mode() != input_mode) {
-        song_parser().set_input_mode(input_mode);
+    parsers::SongParser& parser = m_pipeline.song_parser();
+    if (parser.get_input_mode() != input_mode) {
+        parser.set_input_mode(input_mode);
     }
-    const std::string default_key = song_parser().get_default_key();
-    const std::optional<std::vector<std::string>> keys = possible_keys(notes);
+    const std::string default_key = parser.get_default_key();
+    const std::optional<std::vector<std::string>> keys = m_pipeline.possible_keys(notes);
     if (!keys) {
         const Replacements replacements{{"skip", recipient_specific("skip", recipient)},
                                         {"song_key", default_key}};
@@ -540,12 +497,11 @@ model::Song& MusicSheetMaker::parse_song(Puppet& recipient, const std::optional<
         song_key ? *song_key
                  : retrieve_query_result(recipient, "_key", Value(model::constants::DEFAULT_KEY))
                        .text_form();
-    m_song = song_parser().parse_song(lines, key, *octave_shift);
-    return *m_song;
+    return m_pipeline.parse(lines, key, *octave_shift);
 }
 
 Asked<bool> MusicSheetMaker::display_error_ratio(Puppet& recipient, const StepOptions& options) {
-    const model::Song& parsed = song();
+    const model::Song& parsed = m_pipeline.song();
     const std::size_t errors = parsed.get_num_broken();
     const std::size_t instruments = parsed.get_num_instruments();
     const double ratio =
@@ -575,8 +531,8 @@ Asked<bool> MusicSheetMaker::display_error_ratio(Puppet& recipient, const StepOp
 
 Asked<std::vector<RenderMode>> MusicSheetMaker::ask_render_modes(Puppet& recipient,
                                                                  const StepOptions& options) {
-    if (is_music_cog(recipient)) {
-        return {nullptr, std::vector{RenderMode::PNG, RenderMode::TAVRIJSON}};
+    if (const auto& fixed = profile_of(recipient).render_modes) {
+        return {nullptr, *fixed};
     }
     const std::vector<RenderMode> enabled = get_render_modes_enabled();
     if (enabled.size() == 1) {
@@ -700,10 +656,10 @@ void MusicSheetMaker::set_song_metadata(Puppet& recipient,
         song_key ? *song_key
                  : retrieve_query_result(recipient, "_key", Value(model::constants::DEFAULT_KEY))
                        .text_form();
-    song().set_meta({.title = values.title,
-                     .artist = values.artist,
-                     .transcript = values.transcript,
-                     .song_key = key});
+    m_pipeline.song().set_meta({.title = values.title,
+                                .artist = values.artist,
+                                .transcript = values.transcript,
+                                .song_key = key});
 }
 
 }  // namespace tavri::maker

@@ -13,10 +13,10 @@
 #include "dialogue/puppet.h"
 #include "dialogue/query.h"
 #include "maker/song_bundle.h"
+#include "maker/song_pipeline.h"
+#include "maker/song_upload.h"
 #include "model/modes.h"
 #include "model/song.h"
-#include "parsers/music_theory.h"
-#include "parsers/song_parser.h"
 #include "render/render_buffer.h"
 
 // The puppet that makes music sheets. Sent the stock query "create_song", it runs the whole
@@ -26,21 +26,13 @@
 // buffers into the song output folder.
 namespace tavri::maker {
 
-// The JSON upload setting: true to upload with the built-in API key, or the API key itself.
-// A secret: the maker never prints it.
-using UploadSetting = std::variant<bool, std::string>;
-
-// Uploads a JSON song recording with an API key and returns the temporary link, or absent
-// when the upload failed (the uploader reports why). Installed by the JSON output.
-using JsonUrlGenerator = std::function<std::optional<std::string>(
-    std::string_view json, std::string_view api_key, std::string_view locale)>;
-
 struct MakerSettings {
     std::optional<std::string> locale;                      // "en_US" when absent
     std::optional<std::filesystem::path> application_root;  // support::app_root() when absent
     std::optional<std::filesystem::path> song_in_dir;   // <application root>/test_songs when absent
     std::optional<std::filesystem::path> song_out_dir;  // <application root>/songs_out when absent
     std::optional<UploadSetting> tavrijson_url_api;     // no upload when absent
+    JsonUrlGenerator json_url_generator{};              // the song-sharing client when empty
 };
 
 // Whether a step has its recipient answer at once, or only sends its question and leaves the
@@ -60,9 +52,6 @@ struct Asked {
     std::optional<T> value;
 };
 
-// Song lines: text lines, or byte lines of a binary file (MIDI).
-using SongLines = std::vector<std::string>;
-
 struct SongMetadata {
     std::string title;
     std::string artist;
@@ -81,13 +70,10 @@ public:
     // Keeps the locale when it is supported (normalised); otherwise the system's, with a warning.
     void set_locale(std::string_view locale);
 
-    [[nodiscard]] const std::optional<model::Song>& get_song() const { return m_song; }
-    void set_song(model::Song song) { m_song = std::move(song); }
-    [[nodiscard]] parsers::SongParser* get_song_parser() {
-        return m_song_parser ? &*m_song_parser : nullptr;
+    [[nodiscard]] const std::optional<model::Song>& get_song() const {
+        return m_pipeline.get_song();
     }
-    // A new song parser, whose warnings are shown only at the console.
-    void set_song_parser(const dialogue::Puppet& recipient);
+    void set_song(model::Song song) { m_pipeline.set_song(std::move(song)); }
 
     [[nodiscard]] const std::filesystem::path& get_application_root() const {
         return m_application_root;
@@ -100,13 +86,6 @@ public:
     [[nodiscard]] const std::vector<model::RenderMode>& get_render_modes_disabled() const {
         return m_render_modes_disabled;
     }
-    void set_json_url_generator(JsonUrlGenerator generator) {
-        m_json_url_generator = std::move(generator);
-    }
-
-    [[nodiscard]] static bool is_music_cog(const dialogue::Puppet& recipient);
-    [[nodiscard]] static bool is_tavri_music_website(const dialogue::Puppet& recipient);
-    [[nodiscard]] static bool is_command_line(const dialogue::Puppet& recipient);
 
     // The whole song dialogue with `sender`. Throws MusicSheetMakerError without sender;
     // dialogue::QueriesExecutionAbort when the user declines to go on; the errors of the
@@ -190,9 +169,9 @@ public:
                                       const render::RenderBuffers& buffers,
                                       dialogue::Puppet& recipient, const StepOptions& options = {});
     // Uploads the bundle's JSON recording and shows the link. Asks nothing when the bundle has no
-    // JSON render, when no uploader is installed, or when the upload gives no link.
+    // JSON render, when no upload is set, or when the upload gives no link.
     Asked<bool> send_json_url(dialogue::Puppet& recipient, const SongBundle& bundle,
-                              const UploadSetting& upload_setting, const StepOptions& options = {});
+                              const StepOptions& options = {});
 
     static constexpr double DEFAULT_TEMPO = 220.0;
 
@@ -216,32 +195,22 @@ private:
     [[nodiscard]] std::string recipient_specific(std::string_view what,
                                                  const dialogue::Puppet& recipient) const;
     [[nodiscard]] std::string shortest(const std::filesystem::path& path) const;
-    [[nodiscard]] parsers::SongParser& song_parser();
-    [[nodiscard]] model::Song& song();
-    // The song parser's guesses: the notations the notes may be in, and the keys they may be in
-    // (absent for a notation without keys).
-    [[nodiscard]] std::vector<model::InputMode> possible_modes(const SongLines& notes);
-    [[nodiscard]] std::optional<std::vector<std::string>> possible_keys(const SongLines& notes);
     // Typed notes at the console: keeps asking for lines until an empty one.
     Asked<SongLines> ask_more_notes(dialogue::Puppet& recipient, SongLines notes,
                                     dialogue::QueryPtr last_query, const StepOptions& options);
-    // Reads a song file, text or bytes; notes the form read.
+    // Reads a song file, text or bytes; at the console says which file was opened.
     [[nodiscard]] SongLines read_song_file(const std::filesystem::path& path,
                                            const dialogue::Puppet& recipient);
 
     std::string m_locale;
     dialogue::Communicator m_communicator;
-    std::optional<model::Song> m_song;
-    std::optional<parsers::SongParser> m_song_parser;
-    support::ContentKind m_notes_form =
-        support::ContentKind::TEXT;  // how the current notes were read
     std::filesystem::path m_application_root;
     std::filesystem::path m_song_in_dir;
     std::filesystem::path m_song_out_dir;
+    SongPipeline m_pipeline;
     model::CSSMode m_css_mode = model::CSSMode::EMBED;
     std::vector<model::RenderMode> m_render_modes_disabled;
-    std::optional<UploadSetting> m_tavrijson_url_api;
-    JsonUrlGenerator m_json_url_generator;
+    std::optional<SongUpload> m_upload;
 };
 
 // Splits text at line feeds, keeping empty lines (a trailing line feed gives a last empty line).

@@ -1,5 +1,6 @@
-// The sheet maker's last steps: rendering the song in every chosen format, writing the files
-// at the console and uploading the JSON recording; and the look-ups of earlier answers.
+// The sheet maker's last steps: rendering the song in every chosen format, telling which files
+// were written at the console and showing the upload's link; and the look-ups of earlier
+// answers.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -9,11 +10,8 @@
 #include "maker/front_end_profile.h"
 #include "maker/music_sheet_maker.h"
 #include "maker/music_sheet_maker_error.h"
-#include "model/service_settings.h"
 #include "model/theme_assets.h"
 #include "parsers/song_parser.h"
-#include "render/render_song.h"
-#include "render/song_renderer.h"
 #include "support/file_utils.h"
 #include "support/output.h"
 
@@ -35,60 +33,39 @@ constexpr std::size_t RULER_WIDTH = 40;
            (result.is_list() && result.as_list().empty());
 }
 
-[[nodiscard]] std::string buffer_text(const render::RenderBuffer& buffer) {
-    if (const auto* text = std::get_if<render::TextBuffer>(&buffer)) {
-        return text->text;
-    }
-    const auto& bytes = std::get<render::ByteBuffer>(buffer).bytes;
-    return {bytes.begin(), bytes.end()};
-}
-
 }  // namespace
 
 SongBundle MusicSheetMaker::render_song(Puppet& recipient,
                                         const std::optional<std::vector<RenderMode>>& render_modes,
                                         model::AspectRatio aspect_ratio, double tempo,
                                         std::optional<model::GamepadLayout> gamepad) {
-    std::vector<RenderMode> modes;
-    if (render_modes) {
-        modes = *render_modes;
-    } else if (is_music_cog(recipient)) {
-        modes = {RenderMode::PNG, RenderMode::TAVRIJSON};
-    } else {
-        modes = get_render_modes_enabled();
-    }
-    const bool at_console = is_command_line(recipient);
-    if (at_console) {
+    const FrontEndProfile& profile = profile_of(recipient);
+    const std::vector<RenderMode> modes =
+        render_modes ? *render_modes : profile.render_modes.value_or(get_render_modes_enabled());
+    if (profile.at_console) {
         support::print(fmt::format("\n{}", std::string(RULER_WIDTH, '=')));
     }
-    model::Song& song = this->song();
     const render::RenderSettings settings{
         .aspect_ratio = aspect_ratio,
-        .theme = std::string(profile_of(recipient).theme),
+        .theme = std::string(profile.theme),
         .gamepad = gamepad,
-        .css_mode = at_console ? m_css_mode : model::CSSMode::EMBED,
+        .css_mode = profile.at_console ? m_css_mode : model::CSSMode::EMBED,
         .tempo = tempo};
-    SongBundle bundle;
-    bundle.set_meta(song.get_meta());
-    for (const RenderMode mode : modes) {
-        std::optional<render::RenderBuffers> buffers = render::render_song(song, mode, settings);
-        if (!buffers) {
-            continue;
-        }
-        bundle.add_render(mode, *buffers);
-        if (at_console) {
-            send_buffers_to_files(bundle.get_sanitized_song_filename(), mode, *buffers, recipient);
-        }
+    OnRendered write_files;
+    if (profile.at_console) {
+        write_files = [&](RenderMode mode, const render::RenderBuffers& buffers,
+                          const SongBundle& bundle) {
+            send_buffers_to_files(bundle.get_sanitized_song_filename(), mode, buffers, recipient);
+        };
     }
-    return bundle;
+    return m_pipeline.render(modes, settings, write_files);
 }
 
 Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title,
                                                    RenderMode render_mode,
                                                    const render::RenderBuffers& buffers,
                                                    Puppet& recipient, const StepOptions& options) {
-    const std::vector<fs::path> paths = render::SongRenderer(m_locale).write_buffers_to_files(
-        song_title, render_mode, buffers, m_song_out_dir);
+    const std::vector<fs::path> paths = m_pipeline.write_files(song_title, render_mode, buffers);
     Replacements replacements{{"render_mode", model::get_short_desc(render_mode, m_locale)}};
     std::string_view name = "no_song_file";
     if (paths.size() == 1) {
@@ -106,18 +83,10 @@ Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title,
 }
 
 Asked<bool> MusicSheetMaker::send_json_url(Puppet& recipient, const SongBundle& bundle,
-                                           const UploadSetting& upload_setting,
                                            const StepOptions& options) {
-    const render::RenderBuffers& buffers = bundle.get_buffers(RenderMode::TAVRIJSON);
-    if (buffers.empty() || !m_json_url_generator) {
-        return {nullptr, std::nullopt};
-    }
-    const std::string api_key = std::holds_alternative<std::string>(upload_setting)
-                                    ? std::get<std::string>(upload_setting)
-                                    : model::service::tavrijson_api_key();
     const std::optional<std::string> url =
-        m_json_url_generator(buffer_text(buffers.front()), api_key, m_locale);
-    if (!url || url->empty()) {
+        m_upload ? m_upload->upload(bundle, m_locale) : std::nullopt;
+    if (!url) {
         return {nullptr, std::nullopt};
     }
     QueryPtr query =
@@ -149,7 +118,7 @@ SongLines MusicSheetMaker::retrieve_notes(Puppet& recipient) {
     if (file.is_text()) {
         const fs::path path = m_song_in_dir / file.as_text();
         std::error_code error;
-        if (fs::is_regular_file(path, error) && is_command_line(recipient)) {
+        if (fs::is_regular_file(path, error) && profile_of(recipient).at_console) {
             return read_song_file(path, recipient);
         }
         return split_lines(file.as_text());
@@ -163,21 +132,22 @@ SongLines MusicSheetMaker::retrieve_notes(Puppet& recipient) {
 
 std::optional<model::InputMode> MusicSheetMaker::retrieve_input_mode(
     Puppet& recipient, const std::optional<SongLines>& notes) {
-    if (m_song_parser && m_song_parser->get_input_mode()) {
-        return m_song_parser->get_input_mode();
+    if (const parsers::SongParser* parser = m_pipeline.get_song_parser();
+        parser != nullptr && parser->get_input_mode()) {
+        return parser->get_input_mode();
     }
     if (const auto mode = retrieve_query_result(recipient, dialogue::ReplyType::INPUTMODE)
                               .as_mode<model::InputMode>()) {
         return mode;
     }
     const std::vector<model::InputMode> candidates =
-        possible_modes(notes ? *notes : retrieve_notes(recipient));
+        m_pipeline.possible_modes(notes ? *notes : retrieve_notes(recipient));
     return candidates.empty() ? std::nullopt : std::optional(candidates.front());
 }
 
 std::vector<RenderMode> MusicSheetMaker::retrieve_render_modes(Puppet& recipient) {
-    if (is_music_cog(recipient)) {
-        return {RenderMode::PNG, RenderMode::TAVRIJSON};
+    if (const auto& fixed = profile_of(recipient).render_modes) {
+        return *fixed;
     }
     const Value result = retrieve_query_result(recipient, "render_modes");
     std::vector<RenderMode> modes;

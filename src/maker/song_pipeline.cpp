@@ -1,0 +1,81 @@
+#include "maker/song_pipeline.h"
+
+#include <utility>
+
+#include "maker/music_sheet_maker_error.h"
+#include "render/render_song.h"
+#include "render/song_renderer.h"
+#include "support/file_utils.h"
+
+namespace tavri::maker {
+
+SongPipeline::SongPipeline(std::string locale, std::filesystem::path song_out_dir)
+    : m_locale(std::move(locale)), m_song_out_dir(std::move(song_out_dir)) {}
+
+void SongPipeline::start_song(parsers::Warnings warnings) {
+    m_song_parser.emplace(m_locale, warnings);
+    m_notes_form = support::ContentKind::TEXT;
+}
+
+parsers::SongParser& SongPipeline::song_parser() {
+    if (!m_song_parser) {
+        m_song_parser.emplace(m_locale);
+    }
+    return *m_song_parser;
+}
+
+SongLines SongPipeline::read_song_file(const std::filesystem::path& path) {
+    support::FileLines file = support::read_file(path);
+    m_notes_form = file.kind;
+    return std::move(file.lines);
+}
+
+std::vector<model::InputMode> SongPipeline::possible_modes(const SongLines& notes) {
+    return song_parser().get_possible_modes(notes, m_notes_form);
+}
+
+std::optional<std::vector<std::string>> SongPipeline::possible_keys(const SongLines& notes) {
+    return song_parser().find_key(notes, m_notes_form);
+}
+
+model::Song& SongPipeline::parse(const SongLines& notes, std::string_view song_key,
+                                 int octave_shift) {
+    m_song = song_parser().parse_song(notes, song_key, octave_shift);
+    return *m_song;
+}
+
+model::Song& SongPipeline::song() {
+    if (!m_song) {
+        throw MusicSheetMakerError("No song has been parsed yet");
+    }
+    return *m_song;
+}
+
+SongBundle SongPipeline::render(const std::vector<model::RenderMode>& modes,
+                                const render::RenderSettings& settings,
+                                const OnRendered& on_rendered) {
+    model::Song& rendered = song();
+    SongBundle bundle;
+    bundle.set_meta(rendered.get_meta());
+    for (const model::RenderMode mode : modes) {
+        std::optional<render::RenderBuffers> buffers =
+            render::render_song(rendered, mode, settings);
+        if (!buffers) {
+            continue;
+        }
+        bundle.add_render(mode, *buffers);
+        if (on_rendered) {
+            on_rendered(mode, *buffers, bundle);
+        }
+    }
+    return bundle;
+}
+
+std::vector<std::filesystem::path> SongPipeline::write_files(
+    std::string_view song_title, model::RenderMode render_mode,
+    const render::RenderBuffers& buffers) const {
+    return render::SongRenderer(m_locale).write_buffers_to_files(song_title, render_mode, buffers,
+                                                                 m_song_out_dir);
+}
+
+}  // namespace tavri::maker

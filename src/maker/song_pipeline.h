@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maker/song_bundle.h"
+#include "model/modes.h"
+#include "model/song.h"
+#include "parsers/song_parser.h"
+#include "render/render_buffer.h"
+#include "support/content_kind.h"
+
+// The way of one song from its text to its files, without a question: reading the song file,
+// guessing its notation and key, parsing it into a song, rendering the song in every chosen
+// format and writing the buffers into the song output folder.
+namespace tavri::maker {
+
+// Song lines: text lines, or byte lines of a binary file (MIDI).
+using SongLines = std::vector<std::string>;
+
+// Called after each format is rendered, with the bundle so far.
+using OnRendered =
+    std::function<void(model::RenderMode, const render::RenderBuffers&, const SongBundle&)>;
+
+class SongPipeline {
+public:
+    SongPipeline(std::string locale, std::filesystem::path song_out_dir);
+
+    // Starts a new song: a new song parser (printing its note errors or not), the notes taken
+    // as text until a file says otherwise.
+    void start_song(parsers::Warnings warnings);
+    // The song parser; one that keeps quiet is made when none was started.
+    [[nodiscard]] parsers::SongParser& song_parser();
+    // The started song parser; null before the first song.
+    [[nodiscard]] const parsers::SongParser* get_song_parser() const {
+        return m_song_parser ? &*m_song_parser : nullptr;
+    }
+
+    // Reads a song file, text or bytes (see support::read_file), and remembers which form.
+    [[nodiscard]] SongLines read_song_file(const std::filesystem::path& path);
+
+    // The song parser's guesses: the notations the notes may be in, and the keys they may be
+    // in (absent for a notation without keys).
+    [[nodiscard]] std::vector<model::InputMode> possible_modes(const SongLines& notes);
+    [[nodiscard]] std::optional<std::vector<std::string>> possible_keys(const SongLines& notes);
+
+    // Parses the notes into the song; `song_key` is written in the notation.
+    model::Song& parse(const SongLines& notes, std::string_view song_key, int octave_shift);
+    [[nodiscard]] const std::optional<model::Song>& get_song() const { return m_song; }
+    void set_song(model::Song song) { m_song = std::move(song); }
+    // Throws MusicSheetMakerError when no song has been parsed yet.
+    [[nodiscard]] model::Song& song();
+
+    // Renders the song in every mode, in order, into a bundle that carries its metadata;
+    // `on_rendered` (when set) runs after each mode. Modes without renderer are skipped.
+    [[nodiscard]] SongBundle render(const std::vector<model::RenderMode>& modes,
+                                    const render::RenderSettings& settings,
+                                    const OnRendered& on_rendered = {});
+    // Writes the buffers into the song output folder, files named after `song_title`, and
+    // returns their paths. Writing errors reach the caller.
+    std::vector<std::filesystem::path> write_files(std::string_view song_title,
+                                                   model::RenderMode render_mode,
+                                                   const render::RenderBuffers& buffers) const;
+
+private:
+    std::string m_locale;
+    std::filesystem::path m_song_out_dir;
+    std::optional<parsers::SongParser> m_song_parser;
+    std::optional<model::Song> m_song;
+    support::ContentKind m_notes_form = support::ContentKind::TEXT;
+};
+
+}  // namespace tavri::maker
