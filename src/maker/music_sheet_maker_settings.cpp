@@ -1,0 +1,152 @@
+// The sheet maker's questions about the sheets: output formats, platform and gamepad, page
+// shape, tempo and the song's title, artist and transcript writer.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "maker/front_end_profile.h"
+#include "maker/music_sheet_maker.h"
+#include "maker/query_results.h"
+#include "model/constants.h"
+
+namespace tavri::maker {
+
+using dialogue::Puppet;
+using dialogue::QueryPtr;
+using dialogue::Value;
+using model::RenderMode;
+
+Asked<std::vector<RenderMode>> MusicSheetMaker::ask_render_modes(Puppet& recipient,
+                                                                 const StepOptions& options) {
+    if (const auto& fixed = profile_of(recipient).render_modes) {
+        return {nullptr, *fixed};
+    }
+    const std::vector<RenderMode> enabled = get_render_modes_enabled();
+    if (enabled.size() == 1) {
+        return {nullptr, enabled};
+    }
+    const Replacements replacements{{"all_modes", recipient_specific("all_modes", recipient)}};
+    QueryPtr query = send_query("render_modes", recipient, replacements,
+                                {.limits = Value(as_limits(enabled))}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    std::vector<RenderMode> modes;
+    const Value result = result_of(query);
+    if (result.is_list()) {
+        for (const Value& item : result.as_list()) {
+            if (const std::optional<RenderMode> mode = item.as_mode<RenderMode>()) {
+                modes.push_back(*mode);
+            }
+        }
+    }
+    return {query, modes};
+}
+
+Asked<model::GamePlatform> MusicSheetMaker::ask_platform(Puppet& recipient,
+                                                         const StepOptions& options) {
+    QueryPtr query = send_query("game_platform", recipient, std::nullopt, {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    return {query, mode_result<model::GamePlatform>(query).value_or(model::GamePlatform::MOBILE)};
+}
+
+Asked<std::optional<model::GamepadLayout>> MusicSheetMaker::ask_gamepad(
+    Puppet& recipient, std::optional<model::GamePlatform> platform,
+    std::optional<model::InstrumentType> instrument, const StepOptions& options) {
+    if (!platform) {
+        platform = retrieve_query_result(recipient, "game_platform").as_mode<model::GamePlatform>();
+    }
+    if (!instrument) {
+        instrument =
+            retrieve_query_result(recipient, "instrument_type").as_mode<model::InstrumentType>();
+    }
+    const std::vector<model::GamepadLayout> layouts =
+        model::get_layouts(platform.value_or(model::GamePlatform::MOBILE),
+                           instrument.value_or(model::InstrumentType::HARP));
+    if (layouts.size() <= 1) {
+        return {nullptr, layouts.empty() ? std::nullopt : std::optional(layouts.front())};
+    }
+    QueryPtr query = send_query("gamepad_layout", recipient, std::nullopt,
+                                {.limits = Value(as_limits(layouts)),
+                                 .default_answer = Value(model::EnumValue::of(layouts.front()))},
+                                options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    return {query, mode_result<model::GamepadLayout>(query)};
+}
+
+Asked<model::AspectRatio> MusicSheetMaker::ask_aspect_ratio(
+    Puppet& recipient, const std::vector<RenderMode>& render_modes, const StepOptions& options) {
+    if (std::ranges::none_of(render_modes,
+                             [](RenderMode mode) { return model::get_is_image(mode); })) {
+        return {nullptr, model::AspectRatio::WIDESCREEN};
+    }
+    const Replacements replacements{{"skip", recipient_specific("skip", recipient)}};
+    QueryPtr query = send_query("aspect_ratio", recipient, replacements, {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    return {query, mode_result<model::AspectRatio>(query).value_or(model::AspectRatio::WIDESCREEN)};
+}
+
+Asked<double> MusicSheetMaker::ask_song_bpm(Puppet& recipient,
+                                            const std::vector<RenderMode>& render_modes,
+                                            const StepOptions& options) {
+    if (std::ranges::none_of(render_modes,
+                             [](RenderMode mode) { return model::get_is_time(mode); })) {
+        return {nullptr, static_cast<double>(model::constants::DEFAULT_BPM)};
+    }
+    const Replacements replacements{{"skip_number", recipient_specific("skip_number", recipient)}};
+    QueryPtr query = send_query("song_bpm", recipient, replacements, {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    const Value result = result_of(query);
+    return {query, result.is_number() ? result.as_number()
+                                      : static_cast<double>(model::constants::DEFAULT_BPM)};
+}
+
+Asked<bool> MusicSheetMaker::ask_song_keep_metadata(Puppet& recipient, const StepOptions& options) {
+    QueryPtr query = send_query("keep_meta", recipient, std::nullopt, {}, options);
+    if (options.execute == Execute::LATER) {
+        return {query, std::nullopt};
+    }
+    const Value result = result_of(query);
+    return {query, result.is_bool() && result.as_bool()};
+}
+
+Asked<SongMetadata> MusicSheetMaker::ask_song_metadata(Puppet& recipient,
+                                                       const StepOptions& options) {
+    const StepOptions later{.prerequisites = options.prerequisites, .execute = Execute::LATER};
+    const Replacements skip{{"skip", recipient_specific("skip", recipient)}};
+    const std::vector<QueryPtr> queries{
+        send_query("song_title", recipient, skip, {}, later),
+        send_query("original_artist", recipient, std::nullopt, {}, later),
+        send_query("transcript_writer", recipient, skip, {}, later)};
+    if (options.execute == Execute::LATER) {
+        return {queries.front(), std::nullopt};
+    }
+    recipient.execute_queries(queries);
+    return {queries.front(), SongMetadata{.title = result_of(queries[0]).text_form(),
+                                          .artist = result_of(queries[1]).text_form(),
+                                          .transcript = result_of(queries[2]).text_form()}};
+}
+
+void MusicSheetMaker::set_song_metadata(Puppet& recipient,
+                                        const std::optional<SongMetadata>& metadata,
+                                        const std::optional<std::string>& song_key) {
+    const SongMetadata values = metadata ? *metadata : retrieve_song_metadata(recipient);
+    const std::string key =
+        song_key ? *song_key
+                 : retrieve_query_result(recipient, "_key", Value(model::constants::DEFAULT_KEY))
+                       .text_form();
+    m_pipeline.song().set_meta({.title = values.title,
+                                .artist = values.artist,
+                                .transcript = values.transcript,
+                                .song_key = key});
+}
+
+}  // namespace tavri::maker
