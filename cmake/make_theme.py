@@ -6,9 +6,9 @@
 For every theme folder RESOURCES/svg/<theme>/ (mobile.svg, playstation.svg, switch.svg):
 
 - the PNG pictures that the PNG renderers need (Parts 4.4 and 6.5) go into
-  OUT/png/<theme>/<platform>/<name>.png, drawn by rsvg-convert from the same symbols that the
-  SVG sheets use, each as a small SVG document (kept beside them as OUT/drawings/...);
-- every style sheet of RESOURCES/css/<theme>/ is written to OUT/css/<theme>/ with each
+  OUT/resources/png/<theme>/<platform>/<name>.png, drawn by rsvg-convert from the same symbols
+  that the SVG sheets use, each as a small SVG document (kept in OUT/drawings/);
+- every style sheet of RESOURCES/css/<theme>/ is written to OUT/resources/css/<theme>/ with each
   url("svg:TEMPLATE#ID") replaced by the drawing of that symbol as a data URI, so the HTML
   sheets draw keys and buttons from the same drawings.
 
@@ -325,12 +325,12 @@ def main() -> int:
         for platform, pictures in png_pictures().items():
             for picture, (drawing, size) in pictures.items():
                 source = args.out / "drawings" / name / platform / f"{picture}.svg"
-                target = args.out / "png" / name / platform / f"{picture}.png"
+                target = args.out / "resources" / "png" / name / platform / f"{picture}.png"
                 changed = write_if_changed(source, theme.render(drawing, size, raster=True))
                 if changed or not target.exists():
                     jobs.append((source, target, size))
         for sheet in sorted((args.resources / "css" / name).glob("*.css")):
-            write_if_changed(args.out / "css" / name / sheet.name,
+            write_if_changed(args.out / "resources" / "css" / name / sheet.name,
                              fill_style_sheet(theme, sheet.read_text(encoding="utf-8")))
 
     def convert(job):
