@@ -19,7 +19,7 @@ import tempfile
 from pathlib import Path
 from xml.sax.saxutils import escape
 
-THEMES = {"light": ("#ffffff", "#1b1d22"), "dark": ("#36393f", "#f2f3f5")}  # song_bkg, text
+THEMES = {"light": ("#ffffff", "#1b1d22"), "dark": ("#36393f", "#e4e6ea")}  # song_bkg, text
 PLATFORMS = ["mobile", "playstation", "switch"]
 WIDTH = 1500
 MARGIN = 16

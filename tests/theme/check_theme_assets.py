@@ -307,6 +307,21 @@ class Templates(unittest.TestCase):
                         for id_ in wanted:
                             self.assertEqual(ids[id_].tag, f"{SVG_NS}symbol", id_)
 
+    def test_the_definitions_an_svg_sheet_copies_stand_alone(self):
+        # The SVG renderer copies the text from the end of the first "<defs" tag to the last
+        # "</defs>" into every page (Part 6.3): that text alone must hold every symbol.
+        for theme in THEMES:
+            for template in PLATFORMS:
+                text = (STAGED / "svg" / theme / f"{template}.svg").read_text(encoding="utf-8")
+                start = text.index(">", text.index("<defs")) + 1
+                copied = text[start:text.rindex("</defs>")]
+                page = ET.fromstring('<svg xmlns="http://www.w3.org/2000/svg" '
+                                     'xmlns:xlink="http://www.w3.org/1999/xlink"><defs>'
+                                     + copied + "</defs></svg>")
+                wanted = MOBILE_IDS if template == "mobile" else gamepad_ids(template)
+                found = {e.get("id") for e in page.iter()}
+                self.assertEqual([i for i in wanted if i not in found], [], f"{theme}/{template}.svg")
+
     def test_every_reference_inside_a_template_resolves(self):
         for theme in THEMES:
             for template in PLATFORMS:
@@ -352,6 +367,21 @@ class StyleSheets(unittest.TestCase):
             self.assert_names(theme, "html_base", HTML_BASE)
             self.assert_names(theme, "html_mobile", HTML_MOBILE)
             self.assert_names(theme, "html_gamepad", HTML_GAMEPAD)
+
+    def test_svg_sheet_leaves_the_drawings_of_the_templates_alone(self):
+        # The sheet and the template's symbols share the page: a rule for an element type would
+        # repaint the symbols' shapes and texts, and the key rules for use[class] must not reach
+        # the templates' own references, which carry no class.
+        for theme in THEMES:
+            for selector, _ in self.rules(theme, "svg"):
+                for compound in re.split(r"[\s>+~]+", selector):
+                    kind = re.match(r"[A-Za-z][\w-]*", compound)
+                    self.assertTrue(kind is None or (kind.group(0), compound) in
+                                    {("svg", "svg:root")} or kind.group(0) == "use",
+                                    f"{theme}/svg.css: {selector}")
+            for template in PLATFORMS:
+                for use in read_template(theme, template).iter(f"{SVG_NS}use"):
+                    self.assertIsNone(use.get("class"), f"{theme}/{template}.svg")
 
     def test_svg_sheet_refers_only_to_ids_of_the_mobile_template(self):
         for theme in THEMES:
