@@ -1,6 +1,6 @@
 # Stages langs/ and resources/ into ${TAVRI_DATA_DIR} on every build, and places the font the
-# PNG renderers use (not kept in git) into resources/fonts/ there. `cmake --install` copies
-# the staged folder, font included.
+# PNG renderers use (not kept in git) into resources/fonts/ there, and the theme pictures drawn
+# at build time (below). `cmake --install` copies the staged folder, font and pictures included.
 
 set(TAVRI_FONT_COLLECTION "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
     CACHE FILEPATH "Noto Sans CJK Bold collection whose first face (Japanese) the program uses")
@@ -45,10 +45,34 @@ else()
   message(STATUS "${TAVRI_FONT_COLLECTION} not found: the program will report the missing font")
 endif()
 
+# Theme pictures: make_theme.py draws the PNG pictures of every theme and platform from the
+# SVG templates with rsvg-convert (Debian librsvg2-bin), and writes the style sheets with the
+# drawings of their url("svg:...") placeholders as data URIs, into ${TAVRI_THEME_DIR}/resources;
+# the staging copies that folder over the staged resources. Nothing of it is kept in git.
+find_program(TAVRI_RSVG_CONVERT rsvg-convert)
+if(NOT TAVRI_RSVG_CONVERT)
+  message(FATAL_ERROR "rsvg-convert not found: install librsvg2-bin (scripts/install-deps.sh)")
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+cmake_host_system_information(RESULT theme_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+set(TAVRI_THEME_DIR "${CMAKE_BINARY_DIR}/theme")
+file(GLOB theme_sources CONFIGURE_DEPENDS
+  "${CMAKE_SOURCE_DIR}/resources/svg/*/*.svg" "${CMAKE_SOURCE_DIR}/resources/css/*/*.css")
+add_custom_command(
+  OUTPUT "${TAVRI_THEME_DIR}/stamp"
+  COMMAND Python3::Interpreter "${CMAKE_CURRENT_LIST_DIR}/make_theme.py"
+          "${CMAKE_SOURCE_DIR}/resources" "${TAVRI_THEME_DIR}"
+          "--rsvg=${TAVRI_RSVG_CONVERT}" "--jobs=${theme_jobs}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${TAVRI_THEME_DIR}/stamp"
+  DEPENDS ${theme_sources} "${CMAKE_CURRENT_LIST_DIR}/make_theme.py"
+  COMMENT "Drawing the theme pictures"
+  VERBATIM)
+
 add_custom_target(tavri_data ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${TAVRI_DATA_DIR}"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/langs" "${TAVRI_DATA_DIR}/langs"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/resources" "${TAVRI_DATA_DIR}/resources"
-  DEPENDS ${font_dependencies}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${TAVRI_THEME_DIR}/resources" "${TAVRI_DATA_DIR}/resources"
+  DEPENDS ${font_dependencies} "${TAVRI_THEME_DIR}/stamp"
   COMMENT "Staging language files and resources"
   VERBATIM)

@@ -10,7 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev libxml2-dev
   libcairo2-dev libpixman-1-dev libfreetype-dev libharfbuzz-dev libpng-dev
   libcurl4-openssl-dev ca-certificates
-  fonts-noto-cjk
+  fonts-noto-cjk librsvg2-bin
   python3-fonttools
   libgtest-dev libgmock-dev libbenchmark-dev
   midicsv python3

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,6 +126,18 @@ TEST_F(ResourcesTest, FoldersHoldingNoFilePrintOneErrorEach) {
     EXPECT_EQ(css("svg"), "");
 }
 
+TEST_F(ResourcesTest, EmptyThemeFoldersPrintTheThreeErrorLinesInOrder) {
+    support::OutputCapture output;
+    load_theme("light", "playstation");
+    EXPECT_EQ(output.text(), "\n*** ERROR: could not find any PNG file to embed from " +
+                                 (m_root / "png" / "light" / "playstation").string() + ". ***\n" +
+                                 "\n*** ERROR: could not find any CSS file to embed from " +
+                                 (m_root / "css" / "light").string() + ". ***\n" +
+                                 "\n*** ERROR: could not find any SVG file to embed from " +
+                                 (m_root / "svg" / "light").string() + ". ***\n");
+    EXPECT_TRUE(png_table("playstation").empty());
+}
+
 TEST_F(ResourcesTest, UnknownPlatformNeverBecomesAFolderName) {
     make_theme("light", "mobile");
     write_file(m_root / "png" / "light" / "outside.png", "outside");
@@ -147,6 +162,69 @@ TEST_F(ResourcesTest, PresentFontIsQuiet) {
     support::OutputCapture output;
     EXPECT_EQ(png_settings().font_path, m_root / "fonts" / "NotoSansCJKjp-Bold.otf");
     EXPECT_EQ(output.text(), "");
+}
+
+// The theme assets the program ships: the style sheets and templates of resources/ with the
+// pictures and data URIs that the build draws from them (cmake/make_theme.py). The names,
+// sizes, ids and colours themselves are checked by tests/theme/check_theme_assets.py.
+class ShippedThemeTest : public testing::Test {
+protected:
+    void SetUp() override { set_resource_root({}); }
+    void TearDown() override { set_resource_root({}); }
+};
+
+bool is_png(const Bytes* bytes) {
+    static constexpr std::array<std::uint8_t, 8> SIGNATURE{0x89, 'P',  'N',  'G',
+                                                           '\r', '\n', 0x1a, '\n'};
+    return bytes != nullptr && bytes->size() > SIGNATURE.size() &&
+           std::equal(SIGNATURE.begin(), SIGNATURE.end(), bytes->begin());
+}
+
+TEST_F(ShippedThemeTest, EveryThemeAndPlatformLoadsFromBesideTheBuiltProgram) {
+    for (const std::string_view theme : THEMES) {
+        for (const std::string_view platform : PLATFORMS) {
+            SCOPED_TRACE(std::string(theme) + "/" + std::string(platform));
+            set_resource_root({});
+            support::OutputCapture output;
+            load_theme(theme, platform);
+            EXPECT_EQ(output.text(), "");
+            for (const std::string_view sheet :
+                 {"html_base", "html_mobile", "html_gamepad", "svg", "svg2png"}) {
+                EXPECT_NE(css(sheet), "") << sheet;
+            }
+            // The HTML sheets carry their drawings, no placeholder is left.
+            EXPECT_NE(css("html_mobile").find("data:image/svg+xml,"), std::string_view::npos);
+            EXPECT_EQ(css("html_gamepad").find("\"svg:"), std::string_view::npos);
+            EXPECT_NE(svg("mobile").find("<symbol id=\"instr\""), std::string_view::npos);
+            EXPECT_NE(svg("switch").find("<symbol id=\"swZL\""), std::string_view::npos);
+            EXPECT_TRUE(is_png(png(platform, png_settings().typical_note(platform))));
+            for (const std::string_view picture :
+                 {"broken-symbol", "silent-symbol", "empty-harp", "empty-drum",
+                  "unhighlighted-harp", "unhighlighted-drum"}) {
+                EXPECT_TRUE(is_png(png(platform, picture))) << picture;
+            }
+        }
+        set_resource_root({});
+        load_theme(theme, "mobile");
+        EXPECT_TRUE(is_png(png("mobile", "circle-highlighted-7")));
+        load_theme(theme, "switch");
+        // The Switch drum layout names the buttons U and D (Part 5.8).
+        EXPECT_TRUE(is_png(png("switch", "U")));
+        EXPECT_TRUE(is_png(png("switch", "D")));
+    }
+}
+
+TEST_F(ShippedThemeTest, SourceTreeHoldsTheSheetsAndTemplatesButNoPictures) {
+    const fs::path source = fs::path(TAVRI_SOURCE_DIR) / "resources";
+    set_resource_root(source);
+    support::OutputCapture output;
+    load_theme("dark", "switch");
+    // The pictures are drawn by the build into the staged folder only.
+    EXPECT_EQ(output.text(), "\n*** ERROR: could not find any PNG file to embed from " +
+                                 (source / "png" / "dark" / "switch").string() + ". ***\n");
+    EXPECT_NE(css("html_mobile").find("url(\"svg:mobile#note.r1\")"), std::string_view::npos);
+    EXPECT_NE(svg("switch").find("<symbol id=\"swbroken\""), std::string_view::npos);
+    EXPECT_EQ(png_settings().song_bkg, (Colour{54, 57, 63, std::nullopt}));
 }
 
 TEST(PngSettingsTest, TypicalNotePerPlatform) {
