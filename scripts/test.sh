@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first a normal build,
-# then a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# then a build with AddressSanitizer and UndefinedBehaviorSanitizer. Both treat compiler
+# warnings as errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 "$root/scripts/install-deps.sh"
 
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" "$root/build" -DTAVRI_WERROR=ON
 ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 
-"$root/scripts/build.sh" "$root/build-asan" -DTAVRI_SANITIZE=ON -DTAVRI_BENCH=OFF
+"$root/scripts/build.sh" "$root/build-asan" -DTAVRI_SANITIZE=ON -DTAVRI_BENCH=OFF -DTAVRI_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$jobs"

@@ -102,7 +102,7 @@ std::string Value::debug_form() const {
         return fmt::format("{}.{}", model::kind_name(as_enum().kind), as_enum().name());
     }
     if (is_list()) {
-        return "[" + join_items(as_list(), &Value::debug_form) + "]";
+        return fmt::format("[{}]", join_items(as_list(), &Value::debug_form));
     }
     return text_form();
 }

@@ -187,7 +187,8 @@ std::optional<std::string> check_locale(std::string_view locale) {
         trimmed.substr(territory_start, territory_end - territory_start);
     std::string code = support::unicode::to_lower(trimmed.substr(0, language_end));
     if (!territory.empty()) {
-        code += "_" + support::unicode::to_upper(territory);
+        code += '_';
+        code += support::unicode::to_upper(territory);
     }
     if (is_supported(code)) {
         return code;

@@ -29,8 +29,10 @@ constexpr std::string_view CONVERTED_FROM_MIDI =
     "***WARNING: your JSON file has been converted from a Midi file. This format is not supported. "
     "Please provide the original .mid file";
 constexpr std::string_view INVALID_FORMAT = "JSON file contains an invalid music sheet format.";
-constexpr std::string_view TOO_LARGE = "JSON file is too large to be read as a music sheet.";
-constexpr std::string_view TOO_DEEP = "JSON file is nested too deeply to be read as a music sheet.";
+constexpr std::string_view TOO_LARGE_MESSAGE =
+    "JSON file is too large to be read as a music sheet.";
+constexpr std::string_view TOO_DEEP_MESSAGE =
+    "JSON file is nested too deeply to be read as a music sheet.";
 
 // Milliseconds before the first column of a column recording.
 constexpr double COLUMNS_START_TIME = 100;
@@ -334,9 +336,9 @@ std::vector<std::string> JsonSongParser::parse_layers(std::string_view text) con
     if (!loaded) {
         switch (loaded.error()) {
             case LoadFailure::TOO_LARGE:
-                throw SongParserError(std::string(TOO_LARGE));
+                throw SongParserError(std::string(TOO_LARGE_MESSAGE));
             case LoadFailure::TOO_DEEP:
-                throw SongParserError(std::string(TOO_DEEP));
+                throw SongParserError(std::string(TOO_DEEP_MESSAGE));
             default:
                 return {std::string(text)};
         }
