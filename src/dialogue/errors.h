@@ -59,7 +59,6 @@ public:
     [[nodiscard]] const std::vector<std::shared_ptr<Query>>& get_queries() const {
         return m_queries;
     }
-    [[nodiscard]] const Value& get_explanations() const { return m_explanations; }
     // The class name, the queries' debug forms joined by ", " and the explanations.
     [[nodiscard]] std::string debug_form() const;
 

@@ -166,7 +166,6 @@ protected:
     // The answers of the attached reply as a list (a single answer is a list of one).
     [[nodiscard]] Value::List reply_answers() const;
     void set_expect_reply(bool expect) { m_expect_reply = expect; }
-    void set_limits(std::optional<Value::List> limits) { m_limits = std::move(limits); }
     [[nodiscard]] const std::optional<Value::List>& stored_limits() const { return m_limits; }
 
 private:

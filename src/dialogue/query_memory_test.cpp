@@ -127,7 +127,22 @@ TEST_F(QueryMemoryTest, FiltersAndSorts) {
     EXPECT_EQ(m_memory.recall_last_sent(), wrong);
     EXPECT_EQ(m_memory.recall_first({F::TO_ME}), answered);
     EXPECT_EQ(m_memory.recall_last({F::VALID_REPLY, F::UNSENT}), nullptr);
-    EXPECT_EQ(m_memory.recall_by_invalid_reply(), std::vector<QueryPtr>{wrong});
+    const struct {
+        const char* label;
+        std::vector<QueryPtr> (QueryMemory::*recall)(const RecallOptions&) const;
+        std::vector<QueryPtr> expected;
+    } shortcuts[] = {
+        {"information", &QueryMemory::recall_information, {from_player}},
+        {"unsent", &QueryMemory::recall_unsent, {from_player}},
+        {"replied", &QueryMemory::recall_replied, {answered, wrong}},
+        {"unreplied", &QueryMemory::recall_unreplied, {waiting, from_player}},
+        {"invalid reply", &QueryMemory::recall_by_invalid_reply, {wrong}},
+        {"unsatisfied", &QueryMemory::recall_unsatisfied, {wrong, waiting, from_player}},
+    };
+    for (const auto& c : shortcuts) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ((m_memory.*c.recall)({}), c.expected);
+    }
     EXPECT_EQ(m_memory.recall_by_recipient(m_maker), std::vector<QueryPtr>{from_player});
     EXPECT_EQ(m_memory.recall_by_sender(m_maker, "wrong"), std::vector<QueryPtr>{wrong});
     EXPECT_TRUE(m_memory.has_query("waiting", {F::UNREPLIED}));

@@ -16,7 +16,6 @@ public:
     // reply and outlives it in every use the dialogue makes.
     Reply(Query* query, Value answer);
 
-    [[nodiscard]] Query& get_query() const { return *m_query; }
     // The sanitised answer.
     [[nodiscard]] const Value& get_answer() const { return m_answer; }
     // A stored true at once; otherwise judged again by the query and stored.

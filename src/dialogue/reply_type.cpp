@@ -44,15 +44,6 @@ std::vector<ReplyType> select(Keep keep) {
 
 }  // namespace
 
-const std::vector<ReplyType>& all_reply_types() {
-    static const std::vector<ReplyType> types = select([](const ReplyTypeInfo&) { return true; });
-    return types;
-}
-
-int get_number(ReplyType type) {
-    return static_cast<int>(type);
-}
-
 std::string_view reply_type_name(ReplyType type) {
     return info(type).name;
 }

@@ -26,9 +26,6 @@ enum class ReplyType {
 // How answers of a reply type are judged.
 enum class ReplyCategory { TEXT, NUMBER, ENUMERATION, NONE };
 
-// Every member, in member order.
-[[nodiscard]] const std::vector<ReplyType>& all_reply_types();
-[[nodiscard]] int get_number(ReplyType type);
 // The member name: "TEXT", "RENDERMODES"...
 [[nodiscard]] std::string_view reply_type_name(ReplyType type);
 [[nodiscard]] ReplyCategory get_category(ReplyType type);

@@ -29,8 +29,6 @@ public:
     [[nodiscard]] bool get_is_decorative() const override { return true; }
     void accept(LineElementVisitor& visitor) const override { visitor.visit_ruler(*this); }
 
-    // The codes this kind accepts: "--" (dashed) and "__" (solid) for rules.
-    [[nodiscard]] std::span<const std::string_view> get_codes() const { return m_codes; }
     // Throws std::out_of_range "Invalid ruler code:'=='. Valid codes are: --,__" for a code
     // this kind does not accept; the code is then unchanged.
     const std::string& set_code(std::string_view code);

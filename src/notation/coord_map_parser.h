@@ -19,12 +19,9 @@ public:
     // Rebuilds both maps for the new shape.
     void set_shape(std::optional<Shape> shape) override;
 
-    // Name → key and key → name, both holding the pause.
+    // Name → key, holding the pause (the reverse map, inv_coord_map, holds it too).
     [[nodiscard]] const std::map<std::string, Coord, std::less<>>& get_coord_map() const {
         return m_coord_map;
-    }
-    [[nodiscard]] const std::map<Coord, std::string>& get_inv_coord_map() const {
-        return m_inv_coord_map;
     }
 
     // The name in inv_coord_map; "X" where the map has none.

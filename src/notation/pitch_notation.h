@@ -22,12 +22,7 @@ using MajorNotes = std::array<std::string_view, NoteParser::BASE_OF_MAJOR_SCALE>
 class PitchNotation : public NoteParser {
 public:
     void set_shape(std::optional<Shape> shape) override;
-    // Grid key → name, the pause included.
-    [[nodiscard]] const std::map<Coord, std::string>& get_inv_coord_map() const {
-        return m_inv_coord_map;
-    }
-    [[nodiscard]] const MajorNotes& get_major_notes() const { return m_major_notes; }
-    // The name in inv_coord_map; "X" where the map has none.
+    // The name in inv_coord_map (grid key → name, the pause included); "X" where the map has none.
     [[nodiscard]] std::string get_note_from_coord(Coord coord) const override;
 
 protected:

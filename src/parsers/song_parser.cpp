@@ -215,14 +215,8 @@ void SongParser::report_note_error(const notation::NoteError& error) {
     }
 }
 
-ParsedChords SongParser::parse_chords(const std::vector<std::string>& chords,
+ParsedChords SongParser::parse_chords(std::span<const std::string_view> chords,
                                       std::string_view song_key, int note_shift) {
-    const std::vector<std::string_view> views(chords.begin(), chords.end());
-    return parse_chord_views(views, song_key, note_shift);
-}
-
-ParsedChords SongParser::parse_chord_views(std::span<const std::string_view> chords,
-                                           std::string_view song_key, int note_shift) {
     const int first_frame = chords.size() >= 2 ? 1 : 0;
     if (!m_note_parser) {
         set_note_parser();
@@ -296,7 +290,7 @@ model::Line SongParser::parse_line(std::string_view line, std::string_view song_
         chords.clear();
         song_text::for_each_piece(icon, m_text.quaver_delimiter,
                                   [&](std::string_view chord) { chords.push_back(chord); });
-        auto parsed = parse_chord_views(chords, song_key, note_shift);
+        auto parsed = parse_chords(chords, song_key, note_shift);
         auto instrument = model::get_instrument(m_instrument_type);
         instrument->set_repeat(parsed.repeat);
         instrument->set_is_silent(parsed.is_silent);

@@ -54,13 +54,9 @@ public:
         return m_text.quaver_delimiter;
     }
     [[nodiscard]] const std::string& get_lyric_delimiter() const { return m_text.lyric_delimiter; }
-    [[nodiscard]] const std::string& get_metadata_delimiter() const {
-        return m_text.metadata_delimiter;
-    }
     [[nodiscard]] const std::string& get_repeat_indicator() const {
         return m_text.repeat_indicator;
     }
-    [[nodiscard]] const std::string& get_layer_delimiter() const { return m_text.layer_delimiter; }
     // How this parser cuts song text into pieces.
     [[nodiscard]] const SongSplitter& get_splitter() const { return m_text; }
     // Music theory on this parser's delimiters, notation and instrument, with the program's
@@ -115,7 +111,7 @@ public:
 
     // The grid of one icon, frame by frame, with its flags and the last chord's repeat count.
     // Builds the note parser first when none is stored (throwing without a notation).
-    [[nodiscard]] ParsedChords parse_chords(const std::vector<std::string>& chords,
+    [[nodiscard]] ParsedChords parse_chords(std::span<const std::string_view> chords,
                                             std::string_view song_key = "C", int note_shift = 0);
     // The elements of one line; empty for blank and metadata lines.
     [[nodiscard]] model::Line parse_line(std::string_view line, std::string_view song_key = "C",
@@ -139,8 +135,6 @@ public:
 
 private:
     [[nodiscard]] notation::NoteParserArgs parser_args() const;
-    [[nodiscard]] ParsedChords parse_chord_views(std::span<const std::string_view> chords,
-                                                 std::string_view song_key, int note_shift);
     void report_note_error(const notation::NoteError& error);
     void print_warning(std::string_view text) const;
 

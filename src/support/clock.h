@@ -22,7 +22,6 @@ public:
     explicit FakeClock(double start = 0.0, double step = 0.0) : m_now(start), m_step(step) {}
     [[nodiscard]] double now() const override;
     void set(double seconds) { m_now = seconds; }
-    void advance(double seconds) { m_now += seconds; }
 
 private:
     mutable double m_now;

@@ -42,7 +42,6 @@ struct Node {
 
     // Checked accessors: throw std::bad_variant_access when the node holds another kind.
     [[nodiscard]] bool as_bool() const { return std::get<bool>(value); }
-    [[nodiscard]] std::int64_t as_int() const { return std::get<std::int64_t>(value); }
     [[nodiscard]] double as_real() const { return std::get<double>(value); }
     [[nodiscard]] const std::string& as_text() const { return std::get<std::string>(value); }
     [[nodiscard]] const List& as_list() const { return std::get<List>(value); }

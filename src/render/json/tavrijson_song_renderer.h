@@ -60,8 +60,6 @@ public:
     [[nodiscard]] std::optional<std::string> generate_url(const RenderBuffer& json_buffer,
                                                           std::string_view api_key) const;
 
-    [[nodiscard]] double get_bpm() const { return m_bpm; }
-
     // Tests: another HTTP client, a shorter time-out.
     void set_http_client(std::shared_ptr<support::http::Client> client) {
         m_http_client = std::move(client);

@@ -20,7 +20,6 @@ struct TimedNote {
 MidiInstrumentRenderer::MidiInstrumentRenderer(std::optional<std::string> locale, double note_ticks,
                                                std::string music_key)
     : InstrumentRenderer(std::move(locale)),
-      m_note_ticks(note_ticks),
       m_note_on(0.1 * note_ticks),
       m_note_off(note_ticks),
       m_quaver_on(0.1 * note_ticks),

@@ -44,12 +44,9 @@ public:
     [[nodiscard]] MidiEvents render_ruler(const model::Ruler&) const { return {}; }
     [[nodiscard]] MidiEvents render_layer(const model::Layer&) const { return {}; }
 
-    [[nodiscard]] double get_note_ticks() const { return m_note_ticks; }
-
 private:
     [[nodiscard]] MidiEvents render_marker(int pitch, int velocity) const;
 
-    double m_note_ticks;
     double m_note_on;
     double m_note_off;
     double m_quaver_on;

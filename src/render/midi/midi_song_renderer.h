@@ -44,8 +44,6 @@ public:
     // tempo and the key of C.
     [[nodiscard]] std::optional<RenderBuffers> write_buffers(const model::Song& song);
 
-    [[nodiscard]] double get_bpm() const { return m_bpm; }
-
 private:
     [[nodiscard]] support::midi::Track make_track() const;
 
