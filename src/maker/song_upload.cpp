@@ -22,7 +22,10 @@ namespace {
 SongUpload::SongUpload(UploadSetting setting, JsonUrlGenerator generator)
     : m_setting(std::move(setting)),
       m_generator(generator ? std::move(generator)
-                            : JsonUrlGenerator(&render::json::generate_url)) {}
+                            : JsonUrlGenerator([](std::string_view json, std::string_view key,
+                                                  std::string_view locale) {
+                                  return render::json::generate_url(json, key, locale);
+                              })) {}
 
 std::optional<std::string> SongUpload::upload(const SongBundle& bundle,
                                               std::string_view locale) const {

@@ -19,13 +19,14 @@ constexpr std::array<std::string_view, 4> META_LABEL_KEYS{
 
 }  // namespace
 
-Song::Song(std::optional<std::string> locale, std::optional<std::string> music_key)
+Song::Song(std::optional<std::string> locale, std::optional<std::string> music_key,
+           const support::MessageSink& messages)
     : m_locale(std::move(locale)) {
     if (music_key) {
         m_music_key = std::move(*music_key);
     } else {
         m_music_key = std::string(DEFAULT_MUSIC_KEY);
-        support::print("\n***ERROR: Invalid song key passed to Song(): using C instead\n");
+        messages("\n***ERROR: Invalid song key passed to Song(): using C instead\n");
     }
     for (std::size_t i = 0; i < META_KEYS.size(); ++i) {
         m_meta.emplace_back(

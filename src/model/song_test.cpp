@@ -51,6 +51,11 @@ TEST(SongTest, AbsentKeyFallsBackToC) {
     EXPECT_EQ(song.get_music_key(), "C");
     EXPECT_EQ(capture.text(), "\n***ERROR: Invalid song key passed to Song(): using C instead\n");
     EXPECT_EQ(Song("en_US", "").get_music_key(), "");
+
+    std::string received;
+    const Song given_sink("en_US", std::nullopt, [&](std::string_view text) { received += text; });
+    EXPECT_EQ(received, "\n***ERROR: Invalid song key passed to Song(): using C instead\n");
+    EXPECT_EQ(capture.text(), "\n***ERROR: Invalid song key passed to Song(): using C instead\n");
 }
 
 TEST(SongTest, CountsAndLookups) {

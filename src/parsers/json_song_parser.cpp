@@ -97,7 +97,8 @@ enum class LoadFailure { TOO_LARGE, TOO_DEEP, NOT_JSON, NOT_A_SONG, ENCRYPTED };
     return out;
 }
 
-[[nodiscard]] std::expected<JsonValue, LoadFailure> load(std::string_view text) {
+[[nodiscard]] std::expected<JsonValue, LoadFailure> load(std::string_view text,
+                                                         const support::MessageSink& messages) {
     if (text.size() > JsonSongParser::MAX_TEXT_SIZE) {
         return std::unexpected(LoadFailure::TOO_LARGE);
     }
@@ -124,7 +125,7 @@ enum class LoadFailure { TOO_LARGE, TOO_DEEP, NOT_JSON, NOT_A_SONG, ENCRYPTED };
     }
     if (const auto found = value.find("isEncrypted");
         found != value.end() && found->is_boolean() && found->get<bool>()) {
-        support::print(ENCRYPTED_WARNING);
+        messages(ENCRYPTED_WARNING);
         return std::unexpected(LoadFailure::ENCRYPTED);
     }
     return value;
@@ -256,8 +257,9 @@ std::optional<int> JsonSongParser::binmap_layer(std::string_view tag) {
     return std::nullopt;
 }
 
-JsonSongParser::JsonSongParser()
-    : m_pause(DELIMITERS.pause),
+JsonSongParser::JsonSongParser(support::MessageSink messages)
+    : m_messages(std::move(messages)),
+      m_pause(DELIMITERS.pause),
       m_repeat_indicator(DELIMITERS.repeat),
       m_icon_delimiter(DELIMITERS.icon),
       m_layer_delimiter(DELIMITERS.layer),
@@ -282,16 +284,18 @@ std::vector<std::string> JsonSongParser::sanitize_lines(const std::vector<std::s
     return {std::move(joined)};
 }
 
-bool JsonSongParser::detect_json(const std::vector<std::string>& lines) {
+bool JsonSongParser::detect_json(const std::vector<std::string>& lines,
+                                 const support::MessageSink& messages) {
     const auto joined = sanitize_lines(lines, JoinLines::YES);
     if (joined.empty() || (joined.front().front() != '[' && joined.front().front() != '{')) {
         return false;
     }
-    return load_dict(joined.front()).has_value();
+    return load_dict(joined.front(), messages).has_value();
 }
 
-std::optional<JsonValue> JsonSongParser::load_dict(std::string_view text) {
-    auto loaded = load(text);
+std::optional<JsonValue> JsonSongParser::load_dict(std::string_view text,
+                                                   const support::MessageSink& messages) {
+    auto loaded = load(text, messages);
     if (!loaded) {
         return std::nullopt;
     }
@@ -303,7 +307,7 @@ ParsedMetadata JsonSongParser::parse_metadata(const std::vector<std::string>& li
     if (joined.empty()) {
         return {};
     }
-    const auto song = load_dict(joined.front());
+    const auto song = load_dict(joined.front(), m_messages);
     if (!song) {
         return {};
     }
@@ -332,7 +336,7 @@ ParsedMetadata JsonSongParser::parse_metadata(const std::vector<std::string>& li
 }
 
 std::vector<std::string> JsonSongParser::parse_layers(std::string_view text) const {
-    const auto loaded = load(text);
+    const auto loaded = load(text, m_messages);
     if (!loaded) {
         switch (loaded.error()) {
             case LoadFailure::TOO_LARGE:

@@ -11,6 +11,7 @@
 #include "parsers/song_importers.h"
 #include "parsers/song_parser_error.h"
 #include "support/json_text.h"
+#include "support/output.h"
 
 // Reads JSON song recordings back into song text: one layer mark line and one line of icons
 // per layer, keys written as numbered JSON keys ("01Key05"), rests derived from the note times.
@@ -54,16 +55,19 @@ public:
     // The bit-string layer tags some recordings use, with their layer numbers.
     [[nodiscard]] static std::optional<int> binmap_layer(std::string_view tag);
 
-    JsonSongParser();
+    // The warning about an encrypted recording goes to `messages`.
+    explicit JsonSongParser(support::MessageSink messages = support::print);
 
     // Whether the lines are a JSON song recording: after sanitize_lines they begin with "[" or
     // "{" and load_dict finds a song object in them.
-    [[nodiscard]] static bool detect_json(const std::vector<std::string>& lines);
+    [[nodiscard]] static bool detect_json(const std::vector<std::string>& lines,
+                                          const support::MessageSink& messages = support::print);
     // The song object of a recording (the first element of a top-level array, or the object
     // itself); absent for text that is not JSON (even after turning "\{" into "{"), an empty
     // array, a first element that is not an object, and texts too large or too deeply nested.
-    // An encrypted recording prints a warning and is absent too.
-    [[nodiscard]] static std::optional<JsonValue> load_dict(std::string_view text);
+    // An encrypted recording is absent too, with a warning to `messages`.
+    [[nodiscard]] static std::optional<JsonValue> load_dict(
+        std::string_view text, const support::MessageSink& messages = support::print);
 
     // The title ("name", which alone marks the metadata changed), artist ("author"),
     // transcript ("arrangedBy", "transcribedBy") and key ("pitchLevel", else "pitch") of the
@@ -100,6 +104,7 @@ public:
     [[nodiscard]] std::string join_icons(const std::vector<std::string>& icons) const;
 
 private:
+    support::MessageSink m_messages;
     std::string m_pause;
     std::string m_repeat_indicator;
     std::string m_icon_delimiter;

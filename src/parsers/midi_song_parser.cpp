@@ -80,9 +80,10 @@ constexpr std::array<std::string_view, 15> MINOR_KEYS{"Abm", "Ebm", "Bbm", "Fm",
 }  // namespace
 
 MidiSongParser::MidiSongParser(std::string locale, Warnings warnings,
-                               model::InstrumentType instrument_type)
+                               model::InstrumentType instrument_type, support::MessageSink messages)
     : m_locale(std::move(locale)),
       m_silent_warnings(warnings == Warnings::SILENT),
+      m_messages(std::move(messages)),
       m_note_parser(
           notation::NoteParserArgs{.locale = m_locale, .shape = model::get_shape(instrument_type)}),
       m_root_pitch(model::constants::midi_pitch(m_note_parser.get_inverse_chromatic_scale().at(0))
@@ -116,8 +117,8 @@ std::optional<MidiFile> MidiSongParser::create_midi_file(
         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (!file) {
         if (!m_silent_warnings) {
-            support::print(fmt::format(
-                "\n***ERROR: the file was not recognised as a MIDI file: {}\n", file.error()));
+            m_messages(fmt::format("\n***ERROR: the file was not recognised as a MIDI file: {}\n",
+                                   file.error()));
         }
         return std::nullopt;
     }

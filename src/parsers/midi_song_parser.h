@@ -11,6 +11,7 @@
 #include "parsers/music_theory.h"
 #include "parsers/song_parser_error.h"
 #include "support/midi_file.h"
+#include "support/output.h"
 
 // Reads a Standard MIDI File into song text in English notes: metadata lines, then per track
 // an information line ("## Track name: Piano") and a line of icons. The note timing decides
@@ -31,10 +32,11 @@ public:
     // memory with rests.
     static constexpr long long MAX_PAUSES_PER_GAP = 1000;
 
-    // With Warnings::SHOWN an unreadable file is reported on the console. The English note
+    // With Warnings::SHOWN an unreadable file is reported to `messages`. The English note
     // names are made for the grid of `instrument_type`.
     explicit MidiSongParser(std::string locale = "en_US", Warnings warnings = Warnings::SILENT,
-                            model::InstrumentType instrument_type = model::InstrumentType::HARP);
+                            model::InstrumentType instrument_type = model::InstrumentType::HARP,
+                            support::MessageSink messages = support::print);
 
     // Bytes that begin with "MThd" are a MIDI file; so is such text, unless `detection` is
     // STRICT. Only the first line is looked at.
@@ -93,6 +95,7 @@ public:
 private:
     std::string m_locale;
     bool m_silent_warnings;
+    support::MessageSink m_messages;
     notation::English m_note_parser;
     int m_root_pitch;
     std::string m_layer_delimiter;

@@ -16,13 +16,13 @@ using model::InputMode;
 ImportedSong import_midi(const std::vector<std::string>& lines, const ImportContext& context) {
     const MidiSongParser reader(context.locale,
                                 context.silent_warnings ? Warnings::SILENT : Warnings::SHOWN,
-                                context.instrument_type);
+                                context.instrument_type, context.messages);
     return {reader.parse_midi(lines), std::nullopt};
 }
 
 // A JSON recording carries its metadata in its own fields.
-ImportedSong import_json(const std::vector<std::string>& lines, const ImportContext& /*context*/) {
-    const JsonSongParser reader;
+ImportedSong import_json(const std::vector<std::string>& lines, const ImportContext& context) {
+    const JsonSongParser reader(context.messages);
     const std::vector<std::string> joined = JsonSongParser::sanitize_lines(lines, JoinLines::YES);
     if (joined.empty()) {
         return {{}, ParsedMetadata{}};
@@ -65,10 +65,10 @@ const SongImporter* find_song_importer(InputMode mode) {
     return nullptr;
 }
 
-ForeignSongReaders default_song_readers() {
+ForeignSongReaders default_song_readers(const support::MessageSink& messages) {
     ForeignSongReaders readers;
-    readers.is_json = [](const std::vector<std::string>& lines) {
-        return JsonSongParser::detect_json(lines);
+    readers.is_json = [messages](const std::vector<std::string>& lines) {
+        return JsonSongParser::detect_json(lines, messages);
     };
     readers.midi_key_signature = [](std::string_view bytes) -> std::optional<std::string> {
         auto keys = MidiSongParser().find_key({std::string(bytes)});

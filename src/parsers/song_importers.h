@@ -8,6 +8,7 @@
 
 #include "model/modes.h"
 #include "parsers/music_theory.h"
+#include "support/output.h"
 
 // Readers that turn a song given in a foreign form (an HTML sheet, a MIDI file, a JSON
 // recording) into song text lines before note parsing. One entry per notation in one table.
@@ -26,6 +27,7 @@ struct ImportContext {
     std::string locale;
     model::InstrumentType instrument_type = model::InstrumentType::HARP;
     bool silent_warnings = true;
+    support::MessageSink messages = support::print;
 };
 
 struct ImportedSong {
@@ -43,7 +45,8 @@ using SongImporter =
 [[nodiscard]] const SongImporter* find_song_importer(model::InputMode mode);
 
 // The readers of the program's importers (JSON recordings and MIDI files) that notation
-// detection consults.
-[[nodiscard]] ForeignSongReaders default_song_readers();
+// detection consults; what they report goes to `messages`.
+[[nodiscard]] ForeignSongReaders default_song_readers(
+    const support::MessageSink& messages = support::print);
 
 }  // namespace tavri::parsers

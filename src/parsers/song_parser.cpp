@@ -77,14 +77,16 @@ namespace {
 
 }  // namespace
 
-SongParser::SongParser(std::optional<std::string> locale, Warnings warnings)
-    : m_silent_warnings(warnings == Warnings::SILENT),
+SongParser::SongParser(std::optional<std::string> locale, Warnings warnings,
+                       support::MessageSink messages)
+    : m_messages(std::move(messages)),
+      m_silent_warnings(warnings == Warnings::SILENT),
       m_default_key(model::constants::DEFAULT_KEY) {
     if (locale) {
         m_locale = std::move(*locale);
     } else {
         m_locale = lang::guess_locale();
-        support::print(fmt::format(
+        m_messages(fmt::format(
             "\n***ERROR: the song parser was given no locale. Reverting to: {}\n", m_locale));
     }
 }
@@ -155,6 +157,10 @@ std::optional<std::vector<std::string>> SongParser::find_key(const std::vector<s
     return music_theory().find_key(lines, form);
 }
 
+MusicTheory SongParser::music_theory() const {
+    return music_theory(default_song_readers(m_messages));
+}
+
 MusicTheory SongParser::music_theory(ForeignSongReaders readers) const {
     return MusicTheory(m_text, parser_args(), m_note_parser, std::move(readers));
 }
@@ -195,7 +201,7 @@ std::vector<std::string> SongParser::split_chord(std::string_view chord,
 }
 
 void SongParser::print_warning(std::string_view text) const {
-    support::print(text);
+    m_messages(text);
 }
 
 void SongParser::report_note_error(const notation::NoteError& error) {
@@ -336,7 +342,8 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
             throw SongParserError(fmt::format("Cannot parse the song: no reader for input_mode {}",
                                               model::member_name(*m_input_mode)));
         }
-        auto imported = (*importer)(lines, {m_locale, m_instrument_type, m_silent_warnings});
+        auto imported =
+            (*importer)(lines, {m_locale, m_instrument_type, m_silent_warnings, m_messages});
         text_lines = std::move(imported.lines);
         imported_metadata = std::move(imported.metadata);
     } else {
@@ -344,7 +351,7 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
     }
 
     const int note_shift = notation::NoteParser::BASE_OF_MAJOR_SCALE * octave_shift;
-    model::Song song(m_locale, english_note_name(song_key));
+    model::Song song(m_locale, english_note_name(song_key), m_messages);
     const ParsedMetadata metadata =
         imported_metadata ? *imported_metadata : parse_metadata(text_lines, song);
     if (metadata.changed) {

@@ -16,6 +16,7 @@
 #include "parsers/song_importers.h"
 #include "parsers/song_parser_error.h"
 #include "parsers/song_splitter.h"
+#include "support/output.h"
 
 // Reads song text into a Song. A song is lines of icons separated by spaces; an icon is chords
 // joined by the quaver delimiter ("A1-B1"); a chord is notes written together ("A1C3", or
@@ -38,8 +39,10 @@ class SongParser {
 public:
     // `locale` is the language of warnings and of the song's labels; when absent the system's
     // guessed locale is used and an error line says so. With Warnings::SHOWN note errors and
-    // notation notices are printed.
-    explicit SongParser(std::optional<std::string> locale, Warnings warnings = Warnings::SILENT);
+    // notation notices are given too. Every such line goes to `messages`, and so do the lines
+    // of the readers of foreign song forms this parser uses.
+    explicit SongParser(std::optional<std::string> locale, Warnings warnings = Warnings::SILENT,
+                        support::MessageSink messages = support::print);
 
     [[nodiscard]] const std::string& get_locale() const { return m_locale; }
     [[nodiscard]] std::optional<model::InputMode> get_input_mode() const { return m_input_mode; }
@@ -61,8 +64,8 @@ public:
     [[nodiscard]] const SongSplitter& get_splitter() const { return m_text; }
     // Music theory on this parser's delimiters, notation and instrument, with the program's
     // readers of foreign song forms.
-    [[nodiscard]] MusicTheory music_theory(
-        ForeignSongReaders readers = default_song_readers()) const;
+    [[nodiscard]] MusicTheory music_theory() const;
+    [[nodiscard]] MusicTheory music_theory(ForeignSongReaders readers) const;
     // "C" written in the current notation; "C" when it has no such name or none is set.
     [[nodiscard]] std::string get_default_key() const;
 
@@ -138,6 +141,7 @@ private:
     void report_note_error(const notation::NoteError& error);
     void print_warning(std::string_view text) const;
 
+    support::MessageSink m_messages;
     std::string m_locale;
     model::InstrumentType m_instrument_type = model::InstrumentType::HARP;
     bool m_silent_warnings;

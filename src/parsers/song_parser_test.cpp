@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "lang/lang.h"
 #include "model/instruments.h"
 #include "model/sheet_layout.h"
@@ -241,6 +243,50 @@ TEST(SongParserTest, SilentParserPrintsNothing) {
     support::OutputCapture capture;
     (void)parser.parse_line("Z9 Q7");
     EXPECT_EQ(capture.text(), "");
+}
+
+// Every warning of the parser and of the readers it uses reaches the sink it was given, and
+// none is printed past it.
+TEST(SongParserTest, WarningsGoToTheSinkGiven) {
+    const struct {
+        const char* label;
+        std::function<void(const support::MessageSink&)> run;
+        std::string expected_start;
+    } cases[] = {
+        {"no locale",
+         [](const support::MessageSink& sink) {
+             const SongParser parser(std::nullopt, Warnings::SILENT, sink);
+         },
+         "\n***ERROR: the song parser was given no locale."},
+        {"note error",
+         [](const support::MessageSink& sink) {
+             SongParser parser("en_US", Warnings::SHOWN, sink);
+             parser.set_input_mode(InputMode::ENGLISH);
+             (void)parser.parse_line("?");
+         },
+         "Note ? was not formatted correctly.\n"},
+        {"MIDI file",
+         [](const support::MessageSink& sink) {
+             SongParser parser("en_US", Warnings::SHOWN, sink);
+             parser.set_input_mode(InputMode::MIDI);
+             (void)parser.parse_song(std::vector<std::string>{"MThd broken"}, "C");
+         },
+         "\n***ERROR: the file was not recognised as a MIDI file"},
+        {"JSON recording",
+         [](const support::MessageSink& sink) {
+             const SongParser parser("en_US", Warnings::SILENT, sink);
+             (void)parser.get_possible_modes({R"([{"name": "x", "isEncrypted": true}])"});
+         },
+         "\n***WARNING: cannot parse an encrypted JSON recording\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string received;
+        support::OutputCapture capture;
+        c.run([&](std::string_view text) { received += text; });
+        EXPECT_TRUE(received.starts_with(c.expected_start)) << received;
+        EXPECT_EQ(capture.text(), "");
+    }
 }
 
 TEST(SongParserTest, MetadataHeader) {

@@ -8,16 +8,16 @@
 namespace tavri::render {
 namespace {
 
-std::string guess_missing_locale() {
+std::string guess_missing_locale(const support::MessageSink& messages) {
     std::string locale = lang::guess_locale();
-    support::print(
-        fmt::format("\n**ERROR: The song maker has no locale. Reverting to: {}\n", locale));
+    messages(fmt::format("\n**ERROR: The song maker has no locale. Reverting to: {}\n", locale));
     return locale;
 }
 
 }  // namespace
 
-InstrumentRenderer::InstrumentRenderer(std::optional<std::string> locale)
-    : m_locale(locale ? std::move(*locale) : guess_missing_locale()) {}
+InstrumentRenderer::InstrumentRenderer(std::optional<std::string> locale,
+                                       const support::MessageSink& messages)
+    : m_locale(locale ? std::move(*locale) : guess_missing_locale(messages)) {}
 
 }  // namespace tavri::render

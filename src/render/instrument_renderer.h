@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "support/output.h"
+
 // The base of every instrument renderer: the middle level, which draws one element of a
 // song line in one output format.
 //
@@ -19,8 +21,9 @@ namespace tavri::render {
 class InstrumentRenderer {
 public:
     // An absent locale is replaced by the guessed system locale, and an error line saying so
-    // is printed.
-    explicit InstrumentRenderer(std::optional<std::string> locale);
+    // goes to `messages`.
+    explicit InstrumentRenderer(std::optional<std::string> locale,
+                                const support::MessageSink& messages = support::print);
     virtual ~InstrumentRenderer() = default;
 
     [[nodiscard]] const std::string& get_locale() const { return m_locale; }

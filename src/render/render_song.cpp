@@ -13,21 +13,27 @@ namespace {
 
 using model::RenderMode;
 using RenderFunction = std::optional<RenderBuffers> (*)(model::Song&, RenderMode,
-                                                        const RenderSettings&);
+                                                        const RenderSettings&,
+                                                        const support::MessageSink&);
 
 std::optional<RenderBuffers> render_text(model::Song& song, RenderMode render_mode,
-                                         const RenderSettings&) {
-    return text::AsciiSongRenderer(song.get_locale()).write_buffers(song, render_mode);
+                                         const RenderSettings&,
+                                         const support::MessageSink& messages) {
+    return text::AsciiSongRenderer(song.get_locale(), messages).write_buffers(song, render_mode);
 }
 
 std::optional<RenderBuffers> render_midi(model::Song& song, RenderMode,
-                                         const RenderSettings& settings) {
-    return midi::MidiSongRenderer(song.get_locale(), get_tempo(settings)).write_buffers(song);
+                                         const RenderSettings& settings,
+                                         const support::MessageSink& messages) {
+    return midi::MidiSongRenderer(song.get_locale(), get_tempo(settings), messages)
+        .write_buffers(song);
 }
 
 std::optional<RenderBuffers> render_json(model::Song& song, RenderMode,
-                                         const RenderSettings& settings) {
-    return json::TavrijsonSongRenderer(song.get_locale(), get_tempo(settings)).write_buffers(song);
+                                         const RenderSettings& settings,
+                                         const support::MessageSink& messages) {
+    return json::TavrijsonSongRenderer(song.get_locale(), get_tempo(settings), messages)
+        .write_buffers(song);
 }
 
 struct RendererSlot {
@@ -85,12 +91,13 @@ std::vector<RenderMode> get_rendered_modes() {
 }
 
 std::optional<RenderBuffers> render_song(model::Song& song, RenderMode render_mode,
-                                         const RenderSettings& settings) {
+                                         const RenderSettings& settings,
+                                         const support::MessageSink& messages) {
     const RenderFunction render = find_renderer(render_mode);
     if (render == nullptr) {
         return std::nullopt;
     }
-    return render(song, render_mode, settings);
+    return render(song, render_mode, settings, messages);
 }
 
 double get_aspect_ratio_number(const RenderSettings& settings) {

@@ -7,6 +7,7 @@
 #include "model/modes.h"
 #include "model/song.h"
 #include "render/render_buffer.h"
+#include "support/output.h"
 
 // Rendering a song in one output format: the table that maps each RenderMode to its song
 // renderer. A format without a renderer yet has an empty slot; has_renderer() tells which
@@ -26,10 +27,10 @@ namespace tavri::render {
 // The song's buffers in the mode, one per output file, from a renderer built for this call in
 // the song's locale. Absent when the mode has no renderer, or the renderer gave no buffers.
 // Rewrites the running index of the song's elements. Rendering errors (SongRendererError)
-// reach the caller.
-[[nodiscard]] std::optional<RenderBuffers> render_song(model::Song& song,
-                                                       model::RenderMode render_mode,
-                                                       const RenderSettings& settings = {});
+// reach the caller; the renderer's warnings go to `messages`.
+[[nodiscard]] std::optional<RenderBuffers> render_song(
+    model::Song& song, model::RenderMode render_mode, const RenderSettings& settings = {},
+    const support::MessageSink& messages = support::print);
 
 // Defaults shared by the renderers that take these settings.
 // The page ratio (width / height) of the settings' AspectRatio; 16/9 when absent.

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/instruments.h"
+#include "render/json/tavrijson_song_renderer.h"
+#include "render/text/ascii_instrument_renderer.h"
+#include "render/text/ascii_song_renderer.h"
 #include "support/midi_file.h"
+#include "support/output.h"
 
 namespace tavri::render {
 namespace {
@@ -51,6 +57,48 @@ TEST(RenderSongTest, TimeModesTakeTheTempo) {
     const auto file = support::midi::read(std::get<ByteBuffer>(midi->front()).bytes);
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->tracks.at(1).events.at(0).tempo, 500000U);
+}
+
+// Every warning of a renderer reaches the sink it was given, and none is printed past it.
+TEST(RenderSongTest, WarningsGoToTheSinkGiven) {
+    const struct {
+        const char* label;
+        std::function<void(const support::MessageSink&)> run;
+        std::string expected_start;
+    } cases[] = {
+        {"MIDI key and tempo",
+         [](const support::MessageSink& sink) {
+             model::Song song("en_US", "Z");
+             RenderSettings settings;
+             settings.tempo = -1.0;
+             (void)render_song(song, RenderMode::MIDI, settings, sink);
+         },
+         "\n***ERROR: invalid key passed to MIDI renderer. Using C instead.\n"
+         "\n***ERROR: invalid tempo passed to MIDI renderer. Using 220 bpm instead.\n"},
+        {"song renderer without locale",
+         [](const support::MessageSink& sink) {
+             const text::AsciiSongRenderer renderer(std::nullopt, sink);
+         },
+         "\n**WARNING: The song maker has no locale."},
+        {"instrument renderer without locale",
+         [](const support::MessageSink& sink) {
+             const text::AsciiInstrumentRenderer renderer(std::nullopt, sink);
+         },
+         "\n**ERROR: The song maker has no locale."},
+        {"upload",
+         [](const support::MessageSink& sink) {
+             (void)json::generate_url("not a recording", "key", "en_US", sink);
+         },
+         "\n*** WARNING:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string received;
+        support::OutputCapture capture;
+        c.run([&](std::string_view text) { received += text; });
+        EXPECT_TRUE(received.starts_with(c.expected_start)) << received;
+        EXPECT_EQ(capture.text(), "");
+    }
 }
 
 TEST(RenderSongTest, SettingDefaults) {

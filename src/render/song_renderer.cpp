@@ -18,10 +18,9 @@ constexpr std::string_view LINE_END = "\r\n";
 constexpr std::string_view LINE_END = "\n";
 #endif
 
-std::string guess_missing_locale() {
+std::string guess_missing_locale(const support::MessageSink& messages) {
     std::string locale = lang::guess_locale();
-    support::print(
-        fmt::format("\n**WARNING: The song maker has no locale. Reverting to: {}\n", locale));
+    messages(fmt::format("\n**WARNING: The song maker has no locale. Reverting to: {}\n", locale));
     return locale;
 }
 
@@ -60,8 +59,9 @@ void write_file(const std::filesystem::path& path, const RenderBuffer& buffer) {
 
 }  // namespace
 
-SongRenderer::SongRenderer(std::optional<std::string> locale)
-    : m_locale(locale ? std::move(*locale) : guess_missing_locale()) {}
+SongRenderer::SongRenderer(std::optional<std::string> locale, support::MessageSink messages)
+    : m_messages(std::move(messages)),
+      m_locale(locale ? std::move(*locale) : guess_missing_locale(m_messages)) {}
 
 std::vector<std::filesystem::path> SongRenderer::build_file_paths(
     std::string_view song_title, model::RenderMode render_mode, std::size_t num_files,

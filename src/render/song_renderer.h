@@ -9,6 +9,7 @@
 
 #include "model/modes.h"
 #include "render/render_buffer.h"
+#include "support/output.h"
 
 // The base of every song renderer, and the one place that turns render buffers into files.
 // A derived song renderer adds its own write_buffers(song, options...) returning
@@ -18,12 +19,14 @@ namespace tavri::render {
 
 class SongRenderer {
 public:
-    // An absent locale is replaced by the guessed system locale, and a warning saying so is
-    // printed.
-    explicit SongRenderer(std::optional<std::string> locale);
+    // An absent locale is replaced by the guessed system locale, and a warning saying so goes
+    // to `messages`, where every later warning of the renderer goes too.
+    explicit SongRenderer(std::optional<std::string> locale,
+                          support::MessageSink messages = support::print);
     virtual ~SongRenderer() = default;
 
     [[nodiscard]] const std::string& get_locale() const { return m_locale; }
+    [[nodiscard]] const support::MessageSink& get_messages() const { return m_messages; }
 
     // The paths of `num_files` output files: none for 0; `dir_out`/<title><extension> for
     // one; `dir_out`/<title><n><extension>, n counted from 0 and not padded, for several.
@@ -58,6 +61,7 @@ private:
         const std::vector<const RenderBuffer*>& buffers,
         const std::filesystem::path& dir_out) const;
 
+    support::MessageSink m_messages;
     std::string m_locale;
 };
 

@@ -10,6 +10,10 @@ namespace tavri::support {
 // output and flushes, so prompts appear before the program waits for input.
 void print(std::string_view text);
 
+// Where a part of the program hands its warning and error lines; whoever builds that part
+// decides where they go. The default, print(), forwards them to the current output.
+using MessageSink = std::function<void(std::string_view)>;
+
 // Redirects print() into a string for as long as it lives (tests). Captures nest.
 class OutputCapture {
 public:

@@ -29,8 +29,10 @@ Value timed_key(double time, std::string key) {
 
 }  // namespace
 
-TavrijsonInstrumentRenderer::TavrijsonInstrumentRenderer(std::optional<std::string> locale)
-    : InstrumentRenderer(std::move(locale)), m_drum_note_parser({.shape = model::DRUM_SHAPE}) {}
+TavrijsonInstrumentRenderer::TavrijsonInstrumentRenderer(std::optional<std::string> locale,
+                                                         const support::MessageSink& messages)
+    : InstrumentRenderer(std::move(locale), messages),
+      m_drum_note_parser({.shape = model::DRUM_SHAPE}) {}
 
 const notation::TavriJson& TavrijsonInstrumentRenderer::note_parser_for(
     const model::Harp& instrument) const {

@@ -23,7 +23,8 @@ inline constexpr std::string_view BROKEN_KEY = "ERROR";
 
 class TavrijsonInstrumentRenderer : public InstrumentRenderer {
 public:
-    explicit TavrijsonInstrumentRenderer(std::optional<std::string> locale);
+    explicit TavrijsonInstrumentRenderer(std::optional<std::string> locale,
+                                         const support::MessageSink& messages = support::print);
 
     // A JSON array for a harp or drum; an empty array for lyrics, rules and layer marks.
     [[nodiscard]] support::json::Value render(const model::LineElement& element, int layer_index,

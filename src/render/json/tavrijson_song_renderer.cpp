@@ -84,8 +84,9 @@ std::string buffer_text(const RenderBuffer& buffer) {
 }  // namespace
 
 TavrijsonSongRenderer::TavrijsonSongRenderer(std::optional<std::string> locale,
-                                             std::optional<double> bpm)
-    : SongRenderer(std::move(locale)),
+                                             std::optional<double> bpm,
+                                             support::MessageSink messages)
+    : SongRenderer(std::move(locale), std::move(messages)),
       m_bpm(usable_bpm(bpm)),
       m_http_client(std::make_shared<support::http::CurlClient>()) {}
 
@@ -113,7 +114,7 @@ JsonLayers TavrijsonSongRenderer::build_layers(const std::vector<model::Line>& s
 }
 
 Value TavrijsonSongRenderer::render_old_format(const JsonLayers& layers) const {
-    const TavrijsonInstrumentRenderer instrument_renderer(get_locale());
+    const TavrijsonInstrumentRenderer instrument_renderer(get_locale(), get_messages());
     const double beat = 60'000.0 / m_bpm;
     double time = 0;
     int index = 0;
@@ -134,7 +135,7 @@ Value TavrijsonSongRenderer::render_old_format(const JsonLayers& layers) const {
 }
 
 Value TavrijsonSongRenderer::render_to_new_format(const JsonLayers& layers) const {
-    const TavrijsonInstrumentRenderer instrument_renderer(get_locale());
+    const TavrijsonInstrumentRenderer instrument_renderer(get_locale(), get_messages());
     // Every repetition of an icon takes a column of its own, as it takes a beat of its own in
     // the timed keys: a reader of the columns then plays it as often as the song does.
     std::map<int, std::vector<const model::LineElement*>> places;
@@ -176,7 +177,7 @@ std::optional<RenderBuffers> TavrijsonSongRenderer::write_buffers(const model::S
 }
 
 void TavrijsonSongRenderer::warn_upload_failure(std::string_view description) const {
-    support::print(fmt::format("\n*** WARNING:{}:\n{}\n",
+    get_messages()(fmt::format("\n*** WARNING:{}:\n{}\n",
                                lang::get_string("warnings/tavrijson_url_connection", get_locale()),
                                description));
 }
@@ -216,8 +217,9 @@ std::optional<std::string> TavrijsonSongRenderer::generate_url(const RenderBuffe
 }
 
 std::optional<std::string> generate_url(std::string_view json_text, std::string_view api_key,
-                                        std::string_view locale) {
-    const TavrijsonSongRenderer renderer{std::string(locale)};
+                                        std::string_view locale,
+                                        const support::MessageSink& messages) {
+    const TavrijsonSongRenderer renderer{std::string(locale), std::nullopt, messages};
     return renderer.generate_url(TextBuffer{std::string(json_text)}, api_key);
 }
 

@@ -35,7 +35,8 @@ public:
 
     // An absent tempo, or one that is not a positive finite number, is the default tempo.
     explicit TavrijsonSongRenderer(std::optional<std::string> locale,
-                                   std::optional<double> bpm = std::nullopt);
+                                   std::optional<double> bpm = std::nullopt,
+                                   support::MessageSink messages = support::print);
 
     // One text buffer: a one-element array holding the song object (title, artist,
     // transcript, key, tempo, its layers, then the song in the column form and in the
@@ -55,7 +56,8 @@ public:
 
     // Uploads a rendered recording with the API key and returns the answer's body, the link.
     // On a failure (no usable service address, no connection, time-out, an error status, a
-    // buffer that is not a recording) prints a warning and the failure, and returns nothing.
+    // buffer that is not a recording) gives a warning and the failure to the renderer's
+    // messages, and returns nothing.
     // The key is sent to the service only: it is never printed.
     [[nodiscard]] std::optional<std::string> generate_url(const RenderBuffer& json_buffer,
                                                           std::string_view api_key) const;
@@ -75,8 +77,8 @@ private:
 };
 
 // generate_url of a renderer in `locale`, for callers that hold the recording as text.
-[[nodiscard]] std::optional<std::string> generate_url(std::string_view json_text,
-                                                      std::string_view api_key,
-                                                      std::string_view locale);
+[[nodiscard]] std::optional<std::string> generate_url(
+    std::string_view json_text, std::string_view api_key, std::string_view locale,
+    const support::MessageSink& messages = support::print);
 
 }  // namespace tavri::render::json

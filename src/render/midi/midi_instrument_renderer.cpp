@@ -18,8 +18,9 @@ struct TimedNote {
 }  // namespace
 
 MidiInstrumentRenderer::MidiInstrumentRenderer(std::optional<std::string> locale, double note_ticks,
-                                               std::string music_key)
-    : InstrumentRenderer(std::move(locale)),
+                                               std::string music_key,
+                                               const support::MessageSink& messages)
+    : InstrumentRenderer(std::move(locale), messages),
       m_note_on(0.1 * note_ticks),
       m_note_off(note_ticks),
       m_quaver_on(0.1 * note_ticks),

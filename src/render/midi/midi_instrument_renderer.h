@@ -27,7 +27,8 @@ class MidiInstrumentRenderer : public InstrumentRenderer {
 public:
     // `note_ticks` is the length of a chord in ticks; the other offsets derive from it.
     explicit MidiInstrumentRenderer(std::optional<std::string> locale, double note_ticks = 960,
-                                    std::string music_key = "C");
+                                    std::string music_key = "C",
+                                    const support::MessageSink& messages = support::print);
 
     // The messages of a harp or drum; nothing for lyrics, rules and layer marks.
     [[nodiscard]] MidiEvents render(const model::LineElement& element) const {

@@ -77,8 +77,10 @@ std::string get_key_signature_name(std::string_view music_key) {
     return name;
 }
 
-MidiSongRenderer::MidiSongRenderer(std::optional<std::string> locale, std::optional<double> bpm)
-    : SongRenderer(std::move(locale)), m_bpm(bpm.value_or(model::constants::DEFAULT_BPM)) {}
+MidiSongRenderer::MidiSongRenderer(std::optional<std::string> locale, std::optional<double> bpm,
+                                   support::MessageSink messages)
+    : SongRenderer(std::move(locale), std::move(messages)),
+      m_bpm(bpm.value_or(model::constants::DEFAULT_BPM)) {}
 
 smf::Track MidiSongRenderer::make_track() const {
     smf::Track track;
@@ -93,7 +95,7 @@ std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& 
     if (const auto signature = get_key_signature(m_key_signature_name)) {
         m_key_signature = *signature;
     } else {
-        support::print(
+        get_messages()(
             fmt::format("\n***ERROR: invalid key passed to MIDI renderer. Using {} instead.\n",
                         model::constants::DEFAULT_KEY));
         m_key_signature_name = model::constants::DEFAULT_KEY;
@@ -102,7 +104,7 @@ std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& 
     if (const auto tempo = tempo_of(m_bpm)) {
         m_tempo = *tempo;
     } else {
-        support::print(fmt::format(
+        get_messages()(fmt::format(
             "\n***ERROR: invalid tempo passed to MIDI renderer. Using {} bpm instead.\n",
             model::constants::DEFAULT_BPM));
         m_bpm = model::constants::DEFAULT_BPM;
@@ -120,8 +122,8 @@ std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& 
     // One second in ticks at this tempo; a chord then lasts about two quarter notes at any tempo.
     const double second = std::nearbyint(1'000'000.0 * file.division / m_tempo);
     const double note_ticks = NOTE_DURATION * second * model::constants::DEFAULT_BPM / m_bpm;
-    const MidiInstrumentRenderer instrument_renderer(get_locale(), note_ticks,
-                                                     song.get_music_key());
+    const MidiInstrumentRenderer instrument_renderer(get_locale(), note_ticks, song.get_music_key(),
+                                                     get_messages());
 
     for (const model::Line& line : song.get_lines()) {
         if (line.empty()) {

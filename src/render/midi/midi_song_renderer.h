@@ -34,7 +34,8 @@ public:
 
     // An absent tempo is the default tempo.
     explicit MidiSongRenderer(std::optional<std::string> locale,
-                              std::optional<double> bpm = std::nullopt);
+                              std::optional<double> bpm = std::nullopt,
+                              support::MessageSink messages = support::print);
 
     // One byte buffer, the whole file. Track 0 holds the copyright text "<artist>/<transcript>";
     // track 1 and a new track at every layer mark start with the tempo and the key signature,

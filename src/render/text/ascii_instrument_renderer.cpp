@@ -9,8 +9,9 @@ namespace tavri::render::text {
 
 using model::constants::DELIMITERS;
 
-AsciiInstrumentRenderer::AsciiInstrumentRenderer(std::optional<std::string> locale)
-    : InstrumentRenderer(std::move(locale)) {}
+AsciiInstrumentRenderer::AsciiInstrumentRenderer(std::optional<std::string> locale,
+                                                 const support::MessageSink& messages)
+    : InstrumentRenderer(std::move(locale), messages) {}
 
 std::string AsciiInstrumentRenderer::render(const model::LineElement& element,
                                             const notation::NoteParser& note_parser) {

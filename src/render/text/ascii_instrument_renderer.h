@@ -15,7 +15,8 @@ namespace tavri::render::text {
 
 class AsciiInstrumentRenderer : public InstrumentRenderer {
 public:
-    explicit AsciiInstrumentRenderer(std::optional<std::string> locale);
+    explicit AsciiInstrumentRenderer(std::optional<std::string> locale,
+                                     const support::MessageSink& messages = support::print);
 
     // The text of a harp or drum, a lyric, a rule or a layer mark (without its repeat count).
     [[nodiscard]] std::string render(const model::LineElement& element,

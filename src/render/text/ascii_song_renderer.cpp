@@ -88,8 +88,9 @@ std::string render_line(const model::Line& line, AsciiInstrumentRenderer& render
 
 }  // namespace
 
-AsciiSongRenderer::AsciiSongRenderer(std::optional<std::string> locale)
-    : SongRenderer(std::move(locale)) {}
+AsciiSongRenderer::AsciiSongRenderer(std::optional<std::string> locale,
+                                     support::MessageSink messages)
+    : SongRenderer(std::move(locale), std::move(messages)) {}
 
 std::optional<RenderBuffers> AsciiSongRenderer::write_buffers(model::Song& song,
                                                               RenderMode render_mode) {
@@ -98,7 +99,7 @@ std::optional<RenderBuffers> AsciiSongRenderer::write_buffers(model::Song& song,
             fmt::format("{} is not a text render mode", model::member_name(render_mode)));
     }
     NoteParsers note_parsers(render_mode, get_locale());
-    AsciiInstrumentRenderer renderer(get_locale());
+    AsciiInstrumentRenderer renderer(get_locale(), get_messages());
 
     std::string text = render_header(song, render_mode);
     int index = 0;

@@ -15,7 +15,8 @@ namespace tavri::render::text {
 class AsciiSongRenderer : public SongRenderer {
 public:
     // An absent locale is guessed, with a warning (see SongRenderer).
-    explicit AsciiSongRenderer(std::optional<std::string> locale);
+    explicit AsciiSongRenderer(std::optional<std::string> locale,
+                               support::MessageSink messages = support::print);
 
     // One text buffer: the metadata lines, the caution lines of pitch notations, then one
     // line per song line. Sets every element's running index, from 0 over the whole song.
