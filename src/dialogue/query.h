@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogue/answer_numbers.h"
 #include "dialogue/locutor.h"
 #include "dialogue/reply_type.h"
 #include "dialogue/value.h"
@@ -198,12 +199,5 @@ private:
 
 // Builds a query of the class named; the same checks as Query::create.
 [[nodiscard]] QueryPtr make_query(QueryClass query_class, QueryOptions options);
-
-// Reads a number: an optionally signed decimal integer or real (fraction part and exponent
-// optional) or "n/d"; a number value stays as it is. Absent for anything else, and for
-// not-a-number and infinite values.
-[[nodiscard]] std::optional<Value> read_number(const Value& answer);
-// Reads decimal digits with an optional sign; absent otherwise ("2.0" is no integer).
-[[nodiscard]] std::optional<std::int64_t> read_integer(std::string_view text);
 
 }  // namespace tavri::dialogue

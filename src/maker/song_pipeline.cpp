@@ -9,17 +9,20 @@
 
 namespace tavri::maker {
 
-SongPipeline::SongPipeline(std::string locale, std::filesystem::path song_out_dir)
-    : m_locale(std::move(locale)), m_song_out_dir(std::move(song_out_dir)) {}
+SongPipeline::SongPipeline(std::string locale, std::filesystem::path song_out_dir,
+                           support::MessageSink messages)
+    : m_locale(std::move(locale)),
+      m_song_out_dir(std::move(song_out_dir)),
+      m_messages(std::move(messages)) {}
 
 void SongPipeline::start_song(parsers::Warnings warnings) {
-    m_song_parser.emplace(m_locale, warnings);
+    m_song_parser.emplace(m_locale, warnings, m_messages);
     m_notes_form = support::ContentKind::TEXT;
 }
 
 parsers::SongParser& SongPipeline::song_parser() {
     if (!m_song_parser) {
-        m_song_parser.emplace(m_locale);
+        m_song_parser.emplace(m_locale, parsers::Warnings::SILENT, m_messages);
     }
     return *m_song_parser;
 }
@@ -59,7 +62,7 @@ SongBundle SongPipeline::render(const std::vector<model::RenderMode>& modes,
     bundle.set_meta(rendered.get_meta());
     for (const model::RenderMode mode : modes) {
         std::optional<render::RenderBuffers> buffers =
-            render::render_song(rendered, mode, settings);
+            render::render_song(rendered, mode, settings, m_messages);
         if (!buffers) {
             continue;
         }
@@ -74,8 +77,8 @@ SongBundle SongPipeline::render(const std::vector<model::RenderMode>& modes,
 std::vector<std::filesystem::path> SongPipeline::write_files(
     std::string_view song_title, model::RenderMode render_mode,
     const render::RenderBuffers& buffers) const {
-    return render::SongRenderer(m_locale).write_buffers_to_files(song_title, render_mode, buffers,
-                                                                 m_song_out_dir);
+    return render::SongRenderer(m_locale, m_messages)
+        .write_buffers_to_files(song_title, render_mode, buffers, m_song_out_dir);
 }
 
 }  // namespace tavri::maker

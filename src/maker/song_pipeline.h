@@ -13,6 +13,7 @@
 #include "parsers/song_parser.h"
 #include "render/render_buffer.h"
 #include "support/content_kind.h"
+#include "support/output.h"
 
 // The way of one song from its text to its files, without a question: reading the song file,
 // guessing its notation and key, parsing it into a song, rendering the song in every chosen
@@ -28,7 +29,9 @@ using OnRendered =
 
 class SongPipeline {
 public:
-    SongPipeline(std::string locale, std::filesystem::path song_out_dir);
+    // The parser, the song and the renderers hand their warnings to `messages`.
+    SongPipeline(std::string locale, std::filesystem::path song_out_dir,
+                 support::MessageSink messages = support::print);
 
     // Starts a new song: a new song parser (printing its note errors or not), the notes taken
     // as text until a file says otherwise.
@@ -72,6 +75,7 @@ private:
     std::optional<parsers::SongParser> m_song_parser;
     std::optional<model::Song> m_song;
     support::ContentKind m_notes_form = support::ContentKind::TEXT;
+    support::MessageSink m_messages;
 };
 
 }  // namespace tavri::maker
