@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,6 +60,18 @@ struct MidiFile {
     bool smpte = false;
     std::vector<Track> tracks;
 };
+
+// Microseconds per quarter note of a file that sets no tempo: the standard's 120 beats per minute.
+inline constexpr std::uint32_t DEFAULT_TEMPO = 500000;
+
+// The tempo of the file's earliest Set Tempo event (the first track wins a tie); DEFAULT_TEMPO
+// when it has none.
+[[nodiscard]] std::uint32_t first_tempo(const MidiFile& file);
+
+// How long one tick lasts at the file's first tempo, in milliseconds: from the tempo and the
+// ticks per quarter note, or from the frame rate and ticks per frame of an SMPTE division.
+// Absent when that gives no time (a tempo of 0, an SMPTE division without frames or ticks).
+[[nodiscard]] std::optional<double> milliseconds_per_tick(const MidiFile& file);
 
 // Largest input read() accepts; larger inputs are refused rather than parsed.
 inline constexpr std::size_t MAX_FILE_SIZE = 64U * 1024U * 1024U;

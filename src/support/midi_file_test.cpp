@@ -132,3 +132,35 @@ TEST(MidiFile, EveryTruncationAndByteFlipIsHandled) {
     }
     SUCCEED();
 }
+
+TEST(MidiFile, TickLengthComesFromTheFirstTempoAndTheDivision) {
+    const auto tempo_at = [](std::uint32_t delta, std::uint32_t tempo) {
+        return midi::Track{{midi::Event::set_tempo(delta, tempo)}};
+    };
+    struct Case {
+        const char* name;
+        std::uint16_t division;
+        std::vector<midi::Track> tracks;
+        std::uint32_t tempo;
+        std::optional<double> milliseconds;
+    };
+    const Case cases[] = {
+        {"no tempo: 120 quarter notes a minute", 500, {{}}, 500000, 1.0},
+        {"the earliest tempo of any track", 250, {tempo_at(10, 400000), tempo_at(5, 750000)}, 750000,
+         3.0},
+        {"at the same time the first track's", 250, {tempo_at(5, 400000), tempo_at(5, 750000)},
+         400000, 1.6},
+        {"SMPTE: 25 frames of 40 ticks a second", 0xE728, {tempo_at(0, 750000)}, 750000, 1.0},
+        {"SMPTE without ticks per frame", 0xE700, {}, 500000, std::nullopt},
+        {"a tempo of 0", 480, {tempo_at(0, 0)}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        midi::MidiFile file;
+        file.division = c.division;
+        file.smpte = (c.division & 0x8000U) != 0;
+        file.tracks = c.tracks;
+        EXPECT_EQ(midi::first_tempo(file), c.tempo);
+        EXPECT_EQ(midi::milliseconds_per_tick(file), c.milliseconds);
+    }
+}
