@@ -92,6 +92,8 @@ const std::map<std::string_view, Placeholders>& recipient_specifics() {
         {"skip_number", {}},
         {"put_in_songs_in", {"songs_in"}},
         {"all_modes", {}},
+        // The afterword of the tempo question for a song that has a pace of its own.
+        {"keep_file_pace", {"file_bpm"}},
     };
     return table;
 }
