@@ -36,7 +36,7 @@ struct MidiSong {
 
 class MidiSongParser {
 public:
-    // Differences of note starts up to twice this (ticks) never set a track's note interval.
+    // Differences of note starts up to twice this (ticks) never set the note interval.
     static constexpr double MIN_NOTE_INTERVAL = 1;
     // Note starts of a track given to the tempo analysis.
     static constexpr std::size_t MAX_TIMED_NOTES = 129;
@@ -91,8 +91,8 @@ public:
     [[nodiscard]] std::string parse_track_info(const support::midi::Track& track) const;
     // The typical time (ticks) between the pitched note starts of the tracks taken together
     // (the first MAX_TIMED_NOTES of each), above twice `minimum`. Starts less than
-    // `chord_spread` ticks after the one before count as that one. Absent with fewer than two
-    // distinct starts or no such time.
+    // `chord_spread` ticks after the first start of a beat belong to that beat. Absent with
+    // fewer than two beats or no such time.
     [[nodiscard]] static std::optional<double> extract_note_interval(
         std::span<const support::midi::Track> tracks, double chord_spread = 0,
         double minimum = MIN_NOTE_INTERVAL);
