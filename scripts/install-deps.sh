@@ -14,6 +14,8 @@ PACKAGES=(
   python3-fonttools
   libgtest-dev libgmock-dev libbenchmark-dev
   midicsv python3
+  # tests only: human-made MIDI files for the import end-to-end test
+  openttd-openmsx
 )
 
 missing=()

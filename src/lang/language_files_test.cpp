@@ -1,16 +1,16 @@
 // Checks the shipped language files: every locale holds exactly the key tree the program looks
 // up, every leaf is text, and each text uses only the placeholders its caller fills in.
 
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fmt/core.h>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "lang/lang.h"
 #include "support/unicode.h"
@@ -36,8 +36,8 @@ struct StockTexts {
 };
 
 // The notation help that the sheet maker offers to the instructions and to the notes questions.
-const Placeholders NOTATION_HELP = {"input_modes",     "icon_delimiter",          "pause",
-                                    "quaver_delimiter", "quaver_example",          "jianpu_quaver_delimiter",
+const Placeholders NOTATION_HELP = {"input_modes",      "icon_delimiter", "pause",
+                                    "quaver_delimiter", "quaver_example", "jianpu_quaver_delimiter",
                                     "repeat_indicator", "lyric_delimiter"};
 
 Placeholders with(Placeholders base, const Placeholders& more) {
@@ -56,7 +56,8 @@ const std::vector<StockTexts>& stock_texts() {
         {"gamepad_layout", {}},
         {"instructions_command_line", with(NOTATION_HELP, {"layer_delimiter", "ruler_delimiters"})},
         {"instructions_music_cog", with(NOTATION_HELP, {"layer_delimiter", "ruler_delimiters"})},
-        {"instructions_tavri_music_website", with(NOTATION_HELP, {"layer_delimiter", "ruler_delimiters"})},
+        {"instructions_tavri_music_website",
+         with(NOTATION_HELP, {"layer_delimiter", "ruler_delimiters"})},
         {"instrument_type", {}},
         {"keep_meta", {}},
         {"many_errors", {}},
@@ -73,7 +74,8 @@ const std::vector<StockTexts>& stock_texts() {
         {"possible_keys", {"song_key"}},
         {"recommended_key", {"skip", "song_key"}},
         {"render_modes", {"all_modes"}},
-        {"several_song_files", {"render_mode", "songs_out", "num_files", "first_file", "last_file"}},
+        {"several_song_files",
+         {"render_mode", "songs_out", "num_files", "first_file", "last_file"}},
         {"tavrijson_url", {"url"}},
         {"song_bpm", {"skip_number"}},
         {"song_title", {"skip"}},
@@ -82,7 +84,8 @@ const std::vector<StockTexts>& stock_texts() {
     return table;
 }
 
-constexpr std::string_view STOCK_TEXT_NAMES[] = {"foreword", "question", "afterword", "input_tip", "help_text"};
+constexpr std::string_view STOCK_TEXT_NAMES[] = {"foreword", "question", "afterword", "input_tip",
+                                                 "help_text"};
 
 // A recipient-specific text is put into every query that offers it, and its own placeholders
 // are filled by the second pass, so it may only use what all those queries offer (itself aside).
@@ -92,11 +95,14 @@ const std::map<std::string_view, Placeholders>& recipient_specifics() {
         {"skip_number", {}},
         {"put_in_songs_in", {"songs_in"}},
         {"all_modes", {}},
+        // The afterword of the tempo question for a song that has a pace of its own.
+        {"keep_file_pace", {"file_bpm"}},
     };
     return table;
 }
 
-void add_members(KeyTree& tree, std::string_view group, const std::vector<std::string_view>& members,
+void add_members(KeyTree& tree, std::string_view group,
+                 const std::vector<std::string_view>& members,
                  const std::vector<std::string_view>& leaves) {
     for (const auto member : members) {
         for (const auto leaf : leaves) {
@@ -113,33 +119,36 @@ const KeyTree& expected_tree() {
                 result.emplace(fmt::format("stock_queries/{}/{}", query, text), placeholders);
             }
         }
-        for (const auto* key : {"words/yes_word", "words/no_word", "song_meta/title", "song_meta/artist",
-                                "song_meta/transcript", "song_meta/musical_key", "song_meta/untitled",
-                                "warnings/tavrijson_url_connection"}) {
+        for (const auto* key : {"words/yes_word", "words/no_word", "song_meta/title",
+                                "song_meta/artist", "song_meta/transcript", "song_meta/musical_key",
+                                "song_meta/untitled", "warnings/tavrijson_url_connection"}) {
             result.emplace(key, Placeholders{});
         }
         result.emplace("warnings/jianpu_pause", Placeholders{"pause"});
-        result.emplace("warnings/jianpu_quaver_delimiter", Placeholders{"jianpu_quaver_delimiter", "quaver_delimiter"});
+        result.emplace("warnings/jianpu_quaver_delimiter",
+                       Placeholders{"jianpu_quaver_delimiter", "quaver_delimiter"});
         result.emplace("open_file", Placeholders{"file_path"});
         add_members(result, "input_mode",
-                    {"tavrikeyboard", "tavri", "tavrihtml", "tavrijson", "english", "doremi", "jianpu",
-                     "englishchords", "doremijp", "midi"},
+                    {"tavrikeyboard", "tavri", "tavrihtml", "tavrijson", "english", "doremi",
+                     "jianpu", "englishchords", "doremijp", "midi"},
                     {"short_desc", "long_desc"});
         add_members(result, "render_mode",
-                    {"html", "svg", "png", "midi", "tavrijson", "tavriascii", "englishascii", "jianpuascii",
-                     "doremiascii"},
+                    {"html", "svg", "png", "midi", "tavrijson", "tavriascii", "englishascii",
+                     "jianpuascii", "doremiascii"},
                     {"short_desc"});
         add_members(result, "instrument_type", {"normal", "drum"}, {"short_desc", "long_desc"});
-        add_members(result, "aspect_ratio", {"widescreen", "oldtv", "square", "A4", "vertical_panel"},
-                    {"short_desc"});
-        add_members(result, "game_platform", {"mobile", "playstation", "switch"}, {"short_desc", "long_desc"});
+        add_members(result, "aspect_ratio",
+                    {"widescreen", "oldtv", "square", "A4", "vertical_panel"}, {"short_desc"});
+        add_members(result, "game_platform", {"mobile", "playstation", "switch"},
+                    {"short_desc", "long_desc"});
         add_members(result, "gamepad_layout/playstation", {"normal"}, {"ps1", "ps2", "ps3", "ps4"});
         add_members(result, "gamepad_layout/switch", {"normal"}, {"sw1", "sw2", "sw3"});
         add_members(result, "gamepad_layout/playstation", {"drum"}, {"ps1"});
         add_members(result, "gamepad_layout/switch", {"drum"}, {"sw1"});
         for (const auto& [specific, placeholders] : recipient_specifics()) {
             for (const auto* puppet : {"command_line", "music_cog", "tavri_music_website"}) {
-                result.emplace(fmt::format("recipient_specifics/{}/{}", specific, puppet), placeholders);
+                result.emplace(fmt::format("recipient_specifics/{}/{}", specific, puppet),
+                               placeholders);
             }
         }
         return result;
@@ -153,7 +162,8 @@ bool may_be_empty(std::string_view key) {
     return key.starts_with("stock_queries/") && !key.ends_with("/question");
 }
 
-void flatten(const yaml::Node& node, const std::string& path, std::map<std::string, const yaml::Node*>& leaves) {
+void flatten(const yaml::Node& node, const std::string& path,
+             std::map<std::string, const yaml::Node*>& leaves) {
     if (!node.is_map()) {
         leaves.emplace(path, &node);
         return;
@@ -182,13 +192,16 @@ void check_placeholders(std::string_view key, std::string_view text, const Place
         }
         const auto close = text.find('}', at);
         const auto name = text.substr(at + 1, close == std::string_view::npos ? 0 : close - at - 1);
-        const bool is_name = !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == name.npos;
+        const bool is_name =
+            !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == name.npos;
         if (close == std::string_view::npos || !is_name) {
-            problems.push_back(fmt::format("{}: malformed placeholder at '{}'", key, text.substr(at, 12)));
+            problems.push_back(
+                fmt::format("{}: malformed placeholder at '{}'", key, text.substr(at, 12)));
             continue;
         }
         if (!offered.contains(name)) {
-            problems.push_back(fmt::format("{}: placeholder {{{}}} is not filled there", key, name));
+            problems.push_back(
+                fmt::format("{}: placeholder {{{}}} is not filled there", key, name));
         }
         at = close;
     }
@@ -208,12 +221,14 @@ std::vector<std::string> check_language_tree(const yaml::Node& root) {
         const auto expected = expected_tree().find(key);
         if (expected == expected_tree().end()) {
             problems.push_back(fmt::format("{}: unexpected key", key));
-        } else if (node->is_null() || (node->is_text() && support::unicode::is_blank(node->as_text()))) {
+        } else if (node->is_null() ||
+                   (node->is_text() && support::unicode::is_blank(node->as_text()))) {
             if (!may_be_empty(key)) {
                 problems.push_back(fmt::format("{}: empty", key));
             }
         } else if (!node->is_text()) {
-            problems.push_back(fmt::format("{}: not text but '{}' (quote it)", key, node->text_form()));
+            problems.push_back(
+                fmt::format("{}: not text but '{}' (quote it)", key, node->text_form()));
         } else {
             check_placeholders(key, node->as_text(), expected->second, problems);
         }
@@ -263,7 +278,8 @@ TEST(LanguageFiles, CheckerReportsEachKindOfFault) {
         {"aspect_ratio: {a4: {short_desc: A4}}", "aspect_ratio/a4/short_desc: unexpected key"},
         {"game_platform: {mobile: Mobile}", "game_platform/mobile: unexpected key"},
         {"song_meta: {untitled: }", "song_meta/untitled: empty"},
-        {"stock_queries: {few_errors: {question: ' '}}", "stock_queries/few_errors/question: empty"},
+        {"stock_queries: {few_errors: {question: ' '}}",
+         "stock_queries/few_errors/question: empty"},
         {"stock_queries: {no_song_file: {question: 'No {song_key}'}}",
          "stock_queries/no_song_file/question: placeholder {song_key} is not filled there"},
         {"recipient_specifics: {skip: {command_line: 'press {skip}'}}",
@@ -278,7 +294,8 @@ TEST(LanguageFiles, CheckerReportsEachKindOfFault) {
         const auto problems = check_language_tree(yaml::load_text(c.yaml_text, "case"));
         EXPECT_THAT(problems, Contains(HasSubstr(std::string(c.problem))));
     }
-    const auto literal = check_language_tree(yaml::load_text("open_file: '{{x}} {file_path}'", "case"));
+    const auto literal =
+        check_language_tree(yaml::load_text("open_file: '{{x}} {file_path}'", "case"));
     EXPECT_THAT(literal, Not(Contains(HasSubstr("open_file:"))));
 }
 

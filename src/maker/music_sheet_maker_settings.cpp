@@ -100,13 +100,24 @@ Asked<double> MusicSheetMaker::ask_song_bpm(Puppet& recipient,
         return {nullptr, static_cast<double>(model::constants::DEFAULT_BPM)};
     }
     const Replacements replacements{{"skip_number", recipient_specific("skip_number", recipient)}};
-    QueryPtr query = send_query("song_bpm", recipient, replacements, {}, options);
+    // A song read from a file that tells its pace keeps that pace unless the user gives another.
+    const parsers::SongParser* parser = m_pipeline.get_song_parser();
+    const std::optional<int> pace = parser ? parser->get_suggested_bpm() : std::nullopt;
+    dialogue::QueryOverrides overrides;
+    if (pace) {
+        const std::string text = recipient_specific("keep_file_pace", recipient);
+        overrides.default_answer = Value(*pace);
+        overrides.afterword =
+            dialogue::fill_placeholders(text, {{"file_bpm", std::to_string(*pace)}}).value_or(text);
+    }
+    QueryPtr query = send_query("song_bpm", recipient, replacements, overrides, options);
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
     const Value result = result_of(query);
-    return {query, result.is_number() ? result.as_number()
-                                      : static_cast<double>(model::constants::DEFAULT_BPM)};
+    return {query, result.is_number()
+                       ? result.as_number()
+                       : static_cast<double>(pace.value_or(model::constants::DEFAULT_BPM))};
 }
 
 Asked<bool> MusicSheetMaker::ask_song_keep_metadata(Puppet& recipient, const StepOptions& options) {

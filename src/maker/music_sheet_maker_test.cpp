@@ -17,6 +17,7 @@
 #include "maker/music_sheet_maker_error.h"
 #include "maker/song_bundle_payload.h"
 #include "parsers/song_parser.h"
+#include "support/midi_file.h"
 #include "support/output.h"
 #include "support/testing/temp_dir.h"
 
@@ -308,6 +309,41 @@ TEST_F(MusicSheetMakerTest, OutputFormatsDecideTheLaterQuestions) {
                   c.asks_ratio ? model::AspectRatio::SQUARE : model::AspectRatio::WIDESCREEN);
         EXPECT_EQ(tempo.query != nullptr, c.asks_tempo);
         EXPECT_EQ(tempo.value, c.asks_tempo ? 120.0 : 220.0);
+    }
+}
+
+TEST_F(MusicSheetMakerTest, TempoDefaultsToTheFilesPaceForMidiSongs) {
+    // Quarter notes at 132 quarter notes a minute.
+    support::midi::MidiFile file;
+    file.tracks.push_back(
+        {{support::midi::Event::set_tempo(0, 454545), support::midi::Event::note_on(0, 0, 60, 64),
+          support::midi::Event::note_on(480, 0, 62, 64),
+          support::midi::Event::note_on(480, 0, 64, 64)}});
+    const auto bytes = support::midi::write(file);
+    const struct {
+        model::InputMode mode;
+        SongLines notes;
+        std::string afterword;
+        double tempo;
+    } cases[] = {
+        {model::InputMode::TAVRI, {"A1 B1"}, "To use the default tempo of 220, press Enter.", 220},
+        {model::InputMode::MIDI,
+         {std::string(bytes.begin(), bytes.end())},
+         "Enter keeps the file's pace: 132",
+         132},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(model::member_name(c.mode));
+        MusicSheetMaker maker = make_maker();
+        ScriptedPuppet console("command_line", {{"song_bpm", {"", "90"}}});
+        maker.set_parser_input_mode(console, c.notes, c.mode);
+        maker.parse_song(console, c.notes, "C", 0);
+
+        const Asked<double> skipped = maker.ask_song_bpm(console, {RenderMode::MIDI});
+        ASSERT_NE(skipped.query, nullptr);
+        EXPECT_EQ(skipped.query->get_afterword(), c.afterword);
+        EXPECT_EQ(skipped.value, c.tempo);
+        EXPECT_EQ(maker.ask_song_bpm(console, {RenderMode::TAVRIJSON}).value, 90.0);
     }
 }
 

@@ -38,6 +38,8 @@ inline constexpr int MAX_NUM_FILES = 15;         // most pages of one SVG or PNG
 // Milliseconds: keys closer than this in a JSON recording form one chord.
 inline constexpr int TAVRIJSON_CHORD_DELAY = 50;
 inline constexpr int DEFAULT_BPM = 220;
+inline constexpr int MIN_BPM = 12;  // bounds of the tempo a song can be given
+inline constexpr int MAX_BPM = 1200;
 inline constexpr int PARSING_START_OCTAVE = 1;    // octave of the first key when reading pitches
 inline constexpr int RENDERING_START_OCTAVE = 4;  // octave of the first key when writing pitches
 

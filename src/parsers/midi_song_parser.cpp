@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "model/constants.h"
 #include "support/output.h"
@@ -25,6 +26,8 @@ constexpr std::string_view MIDI_MAGIC = "MThd";
 constexpr int SEMITONES_PER_OCTAVE = notation::NoteParser::CHROMATIC_SCALE_COUNT;
 // Note number used for the lowest note of a track without any.
 constexpr int NO_NOTE = 128;
+// A quarter note at the standard's 120 beats a minute, for divisions that count frames.
+constexpr double STANDARD_QUARTER_MS = 500;
 
 // Key names by count of sharps (positive) or flats (negative), from 7 flats to 7 sharps.
 constexpr std::array<std::string_view, 15> MAJOR_KEYS{"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
@@ -45,6 +48,112 @@ constexpr std::array<std::string_view, 15> MINOR_KEYS{"Abm", "Ebm", "Bbm", "Fm",
 [[nodiscard]] bool is_note_on(const Event& event) {
     return event.kind == EventKind::NOTE_ON;
 }
+
+[[nodiscard]] bool is_percussion(const Event& event) {
+    return is_note_on(event) && event.channel == MidiSongParser::PERCUSSION_CHANNEL;
+}
+
+// A note-on that plays a pitch (a note end included).
+[[nodiscard]] bool is_pitched(const Event& event) {
+    return is_note_on(event) && !is_percussion(event);
+}
+
+[[nodiscard]] bool is_pitched_start(const Event& event) {
+    return is_pitched(event) && event.velocity > 0;
+}
+
+// The start times of the first `limit` pitched notes of a track.
+void add_note_starts(const Track& track, std::size_t limit, std::vector<double>& starts) {
+    std::int64_t time = 0;
+    std::size_t taken = 0;
+    for (const Event& event : track.events) {
+        time += event.delta;
+        if (is_pitched_start(event)) {
+            starts.push_back(static_cast<double>(time));
+            if (++taken >= limit) {
+                return;
+            }
+        }
+    }
+}
+
+// The line of icons of one track. An icon that a note starts is kept at its place in time:
+// rests are added until the line holds as many icons as intervals have passed since the start
+// of the file, so that lines made alike stay in step whatever their rhythms.
+class IconLine {
+public:
+    IconLine(double interval, std::string_view pause, std::string_view quaver)
+        : m_interval(interval), m_pause(pause), m_quaver(quaver) {}
+
+    // A note end after the last note makes a rest when it comes later than half an interval.
+    void add_note_end(double time) {
+        const double gap = time - m_previous;
+        if (gap == 0) {
+            return;
+        }
+        rest_until(time);
+        if (gap > 0.5 * m_interval) {
+            append(m_pause);
+        }
+        m_previous = time;
+    }
+
+    void add_note(double time, std::string_view note) {
+        const double gap = time - m_previous;
+        if (m_entries.back() == m_pause) {
+            rest_until(time);
+            // A rest that would push the note past its time was the end of the note before.
+            if (m_entries.back() == m_pause && m_icons > slot(time)) {
+                m_entries.pop_back();
+                --m_icons;
+            }
+            append(note);
+        } else if (gap == 0) {
+            m_entries.back() += note;  // a chord
+        } else if (gap <= 0.45 * m_interval) {
+            m_entries.back().append(m_quaver).append(note);  // a quick run
+        } else {
+            rest_until(time);
+            append(note);
+        }
+        m_previous = time;
+    }
+
+    [[nodiscard]] std::string text(std::string_view icon_delimiter) const {
+        std::string line;
+        for (const std::string& entry : m_entries) {
+            if (!entry.empty()) {
+                line.append(line.empty() ? "" : icon_delimiter).append(entry);
+            }
+        }
+        return line;
+    }
+
+private:
+    // Kept far from the limits of long long, whatever the interval a caller gives.
+    [[nodiscard]] long long slot(double time) const {
+        constexpr double FARTHEST = 1e15;
+        return static_cast<long long>(
+            std::nearbyint(std::clamp(time / m_interval, -FARTHEST, FARTHEST)));
+    }
+    void rest_until(double time) {
+        const long long rests = std::min(slot(time) - m_icons, MidiSongParser::MAX_PAUSES_PER_GAP);
+        for (long long i = 0; i < rests; ++i) {
+            append(m_pause);
+        }
+    }
+    void append(std::string_view entry) {
+        m_entries.emplace_back(entry);
+        ++m_icons;
+    }
+
+    double m_interval;
+    std::string_view m_pause;
+    std::string_view m_quaver;
+    std::vector<std::string> m_entries{std::string()};
+    long long m_icons = 0;            // entries that are not empty
+    double m_previous = -m_interval;  // time of the last note start or note end
+};
 
 // Meta texts come in any encoding: UTF-8 is kept, anything else is read as Latin-1. Line
 // breaks and other control characters would cut or garble a song line.
@@ -140,6 +249,14 @@ std::optional<std::string> MidiSongParser::extract_key(const Track& track) {
     return std::nullopt;
 }
 
+std::optional<std::string> MidiSongParser::relative_major(std::string_view key) {
+    const auto minor = std::ranges::find(MINOR_KEYS, key);
+    if (minor == MINOR_KEYS.end()) {
+        return std::nullopt;
+    }
+    return std::string(MAJOR_KEYS[static_cast<std::size_t>(minor - MINOR_KEYS.begin())]);
+}
+
 std::optional<std::string> MidiSongParser::extract_first_key(const MidiFile& file) {
     for (const Track& track : file.tracks) {
         if (auto key = extract_key(track)) {
@@ -198,19 +315,21 @@ std::string MidiSongParser::parse_track_info(const Track& track) const {
     return info;
 }
 
-std::optional<double> MidiSongParser::extract_note_interval(const Track& track, double minimum) {
+std::optional<double> MidiSongParser::extract_note_interval(std::span<const Track> tracks,
+                                                            double chord_spread, double minimum) {
     std::vector<double> starts;
-    std::int64_t time = 0;
-    for (const Event& event : track.events) {
-        time += event.delta;
-        if (is_note_on(event) && event.velocity > 0) {
-            starts.push_back(static_cast<double>(time));
-            if (starts.size() >= MAX_TIMED_NOTES) {
-                break;
-            }
+    for (const Track& track : tracks) {
+        add_note_starts(track, MAX_TIMED_NOTES, starts);
+    }
+    std::ranges::sort(starts);
+    // Notes that start together, in one part or in several, start one beat.
+    std::vector<double> beats;
+    for (const double start : starts) {
+        if (beats.empty() || (start > beats.back() && start - beats.back() >= chord_spread)) {
+            beats.push_back(start);
         }
     }
-    for (const double interval : MusicTheory::analyze_tempo(starts, minimum)) {
+    for (const double interval : MusicTheory::analyze_tempo(beats, minimum)) {
         if (interval > 2 * minimum) {
             return interval;
         }
@@ -218,10 +337,43 @@ std::optional<double> MidiSongParser::extract_note_interval(const Track& track, 
     return std::nullopt;
 }
 
+std::optional<double> MidiSongParser::extract_note_interval(const Track& track, double minimum) {
+    return extract_note_interval(std::span(&track, 1), 0, minimum);
+}
+
+double MidiSongParser::extract_chord_spread(const MidiFile& file) {
+    if (!file.smpte) {
+        return static_cast<double>(file.division) / CHORD_SPREAD_PER_QUARTER;
+    }
+    const auto tick = support::midi::milliseconds_per_tick(file);
+    return tick ? STANDARD_QUARTER_MS / CHORD_SPREAD_PER_QUARTER / *tick : 0;
+}
+
+std::optional<int> MidiSongParser::extract_pace(const MidiFile& file, double interval) {
+    const auto tick = support::midi::milliseconds_per_tick(file);
+    if (!tick || !(interval > 0)) {
+        return std::nullopt;
+    }
+    const double pace = std::nearbyint(60'000 / (interval * *tick));
+    return static_cast<int>(std::clamp(pace, static_cast<double>(model::constants::MIN_BPM),
+                                       static_cast<double>(model::constants::MAX_BPM)));
+}
+
+std::size_t MidiSongParser::count_percussion_notes(const MidiFile& file) {
+    std::size_t count = 0;
+    for (const Track& track : file.tracks) {
+        count +=
+            static_cast<std::size_t>(std::ranges::count_if(track.events, [](const Event& event) {
+                return is_percussion(event) && event.velocity > 0;
+            }));
+    }
+    return count;
+}
+
 int MidiSongParser::extract_lowest_octave(const Track& track) const {
     int lowest = NO_NOTE;
     for (const Event& event : track.events) {
-        if (is_note_on(event)) {
+        if (is_pitched(event)) {
             lowest = std::min(lowest, static_cast<int>(event.note));
         }
     }
@@ -248,75 +400,52 @@ std::string MidiSongParser::parse_note_msg(const Event& event, int base_octave) 
 }
 
 std::string MidiSongParser::parse_notes(const Track& track, double interval) const {
+    if (!(interval > 0)) {
+        return {};
+    }
     const int base_octave = extract_lowest_octave(track);
-    std::vector<std::string> entries{std::string()};
+    IconLine icons(interval, m_pause, m_quaver_delimiter);
     std::int64_t time = 0;
-    double previous = -interval;         // start of the last note (or note end)
-    double before_previous = -interval;  // and of the one before it
     for (const Event& event : track.events) {
         time += event.delta;
-        if (!is_note_on(event)) {
+        if (!is_pitched(event)) {
             continue;
         }
-        const double now = static_cast<double>(time);
-        const double gap = now - previous;
-        const double pauses = std::min(std::trunc(gap / interval - 1), double(MAX_PAUSES_PER_GAP));
-        for (long long i = 0; i < static_cast<long long>(pauses); ++i) {
-            entries.push_back(m_pause);
-        }
-        const std::string note = parse_note_msg(event, base_octave);
-        if (note == m_pause) {
-            if (gap > 0.5 * interval) {
-                entries.push_back(note);
-            }
-        } else if (!note.empty()) {
-            if (entries.back() == m_pause) {
-                // A rest shorter than a note is the end of the note before it.
-                if (now - before_previous < interval) {
-                    entries.pop_back();
-                }
-                entries.push_back(note);
-            } else if (gap == 0) {
-                entries.back() += note;
-            } else if (gap <= 0.45 * interval) {
-                entries.back() += m_quaver_delimiter + note;
-            } else {
-                entries.push_back(note);
-            }
-        }
-        if (!note.empty()) {
-            before_previous = previous;
-            previous = now;
+        if (event.velocity == 0) {
+            icons.add_note_end(static_cast<double>(time));
+        } else if (const std::string note = parse_note_msg(event, base_octave); !note.empty()) {
+            icons.add_note(static_cast<double>(time), note);
         }
     }
-    std::string line;
-    for (const std::string& entry : entries) {
-        if (!entry.empty()) {
-            line += (line.empty() ? "" : m_icon_delimiter) + entry;
-        }
-    }
-    return line;
+    return icons.text(m_icon_delimiter);
 }
 
-std::vector<std::string> MidiSongParser::parse_midi(
-    const std::vector<std::string>& midi_lines) const {
+MidiSong MidiSongParser::import_midi(const std::vector<std::string>& midi_lines) const {
     const auto file = create_midi_file(midi_lines);
     if (!file) {
         return {};
     }
     std::vector<std::string> lines = parse_first_meta(*file);
+    if (const std::size_t drums = count_percussion_notes(*file); drums > 0) {
+        lines.push_back(fmt::format("## Percussion notes left out: {}", drums));
+    }
+    const auto interval = extract_note_interval(file->tracks, extract_chord_spread(*file));
+    bool first_part = true;
     for (const Track& track : file->tracks) {
-        const std::string info = parse_track_info(track);
-        const auto interval = extract_note_interval(track);
         const std::string notes = interval ? parse_notes(track, *interval) : std::string();
-        if (!info.empty() && notes.empty() && file->tracks.size() > 2) {
+        if (!notes.empty() && !std::exchange(first_part, false)) {
             lines.push_back(m_layer_delimiter);
         }
-        lines.push_back(info);
+        lines.push_back(parse_track_info(track));
         lines.push_back(notes);
     }
     std::erase_if(lines, [](const std::string& line) { return line.empty(); });
-    return lines;
+    return {std::move(lines), interval ? extract_pace(*file, *interval) : std::nullopt};
+}
+
+std::vector<std::string> MidiSongParser::parse_midi(
+    const std::vector<std::string>& midi_lines) const {
+    return import_midi(midi_lines).lines;
 }
 
 std::vector<std::string> MidiSongParser::find_key(
@@ -340,7 +469,7 @@ std::optional<std::vector<std::string>> MidiSongParser::collect_notes(
     std::string line;
     for (const Track& track : file->tracks) {
         for (const Event& event : track.events) {
-            if (!is_note_on(event)) {
+            if (!is_pitched(event)) {
                 continue;
             }
             const std::string note = parse_note_msg(event, 1);

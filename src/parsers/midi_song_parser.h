@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,23 +15,39 @@
 #include "support/output.h"
 
 // Reads a Standard MIDI File into song text in English notes: metadata lines, then per track
-// an information line ("## Track name: Piano") and a line of icons. The note timing decides
-// which notes form chords ("C1E1"), which form quick runs ("C1-D1") and where rests fall;
-// the lowest note of every track is written in octave 1.
+// an information line ("## Track name: Piano") and a line of icons. Every track with notes is
+// a layer of its own ("==" before all but the first), and all tracks share one note interval,
+// each icon standing at its time from the start of the file, so that the parts play together.
+// The note timing decides which notes form chords ("C1E1"), which form quick runs ("C1-D1")
+// and where rests fall; the lowest note of every track is written in octave 1. Drum notes
+// (channel 10) name sounds rather than pitches, and are left out.
 namespace tavri::parsers {
 
 // Whether text (not only bytes) that begins like a MIDI file counts as one.
 enum class MidiDetection { LENIENT, STRICT };
 
+// A file read as song text, with the pace it was written at.
+struct MidiSong {
+    std::vector<std::string> lines;
+    // Icons per minute at the file's first tempo, within the tempo question's bounds; absent
+    // when the file gives no note interval or no tick length.
+    std::optional<int> pace;
+};
+
 class MidiSongParser {
 public:
-    // Differences of note starts up to twice this (ticks) never set a track's note interval.
+    // Differences of note starts up to twice this (ticks) never set the note interval.
     static constexpr double MIN_NOTE_INTERVAL = 1;
     // Note starts of a track given to the tempo analysis.
     static constexpr std::size_t MAX_TIMED_NOTES = 129;
     // Most rests written for one gap: a hostile gap of billions of ticks would otherwise fill
     // memory with rests.
     static constexpr long long MAX_PAUSES_PER_GAP = 1000;
+    // The General MIDI drum channel, channel 10 counted from 1.
+    static constexpr std::uint8_t PERCUSSION_CHANNEL = 9;
+    // Note starts of different parts closer than a quarter note divided by this (a sixty-fourth
+    // note) are one beat played slightly apart, not a note interval.
+    static constexpr int CHORD_SPREAD_PER_QUARTER = 16;
 
     // With Warnings::SHOWN an unreadable file is reported to `messages`. The English note
     // names are made for the grid of `instrument_type`.
@@ -44,15 +61,17 @@ public:
                                           support::ContentKind form,
                                           MidiDetection detection = MidiDetection::LENIENT);
 
-    // The song lines of a file; empty when it cannot be read as MIDI.
+    // The song lines of a file and its pace; no lines and no pace when it cannot be read.
+    [[nodiscard]] MidiSong import_midi(const std::vector<std::string>& midi_lines) const;
+    // The song lines alone; empty when the file cannot be read as MIDI.
     [[nodiscard]] std::vector<std::string> parse_midi(
         const std::vector<std::string>& midi_lines) const;
     // The first key signature of the file ("Eb", "Am") alone; empty when it has none or cannot
     // be read.
     [[nodiscard]] std::vector<std::string> find_key(
         const std::vector<std::string>& midi_lines) const;
-    // One line of every note of the file in English, for key finding; absent when the file
-    // cannot be read.
+    // One line of every pitched note of the file in English, for key finding; absent when the
+    // file cannot be read.
     [[nodiscard]] std::optional<std::vector<std::string>> collect_notes(
         const std::vector<std::string>& midi_lines) const;
 
@@ -70,22 +89,44 @@ public:
         const support::midi::MidiFile& file) const;
     // "## Track name: <name>, musical key= <key>", either part alone, or empty.
     [[nodiscard]] std::string parse_track_info(const support::midi::Track& track) const;
-    // The track's typical time (ticks) between note starts above twice `minimum`; absent with
-    // fewer than two note starts or no such time.
+    // The typical time (ticks) between the pitched note starts of the tracks taken together
+    // (the first MAX_TIMED_NOTES of each), above twice `minimum`. Starts less than
+    // `chord_spread` ticks after the first start of a beat belong to that beat. Absent with
+    // fewer than two beats or no such time.
+    [[nodiscard]] static std::optional<double> extract_note_interval(
+        std::span<const support::midi::Track> tracks, double chord_spread = 0,
+        double minimum = MIN_NOTE_INTERVAL);
+    // The same for one track.
     [[nodiscard]] static std::optional<double> extract_note_interval(
         const support::midi::Track& track, double minimum = MIN_NOTE_INTERVAL);
-    // Octave (from middle C's, 0) of the track's lowest note-on; that of note 128 without any.
+    // Ticks of a sixty-fourth note; when the division counts frames, of a thirty-second of a
+    // second (a sixty-fourth note at 120 quarter notes a minute).
+    [[nodiscard]] static double extract_chord_spread(const support::midi::MidiFile& file);
+    // Icons per minute when each icon lasts `interval` ticks at the file's first tempo, rounded
+    // and kept within 12 to 1200; absent when the file's ticks have no length.
+    [[nodiscard]] static std::optional<int> extract_pace(const support::midi::MidiFile& file,
+                                                         double interval);
+    // Drum notes of the file (note-ons of the drum channel with a velocity), which the song
+    // leaves out.
+    [[nodiscard]] static std::size_t count_percussion_notes(const support::midi::MidiFile& file);
+    // Octave (from middle C's, 0) of the track's lowest pitched note-on; that of note 128
+    // without any.
     [[nodiscard]] int extract_lowest_octave(const support::midi::Track& track) const;
     // A note-on as English text, octave `base_octave` written 1 ("C1"); a note end (velocity
     // 0) is a pause "." after a time, nothing at once; other events give nothing.
     [[nodiscard]] std::string parse_note_msg(const support::midi::Event& event,
                                              int base_octave) const;
-    // The track's icons with `interval` ticks as one note's length.
+    // The track's icons with `interval` ticks as one note's length: a note that starts an icon
+    // stands at its time's count of intervals from the start of the file, after rests when
+    // needed, so that tracks parsed alike play in step. Drum notes are left out.
     [[nodiscard]] std::string parse_notes(const support::midi::Track& track, double interval) const;
     // Whether the track holds any event that is not a meta event.
     [[nodiscard]] static bool has_notes(const support::midi::Track& track);
     // The track's first key signature, named "Eb" or "C#m"; absent without a valid one.
     [[nodiscard]] static std::optional<std::string> extract_key(const support::midi::Track& track);
+    // The relative major of a minor key name ("F" for "Dm"), the scale that holds its notes;
+    // absent for any other name.
+    [[nodiscard]] static std::optional<std::string> relative_major(std::string_view key);
     // The first key signature of the first track that has one.
     [[nodiscard]] static std::optional<std::string> extract_first_key(
         const support::midi::MidiFile& file);

@@ -31,6 +31,10 @@ midi::Event end(std::uint8_t note) {
 midi::Event off(std::uint8_t note) {
     return midi::Event::note_off(0, 0, note, 64);
 }
+// A drum hit: channel 10, where note numbers name drum sounds.
+midi::Event drum(std::uint8_t sound) {
+    return midi::Event::note_on(0, MidiSongParser::PERCUSSION_CHANNEL, sound, 100);
+}
 
 midi::Track track_of(std::vector<Timed> events) {
     std::ranges::stable_sort(events, {}, &Timed::time);
@@ -87,14 +91,33 @@ const midi::Track SCALE = melody({{0, 60}, {480, 62}, {960, 64}, {1440, 65}});
 
 TEST(MidiSongParserTest, NoteIntervalIsTheTypicalGapBetweenNoteStarts) {
     EXPECT_EQ(MidiSongParser::extract_note_interval(SCALE), 481.0);
-    // Note ends and note-offs do not count as starts.
-    EXPECT_EQ(MidiSongParser::extract_note_interval(
-                  track_of({{0, on(60)}, {480, off(60)}, {960, end(60)}})),
+    // Note ends, note-offs and drum hits do not count as starts.
+    EXPECT_EQ(MidiSongParser::extract_note_interval(track_of(
+                  {{0, on(60)}, {480, off(60)}, {960, end(60)}, {100, drum(38)}, {200, drum(38)}})),
               std::nullopt);
     // Starts closer than two ticks make no interval.
     EXPECT_EQ(
         MidiSongParser::extract_note_interval(track_of({{0, on(60)}, {1, on(62)}, {2, on(64)}})),
         std::nullopt);
+    // Chords do not hide the interval, however full: notes starting together start one beat.
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> chords;
+    for (const std::uint32_t time : {0U, 480U, 960U}) {
+        for (std::uint8_t note = 60; note < 71; ++note) {
+            chords.emplace_back(time, note);
+        }
+    }
+    EXPECT_EQ(MidiSongParser::extract_note_interval(melody(chords)), 481.0);
+}
+
+TEST(MidiSongParserTest, TracksTakenTogetherShareOneNoteInterval) {
+    // Quarter notes in one part, the off-beats in another: together they move in eighths.
+    const midi::Track off_beats = melody({{240, 67}, {720, 67}, {1200, 67}});
+    const std::vector<midi::Track> parts{SCALE, off_beats};
+    EXPECT_EQ(MidiSongParser::extract_note_interval(parts), 241.0);
+    // Parts a few ticks apart play the same beats; a chord spread of 16 ticks joins them.
+    const std::vector<midi::Track> loose{SCALE, melody({{5, 48}, {484, 50}, {963, 52}})};
+    EXPECT_LT(MidiSongParser::extract_note_interval(loose).value(), 10.0);
+    EXPECT_EQ(MidiSongParser::extract_note_interval(loose, 16), 481.0);
 }
 
 TEST(MidiSongParserTest, NotesBecomeIconsByTheirTiming) {
@@ -105,7 +128,7 @@ TEST(MidiSongParserTest, NotesBecomeIconsByTheirTiming) {
     };
     const Case cases[] = {
         {"note ends within half an interval leave no rest", SCALE, "C1 D1 E1 F1"},
-        {"a gap of three intervals gives one rest",
+        {"a note three intervals after the last keeps its place after two rests",
          track_of({{0, on(60)},
                    {240, off(60)},
                    {480, on(62)},
@@ -114,7 +137,7 @@ TEST(MidiSongParserTest, NotesBecomeIconsByTheirTiming) {
                    {1200, off(64)},
                    {2400, on(65)},
                    {2640, off(65)}}),
-         "C1 D1 E1 . F1"},
+         "C1 D1 E1 . . F1"},
         {"notes starting together form a chord", melody({{0, 60}, {0, 64}, {480, 62}}), "C1E1 D1"},
         {"a note soon after the previous one forms a quick run",
          melody({{0, 60}, {100, 62}, {480, 64}}, 50), "C1-D1 E1"},
@@ -123,6 +146,10 @@ TEST(MidiSongParserTest, NotesBecomeIconsByTheirTiming) {
         {"a long note end is a rest", melody({{0, 60}, {960, 62}}, 300), "C1 . D1 ."},
         {"a long note end right before the next note is not", melody({{0, 60}, {480, 62}}, 300),
          "C1 D1 ."},
+        {"a track that starts late begins with rests", melody({{960, 60}, {1440, 62}}),
+         ". . C1 D1"},
+        {"drum hits are left out, also from the lowest octave",
+         track_of({{0, on(62)}, {480, drum(35)}, {960, on(64)}, {960, drum(35)}}), "D1 . E1"},
     };
     const MidiSongParser parser;
     for (const Case& c : cases) {
@@ -175,11 +202,75 @@ TEST(MidiSongParserTest, SongHasMetadataThenTrackInformationAndNotes) {
     file.tracks[2].events.insert(file.tracks[2].events.begin(),
                                  midi::Event::key_signature(0, -1, false));
 
+    EXPECT_EQ(
+        MidiSongParser().parse_midi(byte_lines(file)),
+        (Lines{"#$Title:", "#$Artist: Band", "#$Transcript writer:", "#$Musical key: Am",
+               "## Track name: Conductor", "## Track name: Piano, musical key= Am", "C1 D1 E1 F1",
+               // The second track with notes is a layer of its own.
+               "==", "## musical key= F", "C1 D1 E1 F1"}));
+}
+
+TEST(MidiSongParserTest, PartsPlayTogetherAsLayersWithoutTheDrums) {
+    midi::MidiFile file = file_of({
+        SCALE,
+        track_of({{0, midi::Event::track_name(0, "Drums")},
+                  {0, drum(36)},
+                  {480, drum(38)},
+                  {960, drum(36)},
+                  {1440, drum(38)}}),
+        // A bass in half notes that comes in on the third beat: its icons stand where the
+        // melody's icons of the same time stand.
+        melody({{960, 48}, {1920, 43}, {2880, 48}}),
+    });
+    file.tracks[0].events.insert(file.tracks[0].events.begin(),
+                                 midi::Event::track_name(0, "Melody"));
     EXPECT_EQ(MidiSongParser().parse_midi(byte_lines(file)),
-              (Lines{"#$Title:", "#$Artist: Band", "#$Transcript writer:", "#$Musical key: Am",
-                     // Three tracks: a track with information but no notes is set apart.
-                     "==", "## Track name: Conductor", "## Track name: Piano, musical key= Am",
-                     "C1 D1 E1 F1", "## musical key= F", "C1 D1 E1 F1"}));
+              (Lines{"#$Title:", "#$Artist: ", "#$Transcript writer:",
+                     "## Percussion notes left out: 4", "## Track name: Melody", "C1 D1 E1 F1",
+                     "## Track name: Drums", "==", ". . C2 . G1 . C2"}));
+}
+
+TEST(MidiSongParserTest, PaceIsIconsPerMinuteAtTheFirstTempo) {
+    const auto paced = [](std::uint16_t division, std::optional<std::uint32_t> tempo,
+                          std::uint32_t step) {
+        midi::MidiFile file = file_of({melody({{0, 60}, {step, 62}, {2 * step, 64}})});
+        file.division = division;
+        if (tempo) {
+            file.tracks.front().events.insert(file.tracks.front().events.begin(),
+                                              midi::Event::set_tempo(0, *tempo));
+        }
+        return MidiSongParser().import_midi(byte_lines(file)).pace;
+    };
+    struct Case {
+        const char* name;
+        std::optional<int> pace;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        // An interval of 481 ticks: 501 ms at 120 quarter notes a minute.
+        {"quarter notes without a tempo", paced(480, std::nullopt, 480), 120},
+        {"quarter notes at 132", paced(480, 454545, 480), 132},
+        {"faster than the tempo question allows", paced(96, 200000, 3), 1200},
+        {"slower than it allows", paced(24, 4000000, 480), 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.pace, c.expected);
+    }
+    // Without notes enough for an interval there is no pace.
+    EXPECT_EQ(MidiSongParser().import_midi(byte_lines(file_of({melody({{0, 60}})}))).pace,
+              std::nullopt);
+}
+
+TEST(MidiSongParserTest, MinorKeysHaveTheirRelativeMajor) {
+    const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+        {"Dm", "F"},   {"Am", "C"},         {"F#m", "A"},         {"Ebm", "Gb"},      {"A#m", "C#"},
+        {"Abm", "Cb"}, {"D", std::nullopt}, {"dm", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& [key, major] : cases) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(MidiSongParser::relative_major(key), major);
+    }
 }
 
 TEST(MidiSongParserTest, TrackInformation) {
@@ -226,8 +317,11 @@ TEST(MidiSongParserTest, KeyAndNotesForKeyFinding) {
     const Lines scale = byte_lines(file_of({SCALE}));
     const MidiSongParser parser;
     EXPECT_EQ(parser.find_key(scale), Lines{});
-    // Octaves count from middle C's, 0; note ends after a time are rests.
+    // Octaves count from middle C's, 0; note ends after a time are rests; drums are left out.
     EXPECT_EQ(parser.collect_notes(scale), (Lines{"C0 . D0 . E0 . F0 ."}));
+    midi::MidiFile drummed = file_of({SCALE});
+    drummed.tracks.front().events.push_back(drum(42));
+    EXPECT_EQ(parser.collect_notes(byte_lines(drummed)), (Lines{"C0 . D0 . E0 . F0 ."}));
 
     midi::MidiFile keyed =
         file_of({SCALE, track_of({{0, midi::Event::key_signature(0, -2, false)}})});
@@ -259,6 +353,30 @@ TEST(MidiSongParserTest, SongParserReadsMidiFiles) {
     EXPECT_EQ(meta_value(song, "artist"), "Someone");
     EXPECT_TRUE(song.get_meta_changed());
     EXPECT_EQ(song.get_num_instruments(), 4U);
+    EXPECT_EQ(song.get_num_broken(), 0U);
+}
+
+TEST(MidiSongParserTest, MinorKeyIsLaidOutOnItsRelativeMajor) {
+    // D minor's scale from D to D, B flat included, over a D minor signature.
+    const midi::Track d_minor = melody({{0, 62},
+                                        {480, 64},
+                                        {960, 65},
+                                        {1440, 67},
+                                        {1920, 69},
+                                        {2400, 70},
+                                        {2880, 72},
+                                        {3360, 74}});
+    midi::MidiFile file =
+        file_of({track_of({{0, midi::Event::key_signature(0, -1, true)}}), d_minor});
+    SongParser parser("en_US");
+    parser.set_input_mode(InputMode::MIDI);
+    ASSERT_EQ(parser.find_key(byte_lines(file), support::ContentKind::BYTES), (Lines{"Dm"}));
+
+    // Octave 1 of F begins at F: the shift brings the D up to it.
+    const model::Song song = parser.parse_song(byte_lines(file), "Dm", 1);
+    EXPECT_EQ(song.get_music_key(), "F");
+    EXPECT_EQ(meta_value(song, "song_key"), "Dm");
+    EXPECT_EQ(song.get_num_instruments(), 8U);
     EXPECT_EQ(song.get_num_broken(), 0U);
 }
 

@@ -12,12 +12,13 @@ namespace {
 
 using model::InputMode;
 
-// A MIDI file becomes English song text whose header the song parser reads.
+// A MIDI file becomes English song text whose header the song parser reads, and tells its pace.
 ImportedSong import_midi(const std::vector<std::string>& lines, const ImportContext& context) {
     const MidiSongParser reader(context.locale,
                                 context.silent_warnings ? Warnings::SILENT : Warnings::SHOWN,
                                 context.instrument_type, context.messages);
-    return {reader.parse_midi(lines), std::nullopt};
+    MidiSong song = reader.import_midi(lines);
+    return {std::move(song.lines), std::nullopt, song.pace};
 }
 
 // A JSON recording carries its metadata in its own fields.
@@ -25,10 +26,10 @@ ImportedSong import_json(const std::vector<std::string>& lines, const ImportCont
     const JsonSongParser reader(context.messages);
     const std::vector<std::string> joined = JsonSongParser::sanitize_lines(lines, JoinLines::YES);
     if (joined.empty()) {
-        return {{}, ParsedMetadata{}};
+        return {{}, ParsedMetadata{}, std::nullopt};
     }
     ParsedMetadata metadata = reader.parse_metadata(joined);
-    return {reader.parse_layers(joined.front()), std::move(metadata)};
+    return {reader.parse_layers(joined.front()), std::move(metadata), std::nullopt};
 }
 
 struct ImporterEntry {
@@ -63,6 +64,15 @@ const SongImporter* find_song_importer(InputMode mode) {
         }
     }
     return nullptr;
+}
+
+std::string layout_key(InputMode mode, std::string_view song_key) {
+    if (mode == InputMode::MIDI) {
+        if (auto major = MidiSongParser::relative_major(song_key)) {
+            return std::move(*major);
+        }
+    }
+    return std::string(song_key);
 }
 
 ForeignSongReaders default_song_readers(const support::MessageSink& messages) {

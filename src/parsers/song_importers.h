@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct ImportedSong {
     std::vector<std::string> lines;
     // Metadata the reader found itself (JSON recordings); absent: read from the text header.
     std::optional<ParsedMetadata> metadata;
+    // The tempo (icons per minute) the song was written at, when its form tells (MIDI files).
+    std::optional<int> suggested_bpm;
 };
 
 using SongImporter =
@@ -43,6 +46,9 @@ using SongImporter =
 [[nodiscard]] bool is_imported(model::InputMode mode);
 // The reader of a foreign notation; null when none is available.
 [[nodiscard]] const SongImporter* find_song_importer(model::InputMode mode);
+// The key the notes of a song are laid out in: a MIDI file's minor key ("Dm") on its relative
+// major ("F"), the scale that holds its notes; any other key as it is.
+[[nodiscard]] std::string layout_key(model::InputMode mode, std::string_view song_key);
 
 // The readers of the program's importers (JSON recordings and MIDI files) that notation
 // detection consults; what they report goes to `messages`.

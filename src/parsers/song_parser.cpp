@@ -336,6 +336,7 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
     }
     std::vector<std::string> text_lines;
     std::optional<ParsedMetadata> imported_metadata;
+    m_suggested_bpm.reset();
     if (is_imported(*m_input_mode)) {
         const SongImporter* importer = find_song_importer(*m_input_mode);
         if (importer == nullptr) {
@@ -346,12 +347,14 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
             (*importer)(lines, {m_locale, m_instrument_type, m_silent_warnings, m_messages});
         text_lines = std::move(imported.lines);
         imported_metadata = std::move(imported.metadata);
+        m_suggested_bpm = imported.suggested_bpm;
     } else {
         text_lines = lines;
     }
 
     const int note_shift = notation::NoteParser::BASE_OF_MAJOR_SCALE * octave_shift;
-    model::Song song(m_locale, english_note_name(song_key), m_messages);
+    const std::string key = layout_key(*m_input_mode, song_key);
+    model::Song song(m_locale, english_note_name(key), m_messages);
     const ParsedMetadata metadata =
         imported_metadata ? *imported_metadata : parse_metadata(text_lines, song);
     if (metadata.changed) {
@@ -361,7 +364,7 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
         song.set_meta_changed(true);
     }
     for (const std::string& line : text_lines) {
-        song.add_line(parse_line(line, song_key, note_shift));
+        song.add_line(parse_line(line, key, note_shift));
     }
     return song;
 }

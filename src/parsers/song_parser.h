@@ -131,6 +131,9 @@ public:
     // The same for one text, trimmed and cut into lines.
     [[nodiscard]] model::Song parse_song(std::string_view text, std::string_view song_key,
                                          int octave_shift = 0);
+    // The tempo (icons per minute) the last song parsed was written at, when its form tells: a
+    // MIDI file's pace. Absent for typed songs.
+    [[nodiscard]] std::optional<int> get_suggested_bpm() const { return m_suggested_bpm; }
 
     // Switches to Jianpu's pause and quaver delimiter when needed (with a notice when warnings
     // are shown) and prints an error line for every unusable delimiter.
@@ -150,6 +153,7 @@ private:
     SongSplitter m_text;
     std::string m_default_key;
     int m_error_count = 0;
+    std::optional<int> m_suggested_bpm;
 };
 
 }  // namespace tavri::parsers

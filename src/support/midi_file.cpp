@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <limits>
 #include <utility>
 
 namespace tavri::support::midi {
@@ -442,6 +443,43 @@ std::expected<MidiFile, std::string> read(std::span<const std::uint8_t> bytes) {
                                            declared_tracks, file.tracks.size()));
     }
     return file;
+}
+
+std::uint32_t first_tempo(const MidiFile& file) {
+    std::optional<std::uint32_t> tempo;
+    std::uint64_t earliest = std::numeric_limits<std::uint64_t>::max();
+    for (const Track& track : file.tracks) {
+        std::uint64_t time = 0;
+        for (const Event& event : track.events) {
+            time += event.delta;
+            if (time >= earliest) {
+                break;
+            }
+            if (event.kind == EventKind::TEMPO) {
+                tempo = event.tempo;
+                earliest = time;
+                break;
+            }
+        }
+    }
+    return tempo.value_or(DEFAULT_TEMPO);
+}
+
+std::optional<double> milliseconds_per_tick(const MidiFile& file) {
+    double milliseconds = 0;
+    if (file.smpte) {
+        // The high byte is minus the frames per second; 29 stands for the 29.97 of NTSC drop frame.
+        const int frames = -static_cast<std::int8_t>(file.division >> 8);
+        const int ticks_per_frame = file.division & 0xFF;
+        const double rate = frames == 29 ? 29.97 : frames;
+        milliseconds = (rate > 0 && ticks_per_frame > 0) ? 1000.0 / (rate * ticks_per_frame) : 0;
+    } else if (file.division > 0) {
+        milliseconds = first_tempo(file) / 1000.0 / file.division;
+    }
+    if (milliseconds <= 0) {
+        return std::nullopt;
+    }
+    return milliseconds;
 }
 
 }  // namespace tavri::support::midi

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,16 +12,16 @@
 namespace tavri::support::midi {
 
 enum class EventKind {
-    NOTE_OFF,        // 0x8n
-    NOTE_ON,         // 0x9n (velocity 0 is kept as a note-on; callers decide what it means)
-    CHANNEL_OTHER,   // any other channel message (0xAn-0xEn), data kept in `data`
-    TEMPO,           // meta 0x51: `tempo` microseconds per quarter note
-    KEY_SIGNATURE,   // meta 0x59: `sharps_flats`, `minor`
-    COPYRIGHT,       // meta 0x02: `text`
-    TRACK_NAME,      // meta 0x03: `text`
-    END_OF_TRACK,    // meta 0x2F
-    META_OTHER,      // any other meta event: `meta_type`, `data`
-    SYSEX,           // 0xF0 / 0xF7 blocks: `data`
+    NOTE_OFF,       // 0x8n
+    NOTE_ON,        // 0x9n (velocity 0 is kept as a note-on; callers decide what it means)
+    CHANNEL_OTHER,  // any other channel message (0xAn-0xEn), data kept in `data`
+    TEMPO,          // meta 0x51: `tempo` microseconds per quarter note
+    KEY_SIGNATURE,  // meta 0x59: `sharps_flats`, `minor`
+    COPYRIGHT,      // meta 0x02: `text`
+    TRACK_NAME,     // meta 0x03: `text`
+    END_OF_TRACK,   // meta 0x2F
+    META_OTHER,     // any other meta event: `meta_type`, `data`
+    SYSEX,          // 0xF0 / 0xF7 blocks: `data`
 };
 
 struct Event {
@@ -40,10 +41,12 @@ struct Event {
     [[nodiscard]] bool is_meta() const;
     [[nodiscard]] static Event note_on(std::uint32_t delta, std::uint8_t channel, std::uint8_t note,
                                        std::uint8_t velocity);
-    [[nodiscard]] static Event note_off(std::uint32_t delta, std::uint8_t channel, std::uint8_t note,
-                                        std::uint8_t velocity);
-    [[nodiscard]] static Event set_tempo(std::uint32_t delta, std::uint32_t microseconds_per_quarter);
-    [[nodiscard]] static Event key_signature(std::uint32_t delta, std::int8_t sharps_flats, bool minor);
+    [[nodiscard]] static Event note_off(std::uint32_t delta, std::uint8_t channel,
+                                        std::uint8_t note, std::uint8_t velocity);
+    [[nodiscard]] static Event set_tempo(std::uint32_t delta,
+                                         std::uint32_t microseconds_per_quarter);
+    [[nodiscard]] static Event key_signature(std::uint32_t delta, std::int8_t sharps_flats,
+                                             bool minor);
     [[nodiscard]] static Event copyright(std::uint32_t delta, std::string text);
     [[nodiscard]] static Event track_name(std::uint32_t delta, std::string text);
 };
@@ -59,6 +62,18 @@ struct MidiFile {
     bool smpte = false;
     std::vector<Track> tracks;
 };
+
+// Microseconds per quarter note of a file that sets no tempo: the standard's 120 beats per minute.
+inline constexpr std::uint32_t DEFAULT_TEMPO = 500000;
+
+// The tempo of the file's earliest Set Tempo event (the first track wins a tie); DEFAULT_TEMPO
+// when it has none.
+[[nodiscard]] std::uint32_t first_tempo(const MidiFile& file);
+
+// How long one tick lasts at the file's first tempo, in milliseconds: from the tempo and the
+// ticks per quarter note, or from the frame rate and ticks per frame of an SMPTE division.
+// Absent when that gives no time (a tempo of 0, an SMPTE division without frames or ticks).
+[[nodiscard]] std::optional<double> milliseconds_per_tick(const MidiFile& file);
 
 // Largest input read() accepts; larger inputs are refused rather than parsed.
 inline constexpr std::size_t MAX_FILE_SIZE = 64U * 1024U * 1024U;

@@ -27,7 +27,13 @@ Bytes header(std::uint16_t tracks) {
 }
 
 Bytes with_track(Bytes file, const Bytes& body) {
-    const Bytes chunk = {'M', 'T', 'r', 'k', 0, 0, static_cast<std::uint8_t>(body.size() >> 8),
+    const Bytes chunk = {'M',
+                         'T',
+                         'r',
+                         'k',
+                         0,
+                         0,
+                         static_cast<std::uint8_t>(body.size() >> 8),
                          static_cast<std::uint8_t>(body.size())};
     file.insert(file.end(), chunk.begin(), chunk.end());
     file.insert(file.end(), body.begin(), body.end());
@@ -96,14 +102,18 @@ TEST(MidiFile, MalformedFilesGiveErrors) {
         {"empty", {}, "past the end"},
         {"not midi", {'R', 'I', 'F', 'F', 0, 0, 0, 6}, "MThd"},
         {"short header", {'M', 'T', 'h', 'd', 0, 0, 0, 2, 0, 1}, "shorter than 6"},
-        {"header length past end", {'M', 'T', 'h', 'd', 0x7F, 0xFF, 0xFF, 0xFF, 0, 1}, "past the end"},
+        {"header length past end",
+         {'M', 'T', 'h', 'd', 0x7F, 0xFF, 0xFF, 0xFF, 0, 1},
+         "past the end"},
         {"zero division", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0, 0}, "division"},
-        {"absurd track length", [] {
+        {"absurd track length",
+         [] {
              Bytes b = header(1);
              const Bytes chunk = {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xF0, 0x00};
              b.insert(b.end(), chunk.begin(), chunk.end());
              return b;
-         }(), "past the end"},
+         }(),
+         "past the end"},
         {"missing tracks", header(2), "announces 2 tracks"},
         {"data byte first", with_track(header(1), {0x00, 0x40, 0x40}), "without a status"},
         {"endless number", with_track(header(1), {0x81, 0x82, 0x83, 0x84, 0x05}), "four bytes"},
@@ -131,4 +141,42 @@ TEST(MidiFile, EveryTruncationAndByteFlipIsHandled) {
         (void)midi::read(flipped);
     }
     SUCCEED();
+}
+
+TEST(MidiFile, TickLengthComesFromTheFirstTempoAndTheDivision) {
+    const auto tempo_at = [](std::uint32_t delta, std::uint32_t tempo) {
+        return midi::Track{{midi::Event::set_tempo(delta, tempo)}};
+    };
+    struct Case {
+        const char* name;
+        std::uint16_t division;
+        std::vector<midi::Track> tracks;
+        std::uint32_t tempo;
+        std::optional<double> milliseconds;
+    };
+    const Case cases[] = {
+        {"no tempo: 120 quarter notes a minute", 500, {{}}, 500000, 1.0},
+        {"the earliest tempo of any track",
+         250,
+         {tempo_at(10, 400000), tempo_at(5, 750000)},
+         750000,
+         3.0},
+        {"at the same time the first track's",
+         250,
+         {tempo_at(5, 400000), tempo_at(5, 750000)},
+         400000,
+         1.6},
+        {"SMPTE: 25 frames of 40 ticks a second", 0xE728, {tempo_at(0, 750000)}, 750000, 1.0},
+        {"SMPTE without ticks per frame", 0xE700, {}, 500000, std::nullopt},
+        {"a tempo of 0", 480, {tempo_at(0, 0)}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        midi::MidiFile file;
+        file.division = c.division;
+        file.smpte = (c.division & 0x8000U) != 0;
+        file.tracks = c.tracks;
+        EXPECT_EQ(midi::first_tempo(file), c.tempo);
+        EXPECT_EQ(midi::milliseconds_per_tick(file), c.milliseconds);
+    }
 }

@@ -59,6 +59,21 @@ std::vector<std::string> notes_of(const model::Song& song) {
     return notes;
 }
 
+// The number of harps in each layer, layer marks starting a new count.
+std::vector<int> layer_sizes(const model::Song& song) {
+    std::vector<int> sizes{0};
+    for (const model::Line& line : song.get_lines()) {
+        for (const auto& element : line) {
+            if (element->get_type() == "layer") {
+                sizes.push_back(0);
+            } else if (dynamic_cast<const model::Harp*>(element.get()) != nullptr) {
+                ++sizes.back();
+            }
+        }
+    }
+    return sizes;
+}
+
 TEST(ImportRoundTripTest, JsonRecordingReadsBackAsTheSameGridText) {
     if (!render::has_renderer(RenderMode::TAVRIJSON)) {
         GTEST_SKIP() << "no JSON output";
@@ -102,6 +117,21 @@ TEST(ImportRoundTripTest, MidiFileReadsBackAsTheSameNotes) {
     const std::string file = render_one(song, RenderMode::MIDI);
 
     const model::Song read_back = parse(InputMode::MIDI, {file});
+    EXPECT_EQ(notes_of(read_back), notes_of(song));
+}
+
+TEST(ImportRoundTripTest, MidiLayersReadBackAsLayersInStep) {
+    if (!render::has_renderer(RenderMode::MIDI)) {
+        GTEST_SKIP() << "no MIDI output";
+    }
+    // Each layer holds the lowest key, so that its octaves come back in place; the second
+    // comes in late.
+    model::Song song =
+        parse(InputMode::TAVRI, split_song_text("A1 B2C3 C5 A2B2 A1 B1\n==\n. . A1 B1 C1 A2"));
+    const std::string file = render_one(song, RenderMode::MIDI);
+
+    const model::Song read_back = parse(InputMode::MIDI, {file});
+    EXPECT_EQ(layer_sizes(read_back), layer_sizes(song));
     EXPECT_EQ(notes_of(read_back), notes_of(song));
 }
 

@@ -1,0 +1,38 @@
+# Human-made MIDI files (the game soundtrack of Debian's openttd-openmsx package) imported as a
+# player would, all in one batch run, keeping every answer the program proposes: the key found,
+# no octave shift, and the tempo question's default, the file's pace. What each song written
+# must show is checked by lib/midi_import_checks.py: drums left out, one layer per part, and a
+# recording that lasts as long as the file.
+source "$(dirname "$0")/lib/common.bash" "$1"
+
+MUSIC=/usr/share/games/openttd/baseset/openmsx
+ARTIST=OpenMSX
+ls "$MUSIC"/*.mid >/dev/null 2>&1 || fail "no MIDI files in $MUSIC: run scripts/install-deps.sh"
+
+for file in "$MUSIC"/*.mid; do
+  name="$(basename "$file" .mid)"
+  batch_file "$name.yaml" <<YAML
+instrument_type: harp
+notes_file: $name.mid
+possible_keys: 0
+recommended_key:
+octave_shift:
+many_errors: "yes"
+render_modes: tavrijson midi tavriascii
+song_bpm:
+keep_meta: "no"
+song_title: $name
+original_artist: $ARTIST
+transcript_writer:
+YAML
+done
+run_batch "$MUSIC"
+expect_status 0
+expect_no_output "ERROR"
+songs="$(ls "$MUSIC"/*.mid | wc -l)"
+expect_count "$songs" "Your song is written in this notation: MIDI file."
+expect_count "$songs" "Enter keeps the file's pace:"
+
+echo "$OUTPUT" >"$WORK/output.txt"
+python3 "$SOURCE_DIR/tests/e2e/lib/midi_import_checks.py" "$MUSIC" "$WORK/out" "$ARTIST" \
+  "$WORK/output.txt" || fail "the songs written do not keep the music"
