@@ -353,8 +353,8 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
     }
 
     const int note_shift = notation::NoteParser::BASE_OF_MAJOR_SCALE * octave_shift;
-    const std::string key = layout_key(*m_input_mode, song_key);
-    model::Song song(m_locale, english_note_name(key), m_messages);
+    const std::string laid_out_key = layout_key(*m_input_mode, song_key);
+    model::Song song(m_locale, english_note_name(laid_out_key), m_messages);
     const ParsedMetadata metadata =
         imported_metadata ? *imported_metadata : parse_metadata(text_lines, song);
     if (metadata.changed) {
@@ -364,7 +364,7 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
         song.set_meta_changed(true);
     }
     for (const std::string& line : text_lines) {
-        song.add_line(parse_line(line, key, note_shift));
+        song.add_line(parse_line(line, laid_out_key, note_shift));
     }
     return song;
 }
