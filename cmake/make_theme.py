@@ -41,7 +41,7 @@ ET.register_namespace("", SVG_NS)
 ET.register_namespace("xlink", XLINK_NS)
 
 PLATFORMS = {"mobile": "mobile", "playstation": "ps", "switch": "sw"}
-# Button names of the gamepad layouts (Part 5.8); "U" and "D" are the Switch drum's.
+# Button names of the gamepad layouts; "U" and "D" are the Switch drum's.
 BUTTONS = {
     "playstation": "C D L L1 L2 LD LL LR LU R R1 R2 RD RL RR RU S T U X".split(),
     "switch": "A B DD DL DR DU L LD LL LR LU R RD RL RR RU X Y ZL ZR U D".split(),
@@ -51,17 +51,17 @@ MARKS = {"root": "crdm", "circle": "crc", "diamond": "dmn"}
 FRAMES = range(1, 8)                         # "<aspect>-highlighted-1" to "-7"
 
 # Sizes in pixels. At 16/9 the PNG page lays 10 harps of at most (2667 - 13) / 11.3 = 234
-# pixels on a line without scaling them (Part 6.4), and 20 buttons of at most 92 pixels.
-HARP_PX = (230, 158)     # harp aspect ratio 1.4553 (Part 4.4)
+# pixels on a line without scaling them, and 20 buttons of at most 92 pixels.
+HARP_PX = (230, 158)     # harp aspect ratio 1.4553
 DRUM_PX = (230, 132)     # drum: 1.4553 x 1.2
 KEY_PX = 36              # a key picture ("A-root"): 0.157 of the harp's width
 SIGN_PX = 44             # the pause and error signs of a touch instrument
 BUTTON_PX = (90, 99)     # a button: the gamepad note size (100, 110) of the SVG sheets
-# Boxes of the harp and drum elements on an SVG sheet at 16/9 (Part 6.3), in its units: the
+# Boxes of the harp and drum elements on an SVG sheet at 16/9, in its units: the
 # panel drawing is made in them, so that its corners and border match the SVG sheets.
 HARP_BOX = (116.84, 80.29)
 DRUM_BOX = (116.84, 66.90)
-PAUSE_BOX = (27, 110)    # the gamepad pause: 0.27 of a button wide (Part 6.9)
+PAUSE_BOX = (27, 110)    # the gamepad pause: 0.27 of a button wide
 
 
 @dataclass
@@ -217,7 +217,7 @@ def key(symbols: list[tuple[str, list[str]]]) -> Drawing:
 
 def panel(instrument: str, with_keys: bool) -> Drawing:
     """The empty harp or drum: the panel, and with keys the keys at rest where the PNG renderer
-    puts the keys (Part 6.5: centres at x0 + col (1 - 2 x0) / (cols - 1) of the width...)."""
+    puts the keys (centres at x0 + col (1 - 2 x0) / (cols - 1) of the width...)."""
     rows, cols = (3, 5) if instrument == "harp" else (2, 4)
     width, height = HARP_PX if instrument == "harp" else DRUM_PX
     box = HARP_BOX if instrument == "harp" else DRUM_BOX
@@ -234,7 +234,7 @@ def panel(instrument: str, with_keys: bool) -> Drawing:
 
 
 def png_pictures() -> dict[str, dict[str, tuple[Drawing, tuple[int, int]]]]:
-    """Platform, then picture name: the drawing and its size in pixels (Part 4.4 lists them)."""
+    """Platform, then picture name: the drawing and its size in pixels."""
     key_size = (KEY_PX, KEY_PX)
     instruments = {
         "empty-harp": (panel("harp", False), HARP_PX),

@@ -208,7 +208,7 @@ TEST_F(ShippedThemeTest, EveryThemeAndPlatformLoadsFromBesideTheBuiltProgram) {
         load_theme(theme, "mobile");
         EXPECT_TRUE(is_png(png("mobile", "circle-highlighted-7")));
         load_theme(theme, "switch");
-        // The Switch drum layout names the buttons U and D (Part 5.8).
+        // The Switch drum layout names the buttons U and D.
         EXPECT_TRUE(is_png(png("switch", "U")));
         EXPECT_TRUE(is_png(png("switch", "D")));
     }

@@ -7,9 +7,9 @@ STAGED_RESOURCES is the resource folder beside the built program (build/share/ta
 resources: templates, style sheets with their data URIs, PNG pictures drawn by the build);
 SOURCE_RESOURCES the one of the source tree. For both themes and all three platforms:
 
-- every asset name of Part 4.4 exists (U and D too for the Switch drum);
+- every asset name the renderers use exists (U and D too for the Switch drum);
 - every PNG picture decodes as 8-bit RGBA, at the size that the PNG layouts expect;
-- every SVG template parses as XML, defines every id that the SVG markup uses (Part 6.9) and
+- every SVG template parses as XML, defines every id that the SVG markup uses and
   every id its own drawings and the SVG style sheet refer to;
 - every class and element named in the markup rules of Parts 6.2 and 6.9 has a rule in its
   style sheet, and the built sheets hold only drawings that parse;
@@ -37,12 +37,12 @@ SVG_NS = "{http://www.w3.org/2000/svg}"
 XLINK_HREF = "{http://www.w3.org/1999/xlink}href"
 
 THEMES = ["light", "dark"]
-# song_bkg of each theme (Part 4.4): the background of PNG sheets, also of HTML and SVG ones.
+# song_bkg of each theme: the background of PNG sheets, also of HTML and SVG ones.
 SONG_BACKGROUND = {"light": "#ffffff", "dark": "#36393f"}
 PLATFORMS = {"mobile": "mobile", "playstation": "ps", "switch": "sw"}
 BUTTONS = {
     "playstation": "C D L L1 L2 LD LL LR LU R R1 R2 RD RL RR RU S T U X".split(),
-    # Part 4.4 lists 20; the Switch drum layout of Part 5.8 also uses U and D (Part 6.5).
+    # The layouts list 20: the Switch drum layout also uses U and D.
     "switch": "A B DD DL DR DU L LD LL LR LU R RD RL RR RU X Y ZL ZR U D".split(),
 }
 ROWS = ["A", "B", "C"]
@@ -60,7 +60,7 @@ PNG_NAMES = {
 STYLE_SHEETS = ["html_base", "html_mobile", "html_gamepad", "svg", "svg2png"]
 FRAMES = range(0, 10)   # classes q0 to q9 have rules of their own
 
-# Ids the SVG markup refers to (Part 6.9).
+# Ids the SVG markup refers to.
 MOBILE_IDS = ["instr", "note", "crc", "dmn", "crdm", "d1", "d2", "d3", "silent", "broken"]
 
 
@@ -235,10 +235,10 @@ class AssetNames(unittest.TestCase):
 
 
 class Pictures(unittest.TestCase):
-    """Sizes follow from the page layouts: at 16/9 a line of 10 harps (Part 6.4: harp width at
+    """Sizes follow from the page layouts: at 16/9 a line of 10 harps (harp width at
     most (2667 - 13) / 11.3) and of 20 buttons (note width plus its 0.43 gap at most
     (2667 - 13) / 20) fits the page at the pictures' own size; the harp and drum keep their
-    aspect ratios, and a key is small enough to be drawn unscaled (Part 6.5: at most a fifth of
+    aspect ratios, and a key is small enough to be drawn unscaled (at most a fifth of
     the harp's width) and to leave room between neighbouring keys."""
 
     def size(self, theme: str, platform: str, name: str) -> tuple[int, int]:
@@ -309,7 +309,7 @@ class Templates(unittest.TestCase):
 
     def test_the_definitions_an_svg_sheet_copies_stand_alone(self):
         # The SVG renderer copies the text from the end of the first "<defs" tag to the last
-        # "</defs>" into every page (Part 6.3): that text alone must hold every symbol.
+        # "</defs>" into every page: that text alone must hold every symbol.
         for theme in THEMES:
             for template in PLATFORMS:
                 text = (STAGED / "svg" / theme / f"{template}.svg").read_text(encoding="utf-8")
