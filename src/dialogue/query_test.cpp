@@ -24,9 +24,12 @@ using model::AspectRatio;
 using model::InputMode;
 using model::InstrumentType;
 using model::RenderMode;
+using testing::answer;
+using testing::asked;
 using testing::DialogueTest;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using testing::Outcome;
 using ::testing::StartsWith;
 using testing::TestPuppet;
 
@@ -48,25 +51,6 @@ Value every(model::ModeKind kind) {
         items.emplace_back(item);
     }
     return Value(std::move(items));
-}
-
-QueryOptions asked(QueryOptions options) {
-    options.sender = options.sender.is_absent() ? Locutor("maker") : options.sender;
-    options.recipient = options.recipient.is_absent() ? Locutor("player") : options.recipient;
-    options.question =
-        options.question ? options.question : std::optional<std::string>("Question?");
-    return options;
-}
-
-// The validity and result of one answer.
-struct Outcome {
-    std::optional<bool> valid;
-    Value result;
-};
-
-Outcome answer(Query& query, Value given) {
-    const auto reply = query.reply_to(std::move(given));
-    return {reply->get_validity(), reply->get_result()};
 }
 
 class QueryTest : public DialogueTest {};

@@ -12,6 +12,8 @@
 
 #include "dialogue/communicator.h"
 #include "dialogue/puppet.h"
+#include "dialogue/query.h"
+#include "dialogue/reply.h"
 #include "lang/lang.h"
 #include "support/clock.h"
 #include "support/output.h"
@@ -54,5 +56,25 @@ protected:
     support::FakeClock m_clock{1000.0, 1.0};
     support::ClockOverride m_clock_override{m_clock};
 };
+
+// A query from "maker" to "player" asking "Question?", unless the options say otherwise.
+inline QueryOptions asked(QueryOptions options) {
+    options.sender = options.sender.is_absent() ? Locutor("maker") : options.sender;
+    options.recipient = options.recipient.is_absent() ? Locutor("player") : options.recipient;
+    options.question =
+        options.question ? options.question : std::optional<std::string>("Question?");
+    return options;
+}
+
+// The validity and result of one answer.
+struct Outcome {
+    std::optional<bool> valid;
+    Value result;
+};
+
+inline Outcome answer(Query& query, Value given) {
+    const auto reply = query.reply_to(std::move(given));
+    return {reply->get_validity(), reply->get_result()};
+}
 
 }  // namespace tavri::dialogue::testing
