@@ -14,6 +14,7 @@ PACKAGES=(
   python3-fonttools
   libgtest-dev libgmock-dev libbenchmark-dev
   midicsv python3
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

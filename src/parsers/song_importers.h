@@ -44,8 +44,8 @@ using SongImporter =
 // The reader of a foreign notation; null when none is available.
 [[nodiscard]] const SongImporter* find_song_importer(model::InputMode mode);
 
-// The readers of the program's importers (JSON recordings and MIDI files) that notation
-// detection consults; what they report goes to `messages`.
+// The readers of the program's importers (JSON recordings, HTML sheets and MIDI files) that
+// notation detection consults; what they report goes to `messages`.
 [[nodiscard]] ForeignSongReaders default_song_readers(
     const support::MessageSink& messages = support::print);
 
