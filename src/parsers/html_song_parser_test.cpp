@@ -74,7 +74,7 @@ TEST(HtmlSongParserTest, HostilePagesEndInOrder) {
     // An unclosed division is read to the end of the page.
     HtmlSongParser parser;
     EXPECT_EQ(parser.parse_html({"<html>", "<div id=\"ascii\">", "A1", "<p>B1"}),
-              (Lines{"A1", "<p>B1"}));
+              (Lines{"A1", "<p>B1", "</p>"}));
 
     Lines deep{"<html>"};
     deep.insert(deep.end(), 50000, "<div><span>");
@@ -105,10 +105,10 @@ TEST(HtmlSongParserTest, DetectsPagesByTheirFirstElevenLines) {
         SCOPED_TRACE(lines.front());
         EXPECT_EQ(HtmlSongParser().detect_html(lines), expected);
     }
-    Lines late(10, "A1");
-    late.push_back("<html>");
+    Lines late(10, "<!-- -->");
+    late.push_back("<!DOCTYPE html>");
     EXPECT_TRUE(HtmlSongParser().detect_html(late));
-    late.insert(late.begin(), "B1");
+    late.insert(late.begin(), "<!-- -->");
     EXPECT_FALSE(HtmlSongParser().detect_html(late));
 }
 

@@ -160,7 +160,7 @@ TEST(HtmlSongRendererTest, ButtonsOfTheGamepadGrid) {
          "<div class=\"instr gp grid11 broken\" id=\"instr-0\">"
          "<text x=\"45.4\" y=\"81\" class=\"broken\">?</text></div>"},
         {"drum", GamepadLayout::SW1_DRUM, icon<model::Drum>({{{1, 3}}}),
-         "<swZR class=\"sw\"></swZR>"},
+         "<div class=\"instr gp grid11\" id=\"instr-0\"><swZR class=\"sw\"></swZR></div>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
