@@ -16,6 +16,8 @@ PACKAGES=(
   midicsv python3
   # tests only: human-made MIDI files for the import end-to-end test
   openttd-openmsx
+  # tests only: the headless browser that opens the HTML and SVG sheets
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

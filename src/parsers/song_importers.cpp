@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "parsers/html_song_parser.h"
 #include "parsers/json_song_parser.h"
 #include "parsers/midi_song_parser.h"
 #include "parsers/music_theory.h"
@@ -32,6 +33,12 @@ ImportedSong import_json(const std::vector<std::string>& lines, const ImportCont
     return {reader.parse_layers(joined.front()), std::move(metadata), std::nullopt};
 }
 
+// An HTML sheet of ours carries its song as grid-notation text, metadata lines included.
+ImportedSong import_html(const std::vector<std::string>& lines, const ImportContext& /*context*/) {
+    HtmlSongParser reader;
+    return {reader.parse_html(lines), std::nullopt, std::nullopt};
+}
+
 struct ImporterEntry {
     InputMode mode;
     SongImporter importer;  // empty until the reader of that form exists
@@ -39,7 +46,7 @@ struct ImporterEntry {
 
 [[nodiscard]] const std::array<ImporterEntry, 3>& importers() {
     static const std::array<ImporterEntry, 3> table{{
-        {InputMode::TAVRIHTML, {}},
+        {InputMode::TAVRIHTML, import_html},
         {InputMode::MIDI, import_midi},
         {InputMode::TAVRIJSON, import_json},
     }};
@@ -79,6 +86,9 @@ ForeignSongReaders default_song_readers(const support::MessageSink& messages) {
     ForeignSongReaders readers;
     readers.is_json = [messages](const std::vector<std::string>& lines) {
         return JsonSongParser::detect_json(lines, messages);
+    };
+    readers.is_html = [](const std::vector<std::string>& lines) {
+        return HtmlSongParser().detect_html(lines);
     };
     readers.midi_key_signature = [](std::string_view bytes) -> std::optional<std::string> {
         auto keys = MidiSongParser().find_key({std::string(bytes)});

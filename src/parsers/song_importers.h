@@ -50,8 +50,8 @@ using SongImporter =
 // major ("F"), the scale that holds its notes; any other key as it is.
 [[nodiscard]] std::string layout_key(model::InputMode mode, std::string_view song_key);
 
-// The readers of the program's importers (JSON recordings and MIDI files) that notation
-// detection consults; what they report goes to `messages`.
+// The readers of the program's importers (JSON recordings, HTML sheets and MIDI files) that
+// notation detection consults; what they report goes to `messages`.
 [[nodiscard]] ForeignSongReaders default_song_readers(
     const support::MessageSink& messages = support::print);
 

@@ -4,6 +4,7 @@
 
 #include "model/constants.h"
 #include "model/theme_assets.h"
+#include "render/html/html_song_renderer.h"
 #include "render/json/tavrijson_song_renderer.h"
 #include "render/midi/midi_song_renderer.h"
 #include "render/text/ascii_song_renderer.h"
@@ -15,6 +16,14 @@ using model::RenderMode;
 using RenderFunction = std::optional<RenderBuffers> (*)(model::Song&, RenderMode,
                                                         const RenderSettings&,
                                                         const support::MessageSink&);
+
+std::optional<RenderBuffers> render_html(model::Song& song, RenderMode,
+                                         const RenderSettings& settings,
+                                         const support::MessageSink& messages) {
+    return html::HtmlSongRenderer(song.get_locale(), settings.gamepad, get_theme(settings),
+                                  messages)
+        .write_buffers(song, settings.css_mode);
+}
 
 std::optional<RenderBuffers> render_text(model::Song& song, RenderMode render_mode,
                                          const RenderSettings&,
@@ -45,7 +54,7 @@ struct RendererSlot {
 // that builds its song renderer from the song's locale and the settings it needs (for
 // example get_aspect_ratio_number, get_theme, the gamepad and the CSS mode for SVG pages).
 constexpr std::array<RendererSlot, model::RENDER_MODE_TABLE.size()> RENDERERS{{
-    {RenderMode::HTML, nullptr},
+    {RenderMode::HTML, &render_html},
     {RenderMode::SVG, nullptr},
     {RenderMode::PNG, nullptr},
     {RenderMode::MIDI, &render_midi},

@@ -16,10 +16,11 @@ namespace {
 
 using model::RenderMode;
 
-TEST(RenderSongTest, SoundAndTextModesHaveRenderersSoFar) {
-    const std::vector<RenderMode> rendered_modes{RenderMode::MIDI,        RenderMode::TAVRIJSON,
-                                                 RenderMode::TAVRIASCII,  RenderMode::ENGLISHASCII,
-                                                 RenderMode::JIANPUASCII, RenderMode::DOREMIASCII};
+TEST(RenderSongTest, HtmlSoundAndTextModesHaveRenderersSoFar) {
+    const std::vector<RenderMode> rendered_modes{RenderMode::HTML,         RenderMode::MIDI,
+                                                 RenderMode::TAVRIJSON,    RenderMode::TAVRIASCII,
+                                                 RenderMode::ENGLISHASCII, RenderMode::JIANPUASCII,
+                                                 RenderMode::DOREMIASCII};
     EXPECT_EQ(get_rendered_modes(), rendered_modes);
     for (RenderMode mode : model::all_members<RenderMode>()) {
         SCOPED_TRACE(model::member_name(mode));

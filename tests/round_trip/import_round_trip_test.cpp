@@ -1,4 +1,4 @@
-// Songs written by the MIDI and JSON outputs read back through the importers.
+// Songs written by the MIDI, JSON and HTML outputs read back through the importers.
 #include <gtest/gtest.h>
 
 #include "model/instruments.h"
@@ -133,6 +133,28 @@ TEST(ImportRoundTripTest, MidiLayersReadBackAsLayersInStep) {
     const model::Song read_back = parse(InputMode::MIDI, {file});
     EXPECT_EQ(layer_sizes(read_back), layer_sizes(song));
     EXPECT_EQ(notes_of(read_back), notes_of(song));
+}
+
+TEST(ImportRoundTripTest, HtmlSheetReadsBackAsTheSameGridText) {
+    // Texts that need escaping, lyrics with their own tags, every kind of line element.
+    const std::string text =
+        "#$Title: <script>alert(\"t\")</script> & co\n#$Artist: A 'B'\n"
+        "## Verse <1>\n--- a <b>rule</b>\nA1 B2C3 . C5 A2B2*2 B1-B2-B3 X9\n"
+        "#<b>bold</b> <img src=x onerror=alert(1)> &amp;\n== Piano & co\nB1 C1 . A3 B3\n"
+        "__\n#*stressed* <i>words</i>";
+    for (const auto gamepad :
+         {std::optional<model::GamepadLayout>(), std::optional(model::GamepadLayout::SW1)}) {
+        model::Song song = parse(InputMode::TAVRI, split_song_text(text));
+        render::RenderSettings settings;
+        settings.gamepad = gamepad;
+        const auto page = render::render_song(song, RenderMode::HTML, settings);
+        ASSERT_TRUE(page && page->size() == 1);
+
+        model::Song read_back =
+            parse(InputMode::TAVRIHTML, split_song_text(text_of(page->front())));
+        EXPECT_EQ(render_one(read_back, RenderMode::TAVRIASCII),
+                  render_one(song, RenderMode::TAVRIASCII));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// HTML sheets: detection, reading the hidden song text, and the whole song.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_input.h"
+#include "model/modes.h"
+#include "parsers/html_song_parser.h"
+#include "parsers/song_parser.h"
+#include "support/output.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace parsers = tavri::parsers;
+    const std::string text = tavri::fuzz::text_of(tavri::fuzz::bytes_of(data, size));
+    const auto lines = tavri::fuzz::cut_lines(text);
+
+    tavri::support::OutputCapture capture;
+    parsers::HtmlSongParser reader;
+    static_cast<void>(reader.detect_html(lines));
+    try {
+        static_cast<void>(reader.parse_html(lines));
+    } catch (const parsers::SongParserError&) {
+    }
+
+    parsers::SongParser parser("en_US", parsers::Warnings::SHOWN);
+    try {
+        parser.set_input_mode(tavri::model::InputMode::TAVRIHTML);
+        static_cast<void>(parser.parse_song(lines, "C"));
+    } catch (const parsers::SongParserError&) {
+    }
+    return 0;
+}
