@@ -14,6 +14,9 @@ PACKAGES=(
   python3-fonttools
   libgtest-dev libgmock-dev libbenchmark-dev
   midicsv python3
+  chromium chromium-driver python3-selenium
+  # benchmark peer only, never needed to run the program
+  abcm2ps
 )
 
 missing=()
