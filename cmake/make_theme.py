@@ -5,7 +5,7 @@
 
 For every theme folder RESOURCES/svg/<theme>/ (mobile.svg, playstation.svg, switch.svg):
 
-- the PNG pictures that the PNG renderers need (Parts 4.4 and 6.5) go into
+- the PNG pictures that the PNG renderers need go into
   OUT/resources/png/<theme>/<platform>/<name>.png, drawn by rsvg-convert from the same symbols
   that the SVG sheets use, each as a small SVG document (kept in OUT/drawings/);
 - every style sheet of RESOURCES/css/<theme>/ is written to OUT/resources/css/<theme>/ with each

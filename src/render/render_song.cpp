@@ -7,6 +7,7 @@
 #include "render/html/html_song_renderer.h"
 #include "render/json/tavrijson_song_renderer.h"
 #include "render/midi/midi_song_renderer.h"
+#include "render/svg/svg_song_renderer.h"
 #include "render/text/ascii_song_renderer.h"
 
 namespace tavri::render {
@@ -45,6 +46,14 @@ std::optional<RenderBuffers> render_json(model::Song& song, RenderMode,
         .write_buffers(song);
 }
 
+std::optional<RenderBuffers> render_svg(model::Song& song, RenderMode,
+                                        const RenderSettings& settings,
+                                        const support::MessageSink& messages) {
+    svg::SvgSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
+                                  settings.gamepad, get_theme(settings), messages);
+    return renderer.write_buffers(song, settings.css_mode);
+}
+
 struct RendererSlot {
     RenderMode mode;
     RenderFunction render;  // nullptr: no renderer for this format yet
@@ -55,7 +64,7 @@ struct RendererSlot {
 // example get_aspect_ratio_number, get_theme, the gamepad and the CSS mode for SVG pages).
 constexpr std::array<RendererSlot, model::RENDER_MODE_TABLE.size()> RENDERERS{{
     {RenderMode::HTML, &render_html},
-    {RenderMode::SVG, nullptr},
+    {RenderMode::SVG, &render_svg},
     {RenderMode::PNG, nullptr},
     {RenderMode::MIDI, &render_midi},
     {RenderMode::TAVRIJSON, &render_json},

@@ -16,11 +16,11 @@ namespace {
 
 using model::RenderMode;
 
-TEST(RenderSongTest, HtmlSoundAndTextModesHaveRenderersSoFar) {
-    const std::vector<RenderMode> rendered_modes{RenderMode::HTML,         RenderMode::MIDI,
-                                                 RenderMode::TAVRIJSON,    RenderMode::TAVRIASCII,
-                                                 RenderMode::ENGLISHASCII, RenderMode::JIANPUASCII,
-                                                 RenderMode::DOREMIASCII};
+TEST(RenderSongTest, HtmlSvgSoundAndTextModesHaveRenderersSoFar) {
+    const std::vector<RenderMode> rendered_modes{RenderMode::HTML,        RenderMode::SVG,
+                                                 RenderMode::MIDI,        RenderMode::TAVRIJSON,
+                                                 RenderMode::TAVRIASCII,  RenderMode::ENGLISHASCII,
+                                                 RenderMode::JIANPUASCII, RenderMode::DOREMIASCII};
     EXPECT_EQ(get_rendered_modes(), rendered_modes);
     for (RenderMode mode : model::all_members<RenderMode>()) {
         SCOPED_TRACE(model::member_name(mode));
@@ -100,6 +100,28 @@ TEST(RenderSongTest, WarningsGoToTheSinkGiven) {
         EXPECT_TRUE(received.starts_with(c.expected_start)) << received;
         EXPECT_EQ(capture.text(), "");
     }
+}
+
+TEST(RenderSongTest, SvgPagesTakeTheShapeGamepadAndCssMode) {
+    model::Song song("en_US");
+    model::Line line;
+    auto harp = std::make_unique<model::Harp>();
+    harp->set_note({0, 0}, 0);
+    harp->set_is_silent(false);
+    line.push_back(std::move(harp));
+    song.add_line(std::move(line));
+    RenderSettings settings;
+    settings.aspect_ratio = model::AspectRatio::SQUARE;
+    settings.gamepad = model::GamepadLayout::SW1;
+    settings.css_mode = model::CSSMode::XML;
+
+    const auto pages = render_song(song, RenderMode::SVG, settings);
+    ASSERT_TRUE(pages.has_value());
+    ASSERT_EQ(pages->size(), 1U);
+    const std::string& page = std::get<TextBuffer>(pages->front()).text;
+    EXPECT_NE(page.find(R"(viewBox="0.00 0.00 750.00 750.00")"), std::string::npos);
+    EXPECT_NE(page.find("<?xml-stylesheet"), std::string::npos);
+    EXPECT_NE(page.find(R"(<use xlink:href="#sw)"), std::string::npos);
 }
 
 TEST(RenderSongTest, SettingDefaults) {

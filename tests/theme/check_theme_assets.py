@@ -11,7 +11,7 @@ SOURCE_RESOURCES the one of the source tree. For both themes and all three platf
 - every PNG picture decodes as 8-bit RGBA, at the size that the PNG layouts expect;
 - every SVG template parses as XML, defines every id that the SVG markup uses and
   every id its own drawings and the SVG style sheet refer to;
-- every class and element named in the markup rules of Parts 6.2 and 6.9 has a rule in its
+- every class and element named in the page markup has a rule in its
   style sheet, and the built sheets hold only drawings that parse;
 - texts and sounding keys reach a contrast ratio of 4.5:1 against their background (WCAG AA),
   with the colours read from the templates and the style sheets.
@@ -70,7 +70,7 @@ def gamepad_ids(platform: str) -> list[str]:
             + [nick + "silent", nick + "broken", "d1", "d2", "d3"])
 
 
-# Classes and elements that the markup rules name (Parts 6.2 and 6.9), per style sheet.
+# Classes and elements that the page markup names, per style sheet.
 SVG_CLASSES = (["title", "headers", "song", "line", "instr", "harp", "drum", "gp", "silent",
                 "broken", "voice", "bold", "italic", "ruler", "text", "solid", "dashed",
                 "double", "sep", "repeat", "num", "r1", "r2", "r3"]
@@ -371,13 +371,14 @@ class StyleSheets(unittest.TestCase):
     def test_svg_sheet_leaves_the_drawings_of_the_templates_alone(self):
         # The sheet and the template's symbols share the page: a rule for an element type would
         # repaint the symbols' shapes and texts, and the key rules for use[class] must not reach
-        # the templates' own references, which carry no class.
+        # the templates' own references, which carry no class. Nested svg elements are only
+        # viewports: letting them overflow repaints nothing.
         for theme in THEMES:
             for selector, _ in self.rules(theme, "svg"):
                 for compound in re.split(r"[\s>+~]+", selector):
                     kind = re.match(r"[A-Za-z][\w-]*", compound)
                     self.assertTrue(kind is None or (kind.group(0), compound) in
-                                    {("svg", "svg:root")} or kind.group(0) == "use",
+                                    {("svg", "svg:root"), ("svg", "svg")} or kind.group(0) == "use",
                                     f"{theme}/svg.css: {selector}")
             for template in PLATFORMS:
                 for use in read_template(theme, template).iter(f"{SVG_NS}use"):

@@ -1,0 +1,261 @@
+#include "render/svg/svg_instrument_renderer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/element_dispatch.h"
+#include "model/note.h"
+#include "notation/factory.h"
+#include "render/svg/svg_markup.h"
+
+namespace tavri::render::svg {
+namespace {
+
+// Gaps relative to a button. The pause is a little narrower than a quarter of a button.
+const GapTable& relative_gaps() {
+    static const GapTable gaps{{"note-gapH", 0.43},
+                               {"note-gapV", 0.4},
+                               {"quaver-gapH", 0.2},
+                               {"line-gapV", 2.0},
+                               {"pauseH", 0.26999999999999996}};
+    return gaps;
+}
+
+// Keys of a touch instrument sit on a grid inside its panel; a drum's fewer, larger keys are
+// scaled by the square of its aspect ratio relative to the harp's.
+struct TouchGrid {
+    double key_width;
+    double x0;
+    double y0;
+};
+
+TouchGrid touch_grid(const model::Harp& harp) {
+    const double relative = harp.get_aspect_ratio() / (5.0 / 3.0);
+    const double s = relative * relative;
+    return {0.21 * s, 0.12 * s, 0.15 * s};
+}
+
+// " bold", " italic", " <emphasis>" or nothing: the class suffix of an emphasised text.
+std::string emphasis_suffix(std::string_view emphasis) {
+    if (emphasis == "b") {
+        return " bold";
+    }
+    if (emphasis == "i") {
+        return " italic";
+    }
+    return fmt::format(" {}", escape_xml(emphasis));
+}
+
+std::string gamepad_frame(std::string_view cls, double x, std::string_view width,
+                          std::string_view height, int index, std::string_view inner) {
+    return fmt::format(R"(<svg x="{}" y="0" width="{}" height="{}" class="{}" id="instr-{}">)",
+                       fixed(x), width, height, cls, index) +
+           std::string(inner) + "</svg>";
+}
+
+}  // namespace
+
+SvgInstrumentRenderer::SvgInstrumentRenderer(std::optional<std::string> locale,
+                                             std::string platform,
+                                             std::optional<model::GamepadLayout> gamepad,
+                                             const support::MessageSink& messages)
+    : InstrumentRenderer(std::move(locale), messages),
+      m_platform(std::move(platform)),
+      m_gamepad(gamepad),
+      m_gamepad_gaps(relative_gaps()),
+      m_note_renderer(m_platform, gamepad) {}
+
+std::string SvgInstrumentRenderer::render(const model::LineElement& element, double x,
+                                          std::string_view width, std::string_view height,
+                                          const InstrumentLayout& layout) {
+    return model::render_element(*this, element, x, width, height, layout);
+}
+
+std::string SvgInstrumentRenderer::render_harp(const model::Harp& harp, double x,
+                                               std::string_view width, std::string_view height,
+                                               const InstrumentLayout& layout) {
+    if (!m_gamepad) {
+        return render_touch_harp(harp, x, width, height);
+    }
+    const GridSize* line_grid = std::get_if<GridSize>(&layout);
+    return render_gamepad_harp(harp, x, width, height, line_grid ? *line_grid : GridSize{});
+}
+
+std::string SvgInstrumentRenderer::render_touch_harp(const model::Harp& harp, double x,
+                                                     std::string_view width,
+                                                     std::string_view height) const {
+    const char* state = harp.get_is_broken() ? " broken" : (harp.get_is_silent() ? " silent" : "");
+    std::string out =
+        fmt::format(R"(<svg x="{}" y="0" width="{}" height="{}" class="instr {}{}" id="instr-{}">)",
+                    fixed(x), width, height, harp.get_type(), state, harp.get_index());
+    if (!harp.get_is_broken() && !harp.get_is_silent()) {
+        out.append("\n<use xlink:href=\"#instr\" />");
+    }
+    const TouchGrid grid = touch_grid(harp);
+    const std::string w = percent(100 * grid.key_width);
+    const int rows = harp.get_num_rows();
+    const int columns = harp.get_num_columns();
+    for (int r = 0; r < rows; ++r) {
+        out.push_back('\n');
+        const double y = grid.y0 + r * (1 - 2 * grid.y0 * 1.07) / (rows - 1) - grid.key_width / 2;
+        for (int c = 0; c < columns; ++c) {
+            const double xc = grid.x0 + c * (1 - 2 * grid.x0) / (columns - 1) - grid.key_width / 2;
+            out.append(m_note_renderer.render(harp.get_note_from_coord({r, c}), percent(100 * xc),
+                                              percent(100 * y), w, w, nullptr));
+        }
+    }
+    out.append("\n</svg>");
+    return out;
+}
+
+std::string SvgInstrumentRenderer::render_gamepad_harp(const model::Harp& harp, double x,
+                                                       std::string_view width,
+                                                       std::string_view height,
+                                                       GridSize line_grid) {
+    const auto symbol = [&](const std::string& id) {
+        return fmt::format(R"(<use xlink:href="#{}" x="0%" y="0%" width="100%" height="100%" />)",
+                           id);
+    };
+    if (harp.get_is_silent() && !harp.get_is_broken()) {
+        return gamepad_frame("gp instr silent", x, width, height, harp.get_index(),
+                             symbol(m_note_renderer.get_silent_svg()));
+    }
+    if (harp.get_is_broken()) {
+        return gamepad_frame("gp instr broken", x, width, height, harp.get_index(),
+                             symbol(m_note_renderer.get_broken_svg()));
+    }
+    return gamepad_frame("gp instr", x, width, height, harp.get_index(),
+                         render_gamepad_keys(harp, line_grid));
+}
+
+std::string SvgInstrumentRenderer::render_gamepad_keys(const model::Harp& harp,
+                                                       GridSize line_grid) {
+    // Every button of the line has the height that lets the line's fullest chord fit.
+    const int b = std::max(1, line_grid.notes);
+    const double nh = 1.0 / (b + (b - 1) * 0.44);
+    const double nw = nh * GP_NOTE_SIZE.first / GP_NOTE_SIZE.second;
+    const double quaver_gap = 0.2 * nw / (GP_NOTE_SIZE.first / GP_NOTE_SIZE.second);
+    const double row_gap = 0.44 * nh;
+    const std::string w = percent(100 * nw);
+    const notation::NoteParser& parser = gamepad_parser(harp.get_shape());
+    std::string out;
+    double horizontal = 0;
+    for (const int frame : harp.get_highlighted_frames()) {
+        out.push_back('\n');
+        double vertical = 0;
+        const auto coords = harp.get_highlighted_coords(frame);
+        for (const model::Coord coord : coords) {
+            out.append(m_note_renderer.render(harp.get_note_from_coord(coord),
+                                              percent(100 * horizontal), percent(100 * vertical), w,
+                                              w, &parser));
+            vertical += nh + row_gap;
+        }
+        if (!coords.empty()) {
+            horizontal += nw + quaver_gap;
+        }
+    }
+    return out;
+}
+
+const notation::NoteParser& SvgInstrumentRenderer::gamepad_parser(model::Shape shape) {
+    auto& parser = m_gamepad_parsers[{shape.rows, shape.columns}];
+    if (!parser) {
+        parser = notation::make_note_parser(
+            *m_gamepad, notation::NoteParserArgs{.locale = get_locale(), .shape = shape});
+    }
+    return *parser;
+}
+
+std::string SvgInstrumentRenderer::render_voice(const model::Voice& voice, double x,
+                                                std::string_view /*width*/, std::string_view height,
+                                                const InstrumentLayout& /*layout*/) {
+    const auto& emphasis = voice.get_emphasis();
+    return fmt::format(
+        "\n<svg x=\"{}\" y=\"0\" width=\"100%\" height=\"{}\" class=\"voice\" id=\"voice-{}\">"
+        "\n<text x=\"0%\" y=\"50%\" class=\"voice{}\">{}</text></svg>",
+        fixed(x), height, voice.get_index(), emphasis ? emphasis_suffix(*emphasis) : "",
+        escape_xml(voice.get_lyric(true)));
+}
+
+std::string SvgInstrumentRenderer::render_ruler(const model::Ruler& ruler, double x,
+                                                std::string_view /*width*/, std::string_view height,
+                                                const InstrumentLayout& /*layout*/) {
+    std::string out = fmt::format(
+        "\n<svg x=\"{}\" y=\"0\" width=\"100%\" height=\"{}\" class=\"ruler\" id=\"ruler-{}\">\n",
+        fixed(x), height, ruler.get_index());
+    const std::string code = ruler.text_form();
+    if (code == "__" || code == "--") {
+        out.append(fmt::format(R"(<line x1="0%" y1="0%" x2="100%" y2="0%" class="{}" />)",
+                               code == "__" ? "solid" : "dashed"));
+    } else if (code == "==") {
+        out.append(R"(<line x1="0%" y1="5%" x2="100%" y2="5%" class="double" />)"
+                   R"(<line x1="0%" y1="15%" x2="100%" y2="15%" class="double" />)");
+    }
+    if (!ruler.get_text().empty()) {
+        out.append(fmt::format("\n<text x=\"0%\" y=\"75%\" class=\"ruler text {}\">{}</text>",
+                               emphasis_suffix(ruler.get_emphasis()),
+                               escape_xml(ruler.get_text())));
+    }
+    out.append("</svg>");
+    return out;
+}
+
+std::string SvgInstrumentRenderer::render_layer(const model::Layer& layer, double x,
+                                                std::string_view width, std::string_view height,
+                                                const InstrumentLayout& layout) {
+    return render_ruler(layer, x, width, height, layout);
+}
+
+std::string SvgInstrumentRenderer::render_repeat(const model::LineElement& element,
+                                                 double x) const {
+    const int count = element.get_repeat();
+    if (count <= 1) {
+        return {};
+    }
+    const std::string digits = std::to_string(count);
+    return fmt::format(
+        "\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"100%\">"
+        "\n<text x=\"2%\" y=\"{}%\" class=\"repeat\">x{}</text></svg>",
+        fixed(x), digits.size(), m_gamepad ? 50 : 98, count);
+}
+
+std::pair<double, double> SvgInstrumentRenderer::get_gp_note_size(SizeKind kind, double rescale) {
+    if (kind == SizeKind::ABSOLUTE) {
+        return {GP_NOTE_SIZE.first * rescale, GP_NOTE_SIZE.second * rescale};
+    }
+    return {1.0, GP_NOTE_SIZE.second / GP_NOTE_SIZE.first};
+}
+
+GapTable SvgInstrumentRenderer::get_gamepad_gaps(SizeKind kind, double rescale) {
+    const auto [width, height] = get_gp_note_size(kind, rescale);
+    GapTable gaps;
+    for (const auto& [name, gap] : relative_gaps()) {
+        gaps[name] = gap * (name.ends_with('H') ? width : height);
+    }
+    return gaps;
+}
+
+GridSize SvgInstrumentRenderer::get_grid_size(const model::LineElement& element) {
+    const auto* harp = dynamic_cast<const model::Harp*>(&element);
+    if (harp == nullptr) {
+        return {};
+    }
+    return {std::max(1, harp->get_max_num_by_frame()), std::max(1, harp->get_num_frames())};
+}
+
+std::pair<double, double> SvgInstrumentRenderer::get_gamepad_size(const model::LineElement& element,
+                                                                  double rescale) {
+    const auto [note_width, note_height] = get_gp_note_size(SizeKind::ABSOLUTE, rescale);
+    const auto* harp = dynamic_cast<const model::Harp*>(&element);
+    if (harp != nullptr && harp->get_is_silent()) {
+        return {std::nearbyint(relative_gaps().at("pauseH") * note_width),
+                std::nearbyint(note_height)};
+    }
+    const GridSize grid = get_grid_size(element);
+    return {std::nearbyint((grid.frames + 0.2 * (grid.frames - 1)) * note_width),
+            std::nearbyint((grid.notes + 0.4 * (grid.notes - 1)) * note_height)};
+}
+
+}  // namespace tavri::render::svg

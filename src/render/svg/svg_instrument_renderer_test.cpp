@@ -1,0 +1,239 @@
+#include "render/svg/svg_instrument_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "model/instruments.h"
+#include "model/sheet_layout.h"
+#include "render/testing/song_fixtures.h"
+
+namespace tavri::render::svg {
+namespace {
+
+using testing::icon;
+using testing::Key;
+
+std::size_t count_of(const std::string& text, std::string_view part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The (x, y) attributes of every reference to the symbol, in order.
+std::vector<std::pair<std::string, std::string>> places_of(const std::string& markup,
+                                                           std::string_view id) {
+    const std::regex use(std::string(R"(<use xlink:href="#)") + std::string(id) +
+                         R"re(" x="([^"]*)" y="([^"]*)")re");
+    std::vector<std::pair<std::string, std::string>> places;
+    for (std::sregex_iterator it(markup.begin(), markup.end(), use), end; it != end; ++it) {
+        places.emplace_back((*it)[1], (*it)[2]);
+    }
+    return places;
+}
+
+std::string render(const model::LineElement& element,
+                   std::optional<model::GamepadLayout> gamepad = std::nullopt,
+                   InstrumentLayout layout = 1.4553) {
+    SvgInstrumentRenderer renderer("en_US", gamepad ? "playstation" : "mobile", gamepad);
+    return renderer.render(element, 0, "8.85%", "100%", layout);
+}
+
+TEST(SvgInstrumentRendererTest, TouchHarpHasItsPanelAndFifteenKeysOnTheGrid) {
+    const auto harp = icon({{{0, 0}}});
+    const std::string markup = render(*harp);
+
+    EXPECT_TRUE(markup.starts_with(
+        R"(<svg x="0.00" y="0" width="8.85%" height="100%" class="instr harp" id="instr-0">)"
+        "\n<use xlink:href=\"#instr\" />"));
+    EXPECT_TRUE(markup.ends_with("\n</svg>"));
+    const auto rests = places_of(markup, "d1").size() + places_of(markup, "d2").size() +
+                       places_of(markup, "d3").size();
+    EXPECT_EQ(rests, 14U);
+    EXPECT_EQ(places_of(markup, "note").size(), 1U);
+    EXPECT_EQ(count_of(markup, R"(width="21.00%" height="21.00%")"), 16U);
+
+    const auto row_two = places_of(markup, "d2");
+    std::vector<std::string> columns;
+    for (const auto& [x, y] : row_two) {
+        EXPECT_EQ(y, "38.45%");
+        columns.push_back(x);
+    }
+    EXPECT_EQ(columns, (std::vector<std::string>{"1.50%", "20.50%", "39.50%", "58.50%", "77.50%"}));
+    EXPECT_EQ(places_of(markup, "d3").front().second, "72.40%");
+    EXPECT_EQ(places_of(markup, "note").front(),
+              (std::pair<std::string, std::string>{"1.50%", "4.50%"}));
+}
+
+TEST(SvgInstrumentRendererTest, DrumKeysAreLargerAndSpreadWider) {
+    const auto drum = icon<model::Drum>({{{1, 3}}});
+    const std::string markup = render(*drum);
+
+    EXPECT_NE(markup.find(R"(class="instr drum")"), std::string::npos);
+    EXPECT_EQ(count_of(markup, R"(width="30.24%")"), 9U);  // 7 at rest, the key and its mark
+    std::vector<std::string> columns;
+    for (const auto& [x, y] : places_of(markup, "d1")) {
+        EXPECT_EQ(y, "6.48%");
+        columns.push_back(x);
+    }
+    EXPECT_EQ(columns, (std::vector<std::string>{"2.16%", "23.97%", "45.79%", "67.60%"}));
+    EXPECT_EQ(places_of(markup, "note").front(),
+              (std::pair<std::string, std::string>{"67.60%", "60.26%"}));
+    // Index 7 of a drum is a tonic.
+    EXPECT_EQ(places_of(markup, "crdm").size(), 1U);
+}
+
+TEST(SvgInstrumentRendererTest, HighlightedKeysCarryClassesAndTheMarkOfTheirAspect) {
+    const struct {
+        std::vector<Key> keys;
+        std::string_view expected;
+    } cases[] = {
+        {{{{0, 0}}}, R"(class="r1" width="21.00%" height="21.00%" /><use xlink:href="#crdm")"},
+        {{{{1, 0}}}, R"(class="r2" width="21.00%" height="21.00%" /><use xlink:href="#crc")"},
+        {{{{2, 2}}}, R"(class="r3" width="21.00%" height="21.00%" /><use xlink:href="#crc")"},
+        {{{{0, 1}, 2}}, R"(class="q2" width="21.00%" height="21.00%" /><use xlink:href="#dmn")"},
+        {{{{0, 3}, 0}, {{0, 3}, 1}},
+         R"(class="q0 q1" width="21.00%" height="21.00%" /><use xlink:href="#dmn")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const std::string markup = render(*icon(c.keys));
+        EXPECT_NE(markup.find(c.expected), std::string::npos) << markup;
+    }
+}
+
+TEST(SvgInstrumentRendererTest, SilentAndBrokenShowOneSymbolInTheMiddle) {
+    const struct {
+        std::unique_ptr<model::LineElement> element;
+        std::string_view cls;
+        std::string_view symbol;
+    } cases[] = {
+        {icon({}), "instr harp silent", "silent"},
+        {testing::broken({{{0, 0}}}), "instr harp broken", "broken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const std::string markup = render(*c.element);
+        EXPECT_NE(markup.find(fmt::format(R"(class="{}")", c.cls)), std::string::npos);
+        EXPECT_EQ(markup.find("#instr"), std::string::npos);
+        EXPECT_EQ(count_of(markup, "<use"), 1U);
+        EXPECT_EQ(places_of(markup, c.symbol),
+                  (std::vector<std::pair<std::string, std::string>>{{"39.50%", "38.45%"}}));
+    }
+}
+
+TEST(SvgInstrumentRendererTest, GamepadChordIsStackedInOneColumn) {
+    const auto chord = icon({{{0, 0}}, {{1, 2}}, {{2, 4}}});
+    const std::string markup = render(*chord, model::GamepadLayout::PS1, GridSize{3, 1});
+
+    EXPECT_TRUE(markup.starts_with(
+        R"(<svg x="0.00" y="0" width="8.85%" height="100%" class="gp instr" id="instr-0">)"));
+    // Each button is 1 / 3.88 of the height, with 0.44 of it between two buttons.
+    const std::regex use(R"re(<use xlink:href="#ps\w+" x="0.00%" y="([^"]*)" width="23.43%")re");
+    std::vector<std::string> heights;
+    for (std::sregex_iterator it(markup.begin(), markup.end(), use), end; it != end; ++it) {
+        heights.push_back((*it)[1]);
+    }
+    EXPECT_EQ(heights, (std::vector<std::string>{"0.00%", "37.11%", "74.23%"}));
+}
+
+TEST(SvgInstrumentRendererTest, GamepadRunGoesRightFrameByFrame) {
+    const auto run = icon({{{0, 0}, 1}, {{1, 1}, 2}});
+    const std::string markup = render(*run, model::GamepadLayout::SW1, GridSize{1, 2});
+    // Full height buttons, 100/110 wide, a fifth of a button between frames.
+    EXPECT_NE(markup.find(R"(x="0.00%" y="0.00%" width="90.91%")"), std::string::npos) << markup;
+    EXPECT_NE(markup.find(R"(x="110.91%" y="0.00%" width="90.91%")"), std::string::npos);
+    EXPECT_EQ(count_of(markup, R"(<use xlink:href="#sw)"), 2U);
+
+    const std::string pause = render(*icon({}), model::GamepadLayout::PS1, GridSize{});
+    EXPECT_NE(pause.find(R"(class="gp instr silent")"), std::string::npos);
+    EXPECT_NE(
+        pause.find(R"(<use xlink:href="#pssilent" x="0%" y="0%" width="100%" height="100%" />)"),
+        std::string::npos);
+}
+
+TEST(SvgInstrumentRendererTest, GamepadSizesFollowChordsAndRuns) {
+    const double rescale = 0.5;
+    const struct {
+        std::unique_ptr<model::LineElement> element;
+        GridSize grid;
+        std::pair<double, double> size;
+    } cases[] = {
+        {icon({}), {1, 1}, {13, 55}},  // a hair under 0.27 × 50, rounded
+        {icon({{{0, 0}}}), {1, 1}, {50, 55}},
+        {icon({{{0, 0}}, {{1, 1}}, {{2, 2}}}), {3, 1}, {50, 209}},
+        {icon({{{0, 0}, 1}, {{0, 1}, 2}}), {1, 2}, {110, 55}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.first);
+        EXPECT_EQ(SvgInstrumentRenderer::get_grid_size(*c.element), c.grid);
+        EXPECT_EQ(SvgInstrumentRenderer::get_gamepad_size(*c.element, rescale), c.size);
+    }
+    const GapTable relative = SvgInstrumentRenderer::get_gamepad_gaps(SizeKind::RELATIVE);
+    EXPECT_DOUBLE_EQ(relative.at("note-gapV"), 0.44);
+    EXPECT_DOUBLE_EQ(relative.at("line-gapV"), 2.2);
+}
+
+TEST(SvgInstrumentRendererTest, LyricsAndRulesAsTextWithTheirClasses) {
+    auto bold = testing::lyric("**Loud** part");
+    bold->set_index(3);
+    auto verse = testing::layer_mark("##Verse");
+    auto plain = std::make_unique<model::Ruler>("__");
+    plain->set_text("Bridge & <coda>");
+    const struct {
+        const model::LineElement* element;
+        std::string_view expected;
+    } cases[] = {
+        {bold.get(),
+         "\n<svg x=\"0.00\" y=\"0\" width=\"100%\" height=\"100%\" class=\"voice\" id=\"voice-3\">"
+         "\n<text x=\"0%\" y=\"50%\" class=\"voice bold\">Loud</text></svg>"},
+        {verse.get(),
+         "\n<svg x=\"0.00\" y=\"0\" width=\"100%\" height=\"100%\" class=\"ruler\" "
+         "id=\"ruler-0\">\n"
+         R"(<line x1="0%" y1="5%" x2="100%" y2="5%" class="double" />)"
+         R"(<line x1="0%" y1="15%" x2="100%" y2="15%" class="double" />)"
+         "\n<text x=\"0%\" y=\"75%\" class=\"ruler text  h2\">Verse</text></svg>"},
+        {plain.get(),
+         "\n<svg x=\"0.00\" y=\"0\" width=\"100%\" height=\"100%\" class=\"ruler\" "
+         "id=\"ruler-0\">\n"
+         R"(<line x1="0%" y1="0%" x2="100%" y2="0%" class="solid" />)"
+         "\n<text x=\"0%\" y=\"75%\" class=\"ruler text  \">Bridge &amp; "
+         "&lt;coda&gt;</text></svg>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(render(*c.element), c.expected);
+    }
+}
+
+TEST(SvgInstrumentRendererTest, RepeatMarkIsAsWideAsItsDigits) {
+    const struct {
+        int count;
+        bool gamepad;
+        std::string_view expected;
+    } cases[] = {
+        {1, false, ""},
+        {2, false,
+         "\n<svg x=\"116.84\" y=\"0%\" width=\"1em\" height=\"100%\">"
+         "\n<text x=\"2%\" y=\"98%\" class=\"repeat\">x2</text></svg>"},
+        {12, false,
+         "\n<svg x=\"116.84\" y=\"0%\" width=\"2em\" height=\"100%\">"
+         "\n<text x=\"2%\" y=\"98%\" class=\"repeat\">x12</text></svg>"},
+        {2, true,
+         "\n<svg x=\"116.84\" y=\"0%\" width=\"1em\" height=\"100%\">"
+         "\n<text x=\"2%\" y=\"50%\" class=\"repeat\">x2</text></svg>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const auto harp = icon({{{0, 0}}}, c.count);
+        const std::optional<model::GamepadLayout> gamepad =
+            c.gamepad ? std::optional(model::GamepadLayout::PS1) : std::nullopt;
+        SvgInstrumentRenderer renderer("en_US", c.gamepad ? "playstation" : "mobile", gamepad);
+        EXPECT_EQ(renderer.render_repeat(*harp, 116.84), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace tavri::render::svg

@@ -1,0 +1,89 @@
+#include "render/svg/svg_note_renderer.h"
+
+#include <fmt/format.h>
+
+#include "model/instruments.h"
+
+namespace tavri::render::svg {
+namespace {
+
+std::string plain_use(std::string_view id, std::string_view xs, std::string_view ys,
+                      std::string_view w) {
+    return fmt::format(R"(<use xlink:href="#{}" x="{}" y="{}" width="{}" height="{}" />)", id, xs,
+                       ys, w, w);
+}
+
+std::string joined(const std::vector<std::string>& classes) {
+    return fmt::format("{}", fmt::join(classes, " "));
+}
+
+}  // namespace
+
+SvgNoteRenderer::SvgNoteRenderer(std::string platform, std::optional<model::GamepadLayout> gamepad)
+    : m_platform(std::move(platform)),
+      m_gamepad(gamepad),
+      m_nickname(gamepad ? model::get_nickname(model::get_platform(*gamepad)) : "") {}
+
+std::string SvgNoteRenderer::render(const model::Note& note, std::string_view xs,
+                                    std::string_view ys, std::string_view widths,
+                                    std::string_view /*heights*/,
+                                    const notation::NoteParser* gamepad_parser) const {
+    switch (get_note_state(note, m_gamepad)) {
+        case NoteState::BROKEN_SYMBOL:
+            return plain_use(get_broken_svg(), xs, ys, widths);
+        case NoteState::SILENT_SYMBOL:
+            return plain_use(get_silent_svg(), xs, ys, widths);
+        case NoteState::NO_NOTE:
+            return get_nonote_svg();
+        case NoteState::UNHIGHLIGHTED:
+            return plain_use(get_unhighlighted_svg(note.get_coord()->row + 1), xs, ys, widths);
+        case NoteState::HIGHLIGHTED:
+            return fmt::format(
+                R"(<use xlink:href="#note" x="{}" y="{}" class="{}" width="{}" height="{}" />{})",
+                xs, ys, joined(get_highlight_classes(note)), widths, widths,
+                plain_use(get_mobile_svg(get_note_aspect(note)), xs, ys, widths));
+        case NoteState::GAMEPAD_BUTTON:
+            break;
+    }
+    const std::string button =
+        gamepad_parser != nullptr ? gamepad_parser->get_note_from_coord(*note.get_coord()) : "X";
+    return plain_use(get_gamepad_svg(button), xs, ys, widths);
+}
+
+std::pair<double, double> SvgNoteRenderer::get_gp_note_size(SizeKind kind) {
+    if (kind == SizeKind::ABSOLUTE) {
+        return GP_NOTE_SIZE;
+    }
+    return {GP_NOTE_SIZE.first / GP_NOTE_SIZE.second, 1.0};
+}
+
+std::string SvgNoteRenderer::get_silent_svg() const {
+    return m_nickname + "silent";
+}
+
+std::string SvgNoteRenderer::get_broken_svg() const {
+    return m_nickname + "broken";
+}
+
+std::string SvgNoteRenderer::get_unhighlighted_svg(int row_from_1) {
+    return fmt::format("d{}", row_from_1);
+}
+
+std::string SvgNoteRenderer::get_mobile_svg(NoteAspect aspect) {
+    switch (aspect) {
+        case NoteAspect::ROOT:
+            return "crdm";
+        case NoteAspect::DIAMOND:
+            return "dmn";
+        case NoteAspect::CIRCLE:
+        case NoteAspect::OFF:
+            break;
+    }
+    return "crc";
+}
+
+std::string SvgNoteRenderer::get_gamepad_svg(std::string_view button) const {
+    return m_nickname + std::string(button);
+}
+
+}  // namespace tavri::render::svg

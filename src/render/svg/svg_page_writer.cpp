@@ -1,0 +1,243 @@
+#include "render/svg/svg_page_writer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "model/instruments.h"
+#include "render/svg/svg_markup.h"
+#include "support/unicode.h"
+
+namespace tavri::render::svg {
+namespace {
+
+// The text whose length sizes the elements of a text line: a lyric without its tags, the code
+// of a rule or layer mark.
+std::size_t text_length(const model::LineElement& element) {
+    if (const auto* voice = dynamic_cast<const model::Voice*>(&element)) {
+        return support::unicode::length(voice->text_form());
+    }
+    if (const auto* ruler = dynamic_cast<const model::Ruler*>(&element)) {
+        return support::unicode::length(ruler->text_form());
+    }
+    return 0;
+}
+
+bool is_silent_instrument(const model::LineElement& element) {
+    const auto* harp = dynamic_cast<const model::Harp*>(&element);
+    return harp != nullptr && harp->get_is_silent();
+}
+
+}  // namespace
+
+std::pair<std::string, PageEnd> SvgSongRenderer::write_page(model::Song& song,
+                                                            model::CSSMode css_mode,
+                                                            std::size_t start_row,
+                                                            std::size_t start_col,
+                                                            std::size_t filenum) {
+    set_harp_AspectRatio(song.get_harp_aspect_ratio(), m_harp_rel_aspect_ratio);
+    std::string out;
+    write_headers(out, filenum, song, css_mode);
+    const double top = write_song_header(out, filenum, song);
+    out.append(fmt::format("\n<svg x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"song\">",
+                           fixed(MARGINS.first), fixed(top), fixed(m_line_width),
+                           fixed(VIEW_HEIGHT - top)));
+    SvgPageWriter writer(*this, song, top, out);
+    const PageEnd end = writer.write_rows(start_row, start_col);
+    out.append("\n</svg>\n</svg>");
+    return {std::move(out), end};
+}
+
+SvgPageWriter::SvgPageWriter(const SvgSongRenderer& page, model::Song& song, double top,
+                             std::string& out)
+    : m_page(page),
+      m_song(song),
+      m_instruments(page.get_locale(), page.m_platform, page.m_gamepad, page.get_messages()),
+      m_out(out),
+      m_top(top),
+      m_instr_spacings(page.get_instr_spacings()),
+      m_nontonal_spacings(page.m_nontonal_spacings) {}
+
+PageEnd SvgPageWriter::write_rows(std::size_t start_row, std::size_t start_col) {
+    for (std::size_t row = start_row; row < m_song.get_num_lines(); ++row) {
+        const std::optional<std::size_t> cut = write_row(row, row == start_row ? start_col : 0);
+        if (cut) {
+            return {row, *cut, true};
+        }
+    }
+    return {};
+}
+
+bool SvgPageWriter::is_past_page_bottom() const {
+    return m_y + m_top > SvgSongRenderer::VIEW_HEIGHT - SvgSongRenderer::MARGINS.second;
+}
+
+std::optional<std::size_t> SvgPageWriter::write_row(std::size_t row, std::size_t start) {
+    const model::Line& line = m_song.get_line(row);
+    if (line.empty()) {
+        return std::nullopt;
+    }
+    const model::LineElement& line0 = *line.front();
+    const RowLayout layout =
+        line0.get_is_tonal() ? open_tonal_row(row, line) : open_row(row, line0);
+    m_x = 0;
+    int sub_line = 0;
+    int on_sub_line = 0;
+    std::optional<std::size_t> cut;
+    for (std::size_t column = start; column < line.size(); ++column) {
+        model::LineElement& element = *line[column];
+        element.set_index(m_index);
+        if (needs_wrap(on_sub_line, layout)) {
+            m_out.append("\n</svg>");
+            open_sub_line(row, ++sub_line, layout);
+            m_x = 0;
+            on_sub_line = 0;
+        }
+        if (is_past_page_bottom()) {
+            cut = column;
+            break;
+        }
+        write_element(element, layout);
+        ++on_sub_line;
+    }
+    if (m_song.get_num_lines() > 10 && layout.tonal) {
+        write_line_number();
+    }
+    m_out.append("\n</svg>");
+    m_previous_type = line0.get_type();
+    return cut;
+}
+
+bool SvgPageWriter::needs_wrap(int on_sub_line, const RowLayout& layout) const {
+    if (on_sub_line == 0) {
+        return false;
+    }
+    // Gamepad instruments are wider than harps: a count of harps alone would send the last
+    // ones of a long line past the page's edge, where nobody sees them.
+    return on_sub_line >= m_page.m_max_harps_line ||
+           m_x + layout.element_size.first > m_page.m_line_width;
+}
+
+SvgPageWriter::RowLayout SvgPageWriter::open_row(std::size_t row, const model::LineElement& line0) {
+    const double half_gap = m_nontonal_spacings.second / 2;
+    const double line_width = m_page.m_line_width;
+    m_y += half_gap;
+    if (line0.get_is_textual()) {
+        const double text_height = m_page.m_text_height;
+        m_out.append(fmt::format(
+            "\n<svg x=\"0\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"line\" id=\"line-{}\">",
+            fixed(m_y), fixed(line_width), fixed(text_height), row));
+        m_y += text_height + half_gap;
+        return {
+            {text_height * static_cast<double>(text_length(line0)), text_height}, {}, false, true};
+    }
+    const double rule = line0.get_type() == "layer" ? m_page.m_layer_height : m_page.m_rule_height;
+    m_out.append(fmt::format(
+        "\n<svg x=\"0\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"line\" id=\"line-{}\">",
+        fixed(m_y), fixed(line_width), fixed(m_nontonal_spacings.second), row));
+    m_y += 3 * rule + half_gap;
+    return {{line_width, rule}, {}, false, false};
+}
+
+SvgPageWriter::RowLayout SvgPageWriter::open_tonal_row(std::size_t row, const model::Line& line) {
+    RowLayout layout{m_page.m_harp_size, {}, true, false};
+    if (m_page.m_gamepad) {
+        std::tie(layout.element_size, layout.grid) = gamepad_row_size(line);
+    }
+    // A thin rule sets a line of keys apart from the line of keys or words above it.
+    const std::string previous = m_previous_type.value_or("ruler");
+    if (previous != "ruler" && previous != "layer") {
+        m_y += m_nontonal_spacings.second / 2;
+        m_out.append(fmt::format(
+            "\n<svg x=\"0\" y=\"{}\" width=\"{}\" height=\"{}\">\n<line x1=\"0\" y1=\"50%\" "
+            "x2=\"100%\" y2=\"50%\" class=\"sep\"/>\n</svg>",
+            fixed(m_y), fixed(m_page.m_line_width), fixed(3 * m_page.m_rule_height)));
+        m_y += m_nontonal_spacings.second / 2;
+    }
+    if (m_previous_type) {
+        m_y += m_instr_spacings.second;
+    }
+    const double height = layout.element_size.second;
+    m_out.append(fmt::format(
+        "\n<svg x=\"0\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"line\" id=\"line-{}\">",
+        fixed(m_y), fixed(m_page.m_line_width), fixed(height), row));
+    m_y += height + m_instr_spacings.second / 2;
+    return layout;
+}
+
+std::pair<std::pair<double, double>, GridSize> SvgPageWriter::gamepad_row_size(
+    const model::Line& line) const {
+    // Buttons of one line share one size: the largest that the instruments drawn on the
+    // line's first page width need.
+    std::pair<double, double> size{0, 0};
+    GridSize grid;
+    double predicted = 0;
+    for (const auto& element : line) {
+        const auto [width, height] =
+            SvgInstrumentRenderer::get_gamepad_size(*element, m_page.m_gamepad_rescale);
+        const GridSize element_grid = SvgInstrumentRenderer::get_grid_size(*element);
+        size = {std::max(size.first, width), std::max(size.second, height)};
+        grid = {std::max(grid.notes, element_grid.notes),
+                std::max(grid.frames, element_grid.frames)};
+        predicted += size.first + m_page.m_gamepad_spacings.first;
+        if (predicted > m_page.m_line_width) {
+            break;
+        }
+    }
+    return {size, grid};
+}
+
+void SvgPageWriter::open_sub_line(std::size_t row, int sub_line, const RowLayout& layout) {
+    const double line_width = m_page.m_line_width;
+    if (layout.textual) {
+        const double text_height = m_page.m_text_height;
+        m_out.append(fmt::format(
+            "\n<svg x=\"0.00\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"line-{}-{}\">",
+            fixed(m_y), fixed(line_width), fixed(text_height), row, sub_line));
+        m_y += text_height + m_nontonal_spacings.second / 2;
+        return;
+    }
+    const double height = layout.element_size.second;
+    m_y += m_instr_spacings.second / 2;
+    m_out.append(
+        fmt::format("\n<svg x=\"0.00\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"line-{}-{}\">",
+                    fixed(m_y), fixed(line_width), fixed(height), row, sub_line));
+    m_y += height + m_instr_spacings.second / 2;
+}
+
+void SvgPageWriter::write_element(model::LineElement& element, const RowLayout& layout) {
+    const double width = layout.element_size.first;
+    const std::string width_text = percent(100 * width / m_page.m_line_width);
+    const InstrumentLayout last = m_page.m_gamepad ? InstrumentLayout(layout.grid)
+                                                   : InstrumentLayout(m_page.m_harp_aspect_ratio);
+    m_out.append("\n").append(m_instruments.render(element, m_x, width_text, "100%", last));
+    ++m_index;
+    m_x += width;
+    if (element.get_repeat() > 1) {
+        // A pause on a gamepad sheet is counted out rather than marked with a number.
+        if (m_page.m_gamepad && is_silent_instrument(element)) {
+            for (int copy = 1; copy < element.get_repeat(); ++copy) {
+                m_out.append(m_instruments.render(element, m_x, width_text, "100%", last));
+                m_x += width;
+            }
+        } else {
+            m_out.append(m_instruments.render_repeat(element, m_x));
+            m_x += m_instr_spacings.first;
+        }
+    }
+    m_x += m_instr_spacings.first;
+}
+
+void SvgPageWriter::write_line_number() {
+    const std::string number = std::to_string(m_line_number);
+    m_out.append(fmt::format("\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"100%\">", fixed(m_x),
+                             number.size()));
+    m_out.append(fmt::format("\n<text x=\"2%\" y=\"{}\" class=\"num\">{}</text>",
+                             m_page.m_gamepad ? "50%" : "98%", number));
+    m_out.append("</svg>\n");
+    m_x += 1.5 * m_page.m_text_height;
+    ++m_line_number;
+}
+
+}  // namespace tavri::render::svg

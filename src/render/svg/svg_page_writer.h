@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "model/line_element.h"
+#include "model/song.h"
+#include "render/svg/svg_instrument_renderer.h"
+#include "render/svg/svg_song_renderer.h"
+
+// The song area of one SVG page: lines, sub-lines when a line is longer than the page is
+// wide, separators, repeat marks and line numbers, until the page is full.
+namespace tavri::render::svg {
+
+class SvgPageWriter {
+public:
+    // `top`: where the song area starts below the page header. Writes into `out`.
+    SvgPageWriter(const SvgSongRenderer& page, model::Song& song, double top, std::string& out);
+
+    // The rows from (start_row, start_col) on; where the page was cut, if it was.
+    [[nodiscard]] PageEnd write_rows(std::size_t start_row, std::size_t start_col);
+
+private:
+    // How one row is laid out: the size of each element and, with a gamepad, the largest
+    // chord and run on the row.
+    struct RowLayout {
+        std::pair<double, double> element_size;
+        GridSize grid;
+        bool tonal = false;
+        bool textual = false;
+    };
+
+    // The row; the column where the page was cut, if it was.
+    [[nodiscard]] std::optional<std::size_t> write_row(std::size_t row, std::size_t start);
+    [[nodiscard]] RowLayout open_row(std::size_t row, const model::LineElement& line0);
+    [[nodiscard]] RowLayout open_tonal_row(std::size_t row, const model::Line& line);
+    // A new sub-line after max_harps_line elements, or before an element that would reach
+    // past the line's width.
+    [[nodiscard]] bool needs_wrap(int on_sub_line, const RowLayout& layout) const;
+    void open_sub_line(std::size_t row, int sub_line, const RowLayout& layout);
+    [[nodiscard]] std::pair<std::pair<double, double>, GridSize> gamepad_row_size(
+        const model::Line& line) const;
+    // Draws the element and its repetitions at m_x.
+    void write_element(model::LineElement& element, const RowLayout& layout);
+    void write_line_number();
+    [[nodiscard]] bool is_past_page_bottom() const;
+
+    const SvgSongRenderer& m_page;
+    model::Song& m_song;
+    SvgInstrumentRenderer m_instruments;
+    std::string& m_out;
+    double m_top;
+    std::pair<double, double> m_instr_spacings;
+    std::pair<double, double> m_nontonal_spacings;
+    double m_y = 0;
+    double m_x = 0;
+    int m_index = 0;
+    int m_line_number = 1;
+    std::optional<std::string> m_previous_type;
+};
+
+}  // namespace tavri::render::svg

@@ -1,0 +1,187 @@
+#include "render/svg/svg_song_renderer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/constants.h"
+#include "model/theme_assets.h"
+#include "render/svg/svg_markup.h"
+#include "support/output.h"
+
+namespace tavri::render::svg {
+namespace {
+
+namespace theme = model::theme;
+
+constexpr double WIDESCREEN = 16.0 / 9.0;
+constexpr double HARP_RATIO = 5.0 / 3.0;
+
+// A count that scales with the page width, at least 1 so that wrapping stays defined for any
+// ratio a caller passes.
+int scaled_count(int count_at_widescreen, double aspect_ratio) {
+    return std::max(
+        1, static_cast<int>(std::nearbyint(count_at_widescreen * aspect_ratio / WIDESCREEN)));
+}
+
+// The text between the first `<defs ...>` tag and the last "</defs>".
+std::string defs_of(std::string_view text) {
+    std::size_t open = text.find("<defs");
+    while (open != std::string_view::npos) {
+        const char next = open + 5 < text.size() ? text[open + 5] : '\0';
+        if (next == '>' || next == ' ' || next == '\n' || next == '\t' || next == '\r') {
+            break;
+        }
+        open = text.find("<defs", open + 5);
+    }
+    const std::size_t close = text.rfind("</defs>");
+    if (open == std::string_view::npos || close == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t start = text.find('>', open);
+    if (start == std::string_view::npos || start + 1 > close) {
+        return {};
+    }
+    return std::string(text.substr(start + 1, close - start - 1));
+}
+
+std::string replace_backslashes(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+}  // namespace
+
+SvgSongRenderer::SvgSongRenderer(std::optional<std::string> locale, double aspect_ratio,
+                                 std::optional<model::GamepadLayout> gamepad, std::string theme,
+                                 support::MessageSink messages)
+    : SongRenderer(std::move(locale), std::move(messages)),
+      m_theme(std::move(theme)),
+      m_gamepad(model::constants::BYPASS_GAMEPAD_SVG ? std::nullopt : gamepad),
+      m_platform(m_gamepad ? model::get_name(model::get_platform(*m_gamepad)) : "mobile"),
+      m_aspect_ratio(aspect_ratio),
+      m_max_harps_line(scaled_count(theme::SVG_SETTINGS.max_harps_line, aspect_ratio)),
+      m_max_gp_notes_line(scaled_count(theme::SVG_SETTINGS.max_gp_notes_line, aspect_ratio)),
+      m_view_width(VIEW_HEIGHT * aspect_ratio),
+      m_min_dim(0.01 * m_view_width),
+      m_line_width(m_view_width - MARGINS.first),
+      m_text_height(theme::SVG_SETTINGS.font_size * PT2PX),
+      m_rule_height(theme::SVG_SETTINGS.font_size * PT2PX * 0.15),
+      m_layer_height(theme::SVG_SETTINGS.font_size * PT2PX),
+      m_harp_width(std::max(m_min_dim, m_line_width / (m_max_harps_line * 1.13))),
+      m_harp_rel_aspect_ratio(theme::SVG_SETTINGS.harp_aspect_ratio / HARP_RATIO) {
+    theme::load_theme(m_theme, m_platform);
+    m_svg_defs = load_svg_template();
+    m_css = std::string(theme::css("svg"));
+    set_harp_AspectRatio(HARP_RATIO, m_harp_rel_aspect_ratio);
+    set_gamepad_rescale();
+    set_gamepad_spacings(SizeKind::ABSOLUTE, m_gamepad_rescale);
+}
+
+std::string SvgSongRenderer::load_svg_template() const {
+    return defs_of(theme::svg(m_platform));
+}
+
+void SvgSongRenderer::set_harp_AspectRatio(double ratio, double relative) {
+    m_harp_aspect_ratio = ratio * relative;
+    const double height = std::max(m_min_dim, m_harp_width / m_harp_aspect_ratio);
+    m_harp_size = {m_harp_width, height};
+    const auto [horizontal, vertical] = theme::SVG_SETTINGS.harp_rel_spacings;
+    m_harp_spacings = {horizontal * m_harp_width, vertical * m_harp_width / m_harp_aspect_ratio};
+    m_nontonal_spacings = {m_harp_width, height / 4};
+}
+
+void SvgSongRenderer::set_gamepad_rescale() {
+    const double gap = SvgInstrumentRenderer::get_gamepad_gaps(SizeKind::RELATIVE).at("note-gapH");
+    const double target = std::max(m_min_dim, m_line_width / (m_max_gp_notes_line * (1 + gap)));
+    // The upper bound is the note count: a bound, not a scale, so it never bites in practice.
+    m_gamepad_rescale = std::min(static_cast<double>(m_max_gp_notes_line),
+                                 std::max(0.1, target / GP_NOTE_SIZE.first));
+}
+
+void SvgSongRenderer::set_gamepad_spacings(SizeKind kind, double rescale) {
+    const GapTable gaps = SvgInstrumentRenderer::get_gamepad_gaps(kind, rescale);
+    m_gamepad_spacings = {gaps.at("note-gapH"), gaps.at("line-gapV")};
+}
+
+std::pair<double, double> SvgSongRenderer::get_instr_spacings() const {
+    return m_gamepad ? m_gamepad_spacings : m_harp_spacings;
+}
+
+void SvgSongRenderer::write_headers(std::string& buffer, std::size_t filenum,
+                                    const model::Song& song, model::CSSMode css_mode) const {
+    buffer.append(R"(<?xml version="1.0" encoding="utf-8" ?>)");
+    if (css_mode == model::CSSMode::XML) {
+        buffer.append(fmt::format(
+            "\n<?xml-stylesheet href=\"{}\" type=\"text/css\" alternate=\"no\" media=\"all\"?>",
+            model::constants::rel_css_path));
+    }
+    buffer.append(fmt::format(
+        "\n<svg baseProfile=\"full\" version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:ev=\"http://www.w3.org/2001/xml-events\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100%\" height=\"100%\" "
+        "viewBox=\"{} {} {} {}\" preserveAspectRatio=\"xMinYMin\">",
+        fixed(0), fixed(0), fixed(m_view_width), fixed(VIEW_HEIGHT)));
+    buffer.append("\n<defs>").append(m_svg_defs);
+    if (css_mode == model::CSSMode::EMBED) {
+        buffer.append("\n<style type=\"text/css\"><![CDATA[\n")
+            .append(m_css)
+            .append("\n]]></style>");
+    } else if (css_mode == model::CSSMode::IMPORT) {
+        buffer.append(
+            fmt::format("\n<style type=\"text/css\">@import url({});</style>",
+                        replace_backslashes(std::string(model::constants::rel_css_path))));
+    }
+    buffer.append("</defs>");
+    buffer.append(fmt::format("\n<title>{}-{}</title>", escape_xml(song.get_title()), filenum));
+}
+
+double SvgSongRenderer::write_song_header(std::string& buffer, std::size_t filenum,
+                                          const model::Song& song) const {
+    buffer.append(fmt::format("\n<svg x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\">",
+                              fixed(MARGINS.first), fixed(MARGINS.second), fixed(m_line_width),
+                              fixed(VIEW_HEIGHT - MARGINS.second)));
+    double y = m_text_height;
+    const std::string title = escape_xml(song.get_title());
+    if (filenum == 0) {
+        buffer.append(
+            fmt::format("\n<text x=\"0.00\" y=\"{}\" class=\"title\">{}</text>", fixed(y), title));
+        for (std::size_t i = 1; i < song.get_meta().size(); ++i) {
+            const model::MetaEntry& entry = song.get_meta()[i].second;
+            y += 2 * m_text_height;
+            buffer.append(fmt::format("\n<text x=\"0.00\" y=\"{}\" class=\"headers\">{} {}</text>",
+                                      fixed(y), escape_xml(entry.label), escape_xml(entry.value)));
+        }
+    } else {
+        buffer.append(fmt::format("\n<text x=\"0.00\" y=\"{}\" class=\"title\">{} (page {})</text>",
+                                  fixed(y), title, filenum + 1));
+    }
+    y += 2 * m_text_height;
+    buffer.append("\n</svg>");
+    return y;
+}
+
+std::optional<RenderBuffers> SvgSongRenderer::write_buffers(model::Song& song,
+                                                            model::CSSMode css_mode,
+                                                            std::size_t start_row,
+                                                            std::size_t start_col,
+                                                            RenderBuffers buffers) {
+    // Each page goes on from where the one before stopped, until the song is done.
+    while (true) {
+        if (buffers.size() >= static_cast<std::size_t>(model::constants::MAX_NUM_FILES)) {
+            get_messages()(fmt::format("\n***WARNING: Your song is too long. Stopping at {} files.",
+                                       model::constants::MAX_NUM_FILES));
+            return buffers;
+        }
+        auto [page, end] = write_page(song, css_mode, start_row, start_col, buffers.size());
+        buffers.emplace_back(TextBuffer{std::move(page)});
+        if (!end.cut) {
+            return buffers;
+        }
+        start_row = end.row;
+        start_col = end.column;
+    }
+}
+
+}  // namespace tavri::render::svg

@@ -1,0 +1,351 @@
+#include "render/svg/svg_song_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "model/instruments.h"
+#include "model/theme_assets.h"
+#include "render/svg/svg_markup.h"
+#include "render/testing/song_fixtures.h"
+#include "support/output.h"
+#include "support/testing/temp_dir.h"
+#include "support/xml_check.h"
+
+namespace tavri::render::svg {
+namespace {
+
+using model::AspectRatio;
+using model::CSSMode;
+using testing::icon;
+using testing::line_of;
+
+constexpr double WIDE = 16.0 / 9.0;
+
+class SvgSongRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override { model::theme::set_resource_root({}); }
+    void TearDown() override { model::theme::set_resource_root({}); }
+};
+
+std::size_t count_of(const std::string& text, std::string_view part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+model::Line harps(int count, int repeat = 1) {
+    model::Line line;
+    for (int i = 0; i < count; ++i) {
+        line.push_back(icon({{{i % 3, i % 5}}}, repeat));
+    }
+    return line;
+}
+
+model::Song song_of(std::vector<model::Line> lines, std::string title = "Tune") {
+    model::Song song("en_US");
+    song.set_meta({.title = std::move(title),
+                   .artist = "Someone",
+                   .transcript = std::nullopt,
+                   .song_key = std::nullopt});
+    for (auto& line : lines) {
+        song.add_line(std::move(line));
+    }
+    return song;
+}
+
+std::vector<model::Line> harp_lines(int lines, int per_line = 1) {
+    std::vector<model::Line> all;
+    for (int i = 0; i < lines; ++i) {
+        all.push_back(harps(per_line));
+    }
+    return all;
+}
+
+std::vector<std::string> render_pages(model::Song& song, double ratio = WIDE,
+                                      std::optional<model::GamepadLayout> gamepad = std::nullopt,
+                                      CSSMode css_mode = CSSMode::EMBED) {
+    SvgSongRenderer renderer("en_US", ratio, gamepad);
+    const auto buffers = renderer.write_buffers(song, css_mode);
+    std::vector<std::string> pages;
+    for (const auto& buffer : buffers.value()) {
+        pages.push_back(std::get<TextBuffer>(buffer).text);
+    }
+    return pages;
+}
+
+TEST_F(SvgSongRendererTest, GeometryOfTheFivePageShapes) {
+    const struct {
+        AspectRatio ratio;
+        std::string_view width, line_width;
+        int harps;
+        std::string_view harp_width, harp_height, spacing_h, spacing_v, nontonal_v;
+        int gp_notes;
+        std::string_view rescale;
+    } cases[] = {
+        {AspectRatio::WIDESCREEN, "1333.33", "1320.33", 10, "116.84", "80.29", "15.19", "8.03",
+         "20.07", 20, "0.4617"},
+        {AspectRatio::OLDTV, "1000.00", "987.00", 8, "109.18", "75.02", "14.19", "7.50", "18.76",
+         15, "0.4601"},
+        {AspectRatio::SQUARE, "750.00", "737.00", 6, "108.70", "74.69", "14.13", "7.47", "18.67",
+         11, "0.4685"},
+        {AspectRatio::A4, "530.30", "517.30", 4, "114.45", "78.64", "14.88", "7.86", "19.66", 8,
+         "0.4522"},
+        {AspectRatio::VERTPANEL, "375.00", "362.00", 3, "106.78", "73.38", "13.88", "7.34", "18.34",
+         6, "0.4219"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(model::member_name(c.ratio));
+        SvgSongRenderer renderer("en_US", model::get_ratio(c.ratio));
+        EXPECT_EQ(fixed(renderer.get_view_width()), c.width);
+        EXPECT_EQ(fixed(renderer.get_line_width()), c.line_width);
+        EXPECT_EQ(renderer.get_max_harps_line(), c.harps);
+        EXPECT_EQ(fixed(renderer.get_harp_size().first), c.harp_width);
+        EXPECT_EQ(fixed(renderer.get_harp_size().second), c.harp_height);
+        EXPECT_EQ(fixed(renderer.get_harp_spacings().first), c.spacing_h);
+        EXPECT_EQ(fixed(renderer.get_harp_spacings().second), c.spacing_v);
+        EXPECT_EQ(fixed(renderer.get_nontonal_spacings().second), c.nontonal_v);
+        EXPECT_EQ(renderer.get_max_gp_notes_line(), c.gp_notes);
+        EXPECT_EQ(fmt::format("{:.4f}", renderer.get_gamepad_rescale()), c.rescale);
+
+        model::Song song = song_of({});
+        const auto pages = render_pages(song, model::get_ratio(c.ratio));
+        EXPECT_NE(pages.front().find(fmt::format(R"(viewBox="0.00 0.00 {} 750.00")", c.width)),
+                  std::string::npos);
+    }
+}
+
+TEST_F(SvgSongRendererTest, LongLinesWrapAfterThePageWidthInHarps) {
+    const struct {
+        double ratio;
+        int harps;
+        int before_wrap;
+    } cases[] = {{WIDE, 11, 10}, {1.0, 7, 6}, {0.5, 3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        std::vector<model::Line> lines;
+        lines.push_back(harps(c.harps));
+        model::Song song = song_of(std::move(lines));
+        const std::string page = render_pages(song, c.ratio).front();
+        const auto wrap = page.find(R"(class="line-0-1")");
+        if (c.before_wrap == c.harps) {
+            EXPECT_EQ(wrap, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(wrap, std::string::npos);
+        EXPECT_EQ(count_of(page.substr(0, wrap), "class=\"instr harp\""), c.before_wrap);
+        EXPECT_EQ(count_of(page.substr(wrap), "class=\"instr harp\""), c.harps - c.before_wrap);
+        EXPECT_NE(page.find("\n<svg x=\"0.00\" y=\"0\" width=", wrap), std::string::npos);
+    }
+}
+
+TEST_F(SvgSongRendererTest, GamepadLinesWrapBeforeThePageEdge) {
+    // Quick runs of three frames make gamepad instruments wider than harps: fewer fit a line.
+    for (const auto& info : model::ASPECT_RATIO_TABLE) {
+        SCOPED_TRACE(info.name);
+        std::vector<model::Line> lines;
+        lines.push_back({});
+        for (int i = 0; i < 12; ++i) {
+            lines.back().push_back(icon({{{0, 0}, 1}, {{1, 1}, 2}, {{2, 2}, 3}}));
+        }
+        model::Song song = song_of(std::move(lines));
+        SvgSongRenderer renderer("en_US", model::get_ratio(info.member), model::GamepadLayout::PS1);
+        const double line_width = renderer.get_line_width();
+        const auto pages = renderer.write_buffers(song).value();
+        const std::regex instrument(
+            R"re(<svg x="([0-9.]+)" y="0" width="([0-9.]+)%"[^>]*class="gp instr")re");
+        int drawn = 0;
+        for (const auto& buffer : pages) {
+            const std::string& page = std::get<TextBuffer>(buffer).text;
+            for (std::sregex_iterator it(page.begin(), page.end(), instrument), end; it != end;
+                 ++it) {
+                const double right = std::stod((*it)[1]) + std::stod((*it)[2]) * line_width / 100;
+                EXPECT_LE(right, line_width + 0.01);
+                ++drawn;
+            }
+        }
+        EXPECT_EQ(drawn, 12);
+    }
+}
+
+TEST_F(SvgSongRendererTest, EveryElementIsDrawnOnceAcrossPages) {
+    // Lines that end exactly where a page fills up, or just after, must not get lost.
+    for (int lines = 1; lines <= 40; lines += 3) {
+        for (int per_line : {1, 12}) {
+            SCOPED_TRACE(fmt::format("{} lines of {}", lines, per_line));
+            model::Song song = song_of(harp_lines(lines, per_line));
+            const auto pages = render_pages(song);
+            std::size_t drawn = 0;
+            for (const auto& page : pages) {
+                drawn += count_of(page, "class=\"instr harp\"");
+                EXPECT_EQ(support::xml::find_error(page), std::nullopt);
+            }
+            EXPECT_EQ(drawn, static_cast<std::size_t>(lines * per_line));
+        }
+    }
+}
+
+TEST_F(SvgSongRendererTest, LaterPagesRestartNumbersAndTitleTheirPage) {
+    model::Song song = song_of(harp_lines(14));
+    const auto pages = render_pages(song);
+    ASSERT_GE(pages.size(), 2U);
+
+    EXPECT_NE(pages[0].find("<title>Tune-0</title>"), std::string::npos);
+    EXPECT_NE(pages[0].find(R"(class="headers">Original artist:  Someone</text>)"),
+              std::string::npos)
+        << pages[0];
+    EXPECT_NE(pages[1].find("<title>Tune-1</title>"), std::string::npos);
+    EXPECT_NE(pages[1].find(R"(class="title">Tune (page 2)</text>)"), std::string::npos);
+    EXPECT_EQ(pages[1].find(R"(class="headers")"), std::string::npos);
+    for (const auto& page : pages) {
+        EXPECT_NE(page.find(R"(id="instr-0")"), std::string::npos);
+        EXPECT_NE(page.find(R"(class="num">1</text>)"), std::string::npos);
+    }
+    std::size_t numbers = 0;
+    for (const auto& page : pages) {
+        numbers += count_of(page, "class=\"num\"");
+    }
+    // A line cut at its first element leaves its number at the foot of the page it left.
+    EXPECT_GE(numbers, 14U);
+}
+
+TEST_F(SvgSongRendererTest, LineNumbersOnlyInSongsOfMoreThanTenLines) {
+    for (int lines : {10, 11}) {
+        SCOPED_TRACE(lines);
+        model::Song song = song_of(harp_lines(lines));
+        const std::string page = render_pages(song, 1.0).front();
+        EXPECT_EQ(page.find("class=\"num\"") != std::string::npos, lines == 11);
+    }
+    model::Song song = song_of(harp_lines(11));
+    const std::string page = render_pages(song).front();
+    // After the harp (116.84) and its spacing (15.19), as wide as its digits.
+    EXPECT_NE(page.find("\n<svg x=\"132.03\" y=\"0%\" width=\"1em\" height=\"100%\">"
+                        "\n<text x=\"2%\" y=\"98%\" class=\"num\">1</text></svg>\n"),
+              std::string::npos);
+}
+
+TEST_F(SvgSongRendererTest, SeparatorsSetKeysApartFromTheLineAbove) {
+    std::vector<model::Line> lines;
+    lines.push_back(harps(1));
+    lines.push_back(harps(1));
+    lines.push_back(line_of(testing::lyric("words")));
+    lines.push_back(harps(1));
+    lines.push_back(line_of(testing::rule()));
+    lines.push_back(harps(1));
+    model::Song song = song_of(std::move(lines));
+    const std::string page = render_pages(song).front();
+
+    const std::regex line_or_sep(R"re((class="sep")|id="line-(\d+)")re");
+    std::string sequence;
+    for (std::sregex_iterator it(page.begin(), page.end(), line_or_sep), end; it != end; ++it) {
+        sequence += (*it)[1].matched ? "-" : (*it)[2].str();
+    }
+    EXPECT_EQ(sequence, "0-12-345");
+}
+
+TEST_F(SvgSongRendererTest, StyleSheetByCssMode) {
+    model::Song song = song_of(harp_lines(1));
+    const std::string embed = render_pages(song, WIDE, std::nullopt, CSSMode::EMBED).front();
+    EXPECT_NE(embed.find("\n<style type=\"text/css\"><![CDATA[\n/* tavrimusic"), std::string::npos);
+    EXPECT_NE(embed.find("\n]]></style></defs>\n<title>"), std::string::npos);
+
+    const std::string import = render_pages(song, WIDE, std::nullopt, CSSMode::IMPORT).front();
+    EXPECT_NE(
+        import.find("\n<style type=\"text/css\">@import url(../css/main.css);</style></defs>"),
+        std::string::npos);
+    EXPECT_EQ(count_of(import, "</defs>"), 1U);
+
+    const std::string link = render_pages(song, WIDE, std::nullopt, CSSMode::XML).front();
+    EXPECT_TRUE(link.starts_with(
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<?xml-stylesheet href=\"../css/main.css\" "
+        "type=\"text/css\" alternate=\"no\" media=\"all\"?>\n<svg baseProfile=\"full\""));
+    EXPECT_EQ(link.find("<style"), std::string::npos);
+    for (const auto& page : {embed, import, link}) {
+        EXPECT_EQ(support::xml::find_error(page), std::nullopt);
+        EXPECT_NE(page.find("<symbol id=\"instr\""), std::string::npos);
+    }
+}
+
+TEST_F(SvgSongRendererTest, RepeatsAreMarkedOrCountedOut) {
+    std::vector<model::Line> lines;
+    lines.push_back(harps(1, 2));
+    model::Song song = song_of(std::move(lines));
+    const std::string page = render_pages(song).front();
+    EXPECT_NE(page.find("</svg>\n<svg x=\"116.84\" y=\"0%\" width=\"1em\""), std::string::npos);
+
+    std::vector<model::Line> pauses;
+    pauses.push_back(line_of(icon({}, 3)));
+    model::Song gamepad_song = song_of(std::move(pauses));
+    const std::string gamepad_page =
+        render_pages(gamepad_song, WIDE, model::GamepadLayout::PS1).front();
+    EXPECT_EQ(count_of(gamepad_page, "class=\"gp instr silent\""), 3U);
+    EXPECT_EQ(gamepad_page.find("class=\"repeat\""), std::string::npos);
+}
+
+TEST_F(SvgSongRendererTest, GamepadLineTakesTheSizeOfItsFullestChord) {
+    std::vector<model::Line> lines;
+    lines.push_back(line_of(icon({{{0, 0}}}), icon({{{0, 0}}, {{1, 1}}, {{2, 2}}})));
+    model::Song song = song_of(std::move(lines));
+    const std::string page = render_pages(song, WIDE, model::GamepadLayout::PS1).front();
+    // Three buttons of 110 × 0.4617 and two gaps of 0.4 of one: 193 units, rounded.
+    EXPECT_NE(page.find(R"(height="193.00" class="line" id="line-0")"), std::string::npos);
+    EXPECT_NE(page.find(R"(id="psbroken")"), std::string::npos);  // the template's symbols
+    EXPECT_EQ(count_of(page, R"(class="gp instr")"), 2U);
+    EXPECT_EQ(count_of(page, R"(width="23.43%")"), 4U);
+}
+
+TEST_F(SvgSongRendererTest, HostileTextsGiveWellFormedPages) {
+    std::vector<model::Line> lines;
+    lines.push_back(line_of(testing::lyric("Tom & Jerry <script>x</script> \"q\" 'a' ]]> \x01")));
+    lines.push_back(line_of(testing::layer_mark("# <b>& </svg>")));
+    lines.push_back(harps(2));
+    model::Song song = song_of(std::move(lines), "</title><x>&amp;\xff");
+    song.set_meta(
+        {.title = std::nullopt, .artist = "A&B", .transcript = "<!--", .song_key = std::nullopt});
+    for (const CSSMode mode : {CSSMode::EMBED, CSSMode::XML}) {
+        const std::string page = render_pages(song, WIDE, std::nullopt, mode).front();
+        EXPECT_EQ(support::xml::find_error(page), std::nullopt) << page;
+        EXPECT_NE(page.find("<title>&lt;/title&gt;&lt;x&gt;&amp;amp;-0</title>"),
+                  std::string::npos);
+        EXPECT_NE(page.find("Tom &amp; Jerry x &quot;q&quot; &apos;a&apos; ]]&gt; </text>"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(SvgSongRendererTest, StopsAtTheFileLimitWithAWarning) {
+    model::Song song = song_of(harp_lines(15 * 9));
+    support::OutputCapture capture;
+    const auto pages = render_pages(song);
+    EXPECT_EQ(pages.size(), 15U);
+    EXPECT_EQ(capture.text(), "\n***WARNING: Your song is too long. Stopping at 15 files.");
+}
+
+TEST_F(SvgSongRendererTest, TemplateDefinitionsAreCopiedBetweenTheDefsTags) {
+    const struct {
+        std::string_view template_text;
+        std::string_view defs;
+    } cases[] = {
+        {"<svg><defs id=\"a\">\n<symbol id=\"s\"/>\n</defs><defs></defs></svg>",
+         "\n<symbol id=\"s\"/>\n</defs><defs>"},
+        {"<svg><defsx/><defs><g/></defs></svg>", "<g/>"},
+        {"<svg><g/></svg>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.template_text);
+        support::testing::TempDir root;
+        root.write("svg/light/mobile.svg", c.template_text);
+        root.write("css/light/svg.css", ".title {}");
+        root.write("png/light/mobile/instr.png", "");
+        model::theme::set_resource_root(root.path());
+        SvgSongRenderer renderer("en_US");
+        EXPECT_EQ(renderer.load_svg_template(), c.defs);
+        model::Song song = song_of(harp_lines(1));
+        const std::string page = render_pages(song).front();
+        EXPECT_NE(page.find(fmt::format("\n<defs>{}\n<style", c.defs)), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace tavri::render::svg
