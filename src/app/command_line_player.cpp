@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "app/answer_keys.h"
 #include "dialogue/communicator.h"
 #include "dialogue/query.h"
 #include "dialogue/query_memory.h"
@@ -90,6 +91,7 @@ void CommandLinePlayer::load_preferences(const fs::path& path) {
         support::print(fmt::format("(Loaded preferences file from {})\n", path.string()));
     };
     m_preferences = AnswerFile::read(path, announce).value_or(AnswerFile());
+    warn_unknown_keys(m_preferences, path, AnswerFileKind::PREFERENCES);
 }
 
 void CommandLinePlayer::fix_preferences(std::string_view locale) {
@@ -111,6 +113,7 @@ const support::yaml::Map* CommandLinePlayer::load_yaml_song(const fs::path& path
             fmt::format("\n**WARNING: could not read the batch song file {}\n", path.string()));
         return nullptr;
     }
+    warn_unknown_keys(*m_yaml_song, path, AnswerFileKind::BATCH_SONG);
     return &m_yaml_song->entries();
 }
 

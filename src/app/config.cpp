@@ -2,11 +2,15 @@
 
 #include <fmt/core.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace tavri::app {
 namespace {
@@ -17,6 +21,18 @@ constexpr std::string_view PROGRAM_NAME = "tavrimusic";
 constexpr std::string_view USAGE =
     "usage: tavrimusic [-h] [-b | -u [API_KEY]] [--batch_dir [DIR]] [-p [FILE]] [--in_dir [DIR]] "
     "[--out_dir [DIR]]";
+
+// What a first run needs to know and the options do not say.
+constexpr std::string_view HELP_FOOTER =
+    "Your files are in the folder tavrimusic of your home folder (~/tavrimusic), made on the\n"
+    "first run: songs are read from ~/tavrimusic/test_songs, sheets are written to\n"
+    "~/tavrimusic/songs_out, batch files are read from ~/tavrimusic/batch_songs, and answers\n"
+    "given in advance from ~/tavrimusic/tavrimusic_preferences.yaml (it may be missing).\n"
+    "\n"
+    "The questions are asked in the language of the locale line of the preferences file\n"
+    "(locale: fr_FR), else of the environment (LC_ALL, LC_CTYPE, LANG or LANGUAGE, as in\n"
+    "LANG=fr_FR.UTF-8): English (en_US), French (fr_FR), Vietnamese (vi_VN) or Simplified\n"
+    "Chinese (zh_HANS); English otherwise.";
 
 // The parser writes into `options`, which must outlive it.
 std::unique_ptr<CLI::App> make_parser(ParsedOptions& options, std::vector<std::string>& values) {
@@ -63,6 +79,7 @@ std::unique_ptr<CLI::App> make_parser(ParsedOptions& options, std::vector<std::s
                    "set the output directory for song processing, defaults to `songs_out`", "DIR",
                    4);
     batch->excludes(url);
+    app->footer(std::string(HELP_FOOTER));
     return app;
 }
 
@@ -215,6 +232,31 @@ std::optional<std::string> verify_path(std::optional<std::string_view> path, Pat
     } catch (const fs::filesystem_error& error) {
         throw ConfigExit(CONFIG_ERROR_STATUS, fmt::format("{}\n", error.what()));
     }
+}
+
+void verify_writable_folder(const fs::path& folder) {
+    const auto refuse = [&folder](int error) {
+        throw ConfigExit(CONFIG_ERROR_STATUS,
+                         fmt::format("**ERROR: the output folder {} cannot be written: {}\n",
+                                     folder.string(), std::generic_category().message(error)));
+    };
+    fs::path existing = folder;
+    std::error_code error;
+    while (!fs::exists(existing, error) && existing.has_relative_path()) {
+        existing = existing.parent_path();
+    }
+    if (!fs::is_directory(existing, error)) {
+        refuse(ENOTDIR);
+    }
+    // Permission bits do not tell (root ignores them, a read-only mount does not show in
+    // them): only making a file does.
+    std::string probe = (existing / ".tavrimusic-write-test-XXXXXX").string();
+    const int descriptor = mkstemp(probe.data());
+    if (descriptor < 0) {
+        refuse(errno);
+    }
+    close(descriptor);
+    unlink(probe.c_str());
 }
 
 std::string help_text() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -77,6 +78,11 @@ enum class PathKind { DIR, FILE, MOUNT, SYMLINK, BLOCK, CHAR };
 // or is not of `kind`.
 [[nodiscard]] std::optional<std::string> verify_path(std::optional<std::string_view> path,
                                                      PathKind kind = PathKind::DIR);
+
+// Makes sure files can be made in `folder`, or in its nearest existing parent when it does
+// not exist yet (it is made when the first file is written), by making and removing a file
+// there. Throws ConfigExit (status 2) with the system's reason when that fails.
+void verify_writable_folder(const std::filesystem::path& folder);
 
 // The help text of the options.
 [[nodiscard]] std::string help_text();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "support/testing/temp_dir.h"
 
@@ -106,6 +107,25 @@ TEST(ParseArgs, HelpExitsWithStatus0) {
                                                      SONG_SHARING_SERVICE)));
 }
 
+TEST(ParseArgs, HelpSaysWhereTheFilesAreAndHowTheLanguageIsChosen) {
+    const std::string help = help_text();
+    for (const char* text : {"~/tavrimusic/test_songs", "~/tavrimusic/songs_out",
+                             "~/tavrimusic/batch_songs", "~/tavrimusic/tavrimusic_preferences.yaml",
+                             "(locale: fr_FR)", "LC_ALL", "LANG=fr_FR.UTF-8", "zh_HANS"}) {
+        EXPECT_THAT(help, HasSubstr(text));
+    }
+}
+
+TEST(ParseArgs, ReadmeDescribesTheUploadOptionInTheHelpsWords) {
+    std::ifstream readme(fs::path(TAVRI_SOURCE_DIR) / "README.md");
+    const std::string text{std::istreambuf_iterator<char>(readme),
+                           std::istreambuf_iterator<char>()};
+    EXPECT_THAT(text,
+                HasSubstr(fmt::format("enable conversion of the song to a recording stored in "
+                                      "JSON format using the API key of {}",
+                                      SONG_SHARING_SERVICE)));
+}
+
 class VerifyPath : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -203,6 +223,28 @@ TEST_F(VerifyPath, ConfigurationVerifiesEveryPathAndCopiesTheRest) {
     EXPECT_EQ(exit.status(), 2);
     EXPECT_THAT(exit.output(),
                 EndsWith(fmt::format("{} is not the type file\n", fs::current_path().string())));
+}
+
+TEST_F(VerifyPath, OutputFolderMustTakeFiles) {
+    // A missing folder is made later: its nearest existing parent must take files.
+    EXPECT_NO_THROW(verify_writable_folder(m_dir / "new" / "out"));
+    EXPECT_TRUE(fs::is_empty(m_dir / "songs"));
+    EXPECT_NO_THROW(verify_writable_folder(m_dir / "songs"));
+    EXPECT_TRUE(fs::is_empty(m_dir / "songs"));  // the probe file is removed
+
+    // A file in the way fails for every user, the superuser included.
+    const ConfigExit exit = exit_of([&] { verify_writable_folder(m_dir / "prefs.yaml" / "out"); });
+    EXPECT_EQ(exit.status(), 2);
+    EXPECT_EQ(exit.output(), fmt::format("**ERROR: the output folder {} cannot be written: "
+                                         "Not a directory\n",
+                                         path("prefs.yaml/out")));
+    if (geteuid() != 0) {
+        fs::create_directory(m_dir / "locked");
+        fs::permissions(m_dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        const ConfigExit locked = exit_of([&] { verify_writable_folder(m_dir / "locked"); });
+        fs::permissions(m_dir / "locked", fs::perms::owner_all);
+        EXPECT_THAT(locked.output(), EndsWith("locked cannot be written: Permission denied\n"));
+    }
 }
 
 TEST_F(VerifyPath, UnreachablePathIsNotValid) {

@@ -94,6 +94,8 @@ void report_input_end(const InputEndedError& error) {
                                std::unique_ptr<support::ConsoleInput> input) {
     const fs::path user_root = settle_user_files_root();
     const Folders folders = settle_folders(configuration, user_root);
+    // Found now, not after every question has been answered.
+    verify_writable_folder(folders.song_out);
     static_cast<void>(model::theme::set_up_font());
 
     CommandLinePlayer player(std::nullopt, folders.preferences, std::move(input));

@@ -7,6 +7,7 @@
 
 #include "dialogue/errors.h"
 #include "dialogue/reply.h"
+#include "lang/lang.h"
 #include "support/regex.h"
 #include "support/unicode.h"
 
@@ -199,9 +200,40 @@ const Value::List& QueryBoolean::default_limits() {
     return LIMITS;
 }
 
+std::optional<bool> QueryBoolean::check_reply() {
+    const std::optional<bool> valid = check_reply_base();
+    if (valid != true) {
+        return valid;
+    }
+    return get_reply() && get_answer_meaning(get_reply()->get_answer()).has_value();
+}
+
 Value QueryBoolean::typed_result(const Value& answer) const {
-    const auto index = get_answer_index(answer);
-    return index ? Value(*index % 2 == 0) : Value();
+    const std::optional<bool> yes = get_answer_meaning(answer);
+    return yes ? Value(*yes) : Value();
+}
+
+std::optional<bool> QueryBoolean::get_answer_meaning(const Value& answer) const {
+    if (const auto index = get_answer_index(answer)) {
+        return *index % 2 == 0;
+    }
+    if (!answer.is_text()) {
+        return std::nullopt;
+    }
+    const std::string word = folded(answer.as_text());
+    const std::string yes = folded(lang::get_string("words/yes_word", lang::DEFAULT_LOCALE));
+    const std::string no = folded(lang::get_string("words/no_word", lang::DEFAULT_LOCALE));
+    const auto is_word_or_initial = [&word](std::string_view english) {
+        return !word.empty() &&
+               (word == english || word == english.substr(0, unicode::decode_first(english).size));
+    };
+    if (is_word_or_initial(yes)) {
+        return true;
+    }
+    if (is_word_or_initial(no)) {
+        return false;
+    }
+    return std::nullopt;
 }
 
 std::string QueryBoolean::compose_result() const {

@@ -47,7 +47,9 @@ public:
 };
 
 // Yes or no: limits at even positions mean yes, at odd positions no. Limits default to
-// ("y", "n"); their first letters are added when they all differ.
+// ("y", "n"); their first letters are added when they all differ. The English words (yes, no,
+// y, n) are understood in every locale when they name no limit, so that an answer file
+// written once serves every language.
 class QueryBoolean : public QueryChoice {
 public:
     QueryBoolean(Token token, QueryOptions options);
@@ -55,7 +57,11 @@ public:
     [[nodiscard]] static const Value::List& default_limits();
 
     [[nodiscard]] QueryClass get_class() const override { return QueryClass::QUERY_BOOLEAN; }
+    [[nodiscard]] std::optional<bool> check_reply() override;
     [[nodiscard]] Value typed_result(const Value& answer) const override;
+
+    // True for yes, false for no, absent for an answer that is neither.
+    [[nodiscard]] std::optional<bool> get_answer_meaning(const Value& answer) const;
 
 protected:
     [[nodiscard]] std::string compose_result() const override;

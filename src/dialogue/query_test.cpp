@@ -29,6 +29,7 @@ using testing::asked;
 using testing::DialogueTest;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using testing::Outcome;
 using ::testing::StartsWith;
 using testing::TestPuppet;
@@ -334,6 +335,47 @@ TEST_F(QueryTest, YesOrNoAnswers) {
         const Outcome outcome = answer(*query, Value(c.given));
         EXPECT_EQ(outcome.valid, !c.expected.is_absent());
         EXPECT_EQ(outcome.result, c.expected);
+    }
+}
+
+TEST_F(QueryTest, YesOrNoInAnyLanguageAlsoTakesTheEnglishWords) {
+    const struct {
+        const char* language;
+        Value words;
+        std::vector<std::pair<const char*, Value>> answers;  // absent: invalid
+    } cases[] = {
+        {"French",
+         text_list({"oui", "non"}),
+         {{"oui", Value(true)},
+          {"O", Value(true)},
+          {"yes", Value(true)},
+          {"Yes", Value(true)},
+          {"y", Value(true)},
+          {"non", Value(false)},
+          {"no", Value(false)},
+          {"n", Value(false)},
+          {"2", Value(true)},
+          {"3", Value(false)},
+          {"si", Value()},
+          {"yess", Value()}}},
+        {"Vietnamese",
+         text_list({"có", "không"}),
+         {{"có", Value(true)}, {"yes", Value(true)}, {"k", Value(false)}, {"NO", Value(false)}}},
+        {"Chinese",
+         text_list({"是", "否"}),
+         {{"是", Value(true)}, {"y", Value(true)}, {"否", Value(false)}, {"no", Value(false)}}},
+    };
+    for (const auto& c : cases) {
+        const auto query =
+            Query::create<QueryBoolean>(asked({.reply_type = ReplyType::TEXT, .limits = c.words}));
+        // The question shows the language's own words only.
+        EXPECT_THAT(query->get_result(), Not(HasSubstr("yes")));
+        for (const auto& [given, expected] : c.answers) {
+            SCOPED_TRACE(fmt::format("{}: {}", c.language, given));
+            const Outcome outcome = answer(*query, Value(given));
+            EXPECT_EQ(outcome.valid, !expected.is_absent());
+            EXPECT_EQ(outcome.result, expected);
+        }
     }
 }
 

@@ -51,7 +51,7 @@ const std::vector<StockTexts>& stock_texts() {
         {"discord_ad", {}},
         {"empty_song", {}},
         {"few_errors", {}},
-        {"file", {"songs_in", "put_in_songs_in"}},
+        {"file", {"songs_in", "put_in_songs_in", "song_files"}},
         {"game_platform", {}},
         {"gamepad_layout", {}},
         {"instructions_command_line", with(NOTATION_HELP, {"layer_delimiter", "ruler_delimiters"})},
@@ -66,7 +66,7 @@ const std::vector<StockTexts>& stock_texts() {
         {"no_song_file", {"render_mode"}},
         {"notes", with(NOTATION_HELP, {"skip"})},
         {"notes_file", with(NOTATION_HELP, {"put_in_songs_in", "songs_in"})},
-        {"octave_shift", {"recommended_octave_shift", "skip_number"}},
+        {"octave_shift", {"recommended_octave_shift", "skip_number", "octave_fit"}},
         {"one_input_mode", {"input_mode"}},
         {"one_possible_key", {"song_key"}},
         {"one_song_file", {"render_mode", "song_file"}},
@@ -128,6 +128,18 @@ const KeyTree& expected_tree() {
         result.emplace("warnings/jianpu_quaver_delimiter",
                        Placeholders{"jianpu_quaver_delimiter", "quaver_delimiter"});
         result.emplace("open_file", Placeholders{"file_path"});
+        // The octave question's guide: which shift keeps the most notes.
+        result.emplace("octave_fit/best_shift",
+                       Placeholders{"best_shift", "best_kept", "zero_kept"});
+        result.emplace("octave_fit/zero_best", Placeholders{"zero_kept"});
+        result.emplace("octave_fit/all_notes", Placeholders{"num_notes"});
+        result.emplace("octave_fit/only_note", Placeholders{"num_notes"});
+        result.emplace("octave_fit/some_notes", Placeholders{"kept", "num_notes"});
+        result.emplace("octave_fit/no_note", Placeholders{});
+        // The song files listed in the file question's help.
+        result.emplace("song_files/heading", Placeholders{});
+        result.emplace("song_files/none", Placeholders{});
+        result.emplace("song_files/more", Placeholders{"num_more"});
         add_members(result, "input_mode",
                     {"tavrikeyboard", "tavri", "tavrihtml", "tavrijson", "english", "doremi",
                      "jianpu", "englishchords", "doremijp", "midi"},

@@ -12,6 +12,7 @@
 #include "maker/front_end_profile.h"
 #include "maker/music_sheet_maker_error.h"
 #include "maker/query_results.h"
+#include "maker/question_guides.h"
 #include "maker/song_bundle_payload.h"
 #include "model/constants.h"
 #include "render/render_song.h"
@@ -173,7 +174,8 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
     const Asked<std::string> song_key =
         ask_song_key(recipient, *notes.value, *input_mode.value,
                      {.prerequisites = {notes.query, input_mode.query}});
-    const Asked<int> octave_shift = ask_octave_shift(recipient, *input_mode.value);
+    const Asked<int> octave_shift =
+        ask_octave_shift(recipient, *input_mode.value, *notes.value, *song_key.value);
     parse_song(recipient, notes.value, song_key.value, octave_shift.value);
 
     const Asked<bool> go_on = display_error_ratio(
@@ -296,11 +298,14 @@ Asked<std::string> MusicSheetMaker::ask_notes(Puppet& recipient, const StepOptio
     return {query, result.is_text() ? result.as_text() : std::string()};
 }
 
-Asked<fs::path> MusicSheetMaker::ask_file(Puppet& recipient, const StepOptions& options) {
+Asked<fs::path> MusicSheetMaker::ask_file(Puppet& recipient, std::string_view typed_name,
+                                          const StepOptions& options) {
     const fs::path song_in_dir = m_song_in_dir.lexically_normal();
+    // Whoever named a file that is not there needs to see the names that are.
     const Replacements replacements{
         {"songs_in", shortest(m_song_in_dir)},
-        {"put_in_songs_in", recipient_specific("put_in_songs_in", recipient)}};
+        {"put_in_songs_in", recipient_specific("put_in_songs_in", recipient)},
+        {"song_files", song_file_list(song_in_dir, typed_name, m_locale)}};
     QueryPtr query = send_query("file", recipient, replacements,
                                 {.limits = Value(song_in_dir.string())}, options);
     if (options.execute == Execute::LATER) {
@@ -352,7 +357,8 @@ Asked<SongLines> MusicSheetMaker::ask_notes_or_file(Puppet& recipient, const Ste
         support::file_status((m_song_in_dir / answer).lexically_normal());
     if (lookup.status == support::FileStatus::MISSING) {
         m_communicator.memory().erase(query);
-        const Asked<fs::path> file = ask_file(recipient, options);
+        const Asked<fs::path> file =
+            ask_file(recipient, fs::path(answer).filename().string(), options);
         return {file.query, read_song_file(*file.value, recipient)};
     }
     if (lookup.status == support::FileStatus::FOUND) {
@@ -448,15 +454,20 @@ Asked<std::string> MusicSheetMaker::ask_song_key(Puppet& recipient, const SongLi
 }
 
 Asked<int> MusicSheetMaker::ask_octave_shift(Puppet& recipient, InputMode input_mode,
+                                             const SongLines& notes, std::string_view song_key,
                                              const StepOptions& options) {
     if (!model::get_is_chromatic(input_mode)) {
         return {nullptr, 0};
+    }
+    if (m_pipeline.song_parser().get_input_mode() != input_mode) {
+        m_pipeline.song_parser().set_input_mode(input_mode);
     }
     const Replacements replacements{
         {"recommended_octave_shift",
          fmt::format("{:+d}/{:+d}", model::constants::PARSING_START_OCTAVE - 3,
                      model::constants::PARSING_START_OCTAVE - 4)},
-        {"skip_number", recipient_specific("skip_number", recipient)}};
+        {"skip_number", recipient_specific("skip_number", recipient)},
+        {"octave_fit", octave_fit_line(m_pipeline.fit_octaves(notes, song_key), m_locale)}};
     QueryPtr query = send_query("octave_shift", recipient, replacements, {}, options);
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};

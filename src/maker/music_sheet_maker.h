@@ -99,13 +99,17 @@ public:
     Asked<SongLines> ask_notes_or_file(dialogue::Puppet& recipient,
                                        const StepOptions& options = {});
     Asked<std::string> ask_notes(dialogue::Puppet& recipient, const StepOptions& options = {});
+    // `typed_name` (the name that matched nothing) orders the song files its help lists.
     Asked<std::filesystem::path> ask_file(dialogue::Puppet& recipient,
+                                          std::string_view typed_name = {},
                                           const StepOptions& options = {});
     Asked<model::InputMode> ask_input_mode(dialogue::Puppet& recipient, const SongLines& notes,
                                            const StepOptions& options = {});
     Asked<std::string> ask_song_key(dialogue::Puppet& recipient, const SongLines& notes,
                                     model::InputMode input_mode, const StepOptions& options = {});
+    // The question tells how many of `notes` the best shift and no shift keep in `song_key`.
     Asked<int> ask_octave_shift(dialogue::Puppet& recipient, model::InputMode input_mode,
+                                const SongLines& notes, std::string_view song_key,
                                 const StepOptions& options = {});
     // Value: true to go on (no notice, or a notice, or a yes), false after a no.
     Asked<bool> display_error_ratio(dialogue::Puppet& recipient, const StepOptions& options = {});

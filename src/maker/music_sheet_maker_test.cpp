@@ -381,15 +381,43 @@ TEST_F(MusicSheetMakerTest, GamepadIsAskedOnlyAmongSeveralLayouts) {
 TEST_F(MusicSheetMakerTest, OctaveShiftIsAskedForPitchNotationsOnly) {
     MusicSheetMaker maker = make_maker();
     ScriptedPuppet console("command_line", {{"octave_shift", {"-2"}}});
+    const SongLines grid_notes{"A1 B2 C3"};
+    const SongLines english_notes{"C4 D4 E4 F4 G4 A4 B4 C5"};
 
-    const Asked<int> grid = maker.ask_octave_shift(console, model::InputMode::TAVRI);
-    const Asked<int> english = maker.ask_octave_shift(console, model::InputMode::ENGLISH);
+    const Asked<int> grid =
+        maker.ask_octave_shift(console, model::InputMode::TAVRI, grid_notes, "C");
+    const Asked<int> english =
+        maker.ask_octave_shift(console, model::InputMode::ENGLISH, english_notes, "C");
 
     EXPECT_EQ(grid.query, nullptr);
     EXPECT_EQ(grid.value, 0);
     ASSERT_NE(english.query, nullptr);
     EXPECT_EQ(english.value, -2);
     EXPECT_THAT(english.query->get_result(), HasSubstr("-2/-3"));
+}
+
+TEST_F(MusicSheetMakerTest, OctaveQuestionSaysWhatTheBestShiftAndNoShiftKeep) {
+    struct Case {
+        SongLines notes;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {{"C4 D4 E4 F4 G4 A4 B4 C5"}, "A shift of -3 keeps all 8 notes; 0 keeps none."},
+        {{"C1 D1 E1"}, "No shift keeps more notes than 0, which keeps all 3 notes."},
+        {{"C2 C4 C#4"}, "A shift of -1 keeps 2 of 3 notes; 0 keeps 1 of 3 notes."},
+        {{"C5"}, "A shift of -3 keeps its only note; 0 keeps none."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        MusicSheetMaker maker = make_maker();
+        ScriptedPuppet console("command_line", {{"octave_shift", {""}}});
+        const Asked<int> asked =
+            maker.ask_octave_shift(console, model::InputMode::ENGLISH, c.notes, "C");
+        ASSERT_NE(asked.query, nullptr);
+        EXPECT_THAT(asked.query->get_result(), HasSubstr(c.line + "\n"));
+        // Enter still keeps the notes as written.
+        EXPECT_EQ(asked.value, 0);
+    }
 }
 
 TEST_F(MusicSheetMakerTest, WrittenFilesAreNamedInTheirMessage) {

@@ -41,6 +41,10 @@ std::optional<std::vector<std::string>> SongPipeline::possible_keys(const SongLi
     return song_parser().find_key(notes, m_notes_form);
 }
 
+parsers::OctaveFit SongPipeline::fit_octaves(const SongLines& notes, std::string_view song_key) {
+    return parsers::fit_octave_shift(song_parser(), notes, song_key);
+}
+
 model::Song& SongPipeline::parse(const SongLines& notes, std::string_view song_key,
                                  int octave_shift) {
     m_song = song_parser().parse_song(notes, song_key, octave_shift);

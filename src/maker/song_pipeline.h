@@ -10,6 +10,7 @@
 #include "maker/song_bundle.h"
 #include "model/modes.h"
 #include "model/song.h"
+#include "parsers/octave_fit.h"
 #include "parsers/song_parser.h"
 #include "render/render_buffer.h"
 #include "support/content_kind.h"
@@ -50,6 +51,10 @@ public:
     // in (absent for a notation without keys).
     [[nodiscard]] std::vector<model::InputMode> possible_modes(const SongLines& notes);
     [[nodiscard]] std::optional<std::vector<std::string>> possible_keys(const SongLines& notes);
+
+    // How many notes each octave shift keeps on the instrument, for a pitch notation;
+    // `song_key` is written in the notation.
+    [[nodiscard]] parsers::OctaveFit fit_octaves(const SongLines& notes, std::string_view song_key);
 
     // Parses the notes into the song; `song_key` is written in the notation.
     model::Song& parse(const SongLines& notes, std::string_view song_key, int octave_shift);

@@ -44,33 +44,35 @@ NoteErrorKind NoteError::kind() const {
 }
 
 std::string NoteError::message() const {
+    // The subject is song input: a crafted song must not drive the terminal it is printed on.
+    const std::string subject = support::unicode::escape_controls(m_subject);
     switch (m_reason) {
         case NoteErrorReason::BAD_FORMAT:
-            return fmt::format("Note {} was not formatted correctly.", m_subject);
+            return fmt::format("Note {} was not formatted correctly.", subject);
         case NoteErrorReason::NOT_IN_SCALE:
-            return fmt::format("Note {} was not found in the chromatic scale.", m_subject);
+            return fmt::format("Note {} was not found in the chromatic scale.", subject);
         case NoteErrorReason::NOT_IN_KEY:
-            return fmt::format("Note {} is not in the song key.", m_subject);
+            return fmt::format("Note {} is not in the song key.", subject);
         case NoteErrorReason::OUT_OF_PIANO_RANGE:
             return fmt::format("Note {} is not in range of the two octaves of the Tavri piano: {}",
-                               m_subject, to_string(m_coord));
+                               subject, to_string(m_coord));
         case NoteErrorReason::PARSING_BAD_FORMAT:
-            return fmt::format("ParsingError: Note {} was not formatted correctly.", m_subject);
+            return fmt::format("ParsingError: Note {} was not formatted correctly.", subject);
         case NoteErrorReason::PARSING_NOT_IN_SCALE:
             return fmt::format("ParsingError: Note {} was not found in the chromatic scale.",
-                               m_subject);
+                               subject);
         case NoteErrorReason::POSITION_NOT_IN_INVERSE:
             return fmt::format(
                 "ParsingError: Chromatic position {} was not found in the inverse chromatic scale.",
-                m_subject);
+                subject);
         case NoteErrorReason::INTERVAL_NOT_IN_MAJOR:
-            return fmt::format("ParsingError: Interval {} is not in the major scale.", m_subject);
+            return fmt::format("ParsingError: Interval {} is not in the major scale.", subject);
         case NoteErrorReason::NOT_IN_COORD_MAP:
-            return fmt::format("Note {} was not found in the coord_map dictionary.", m_subject);
+            return fmt::format("Note {} was not found in the coord_map dictionary.", subject);
         case NoteErrorReason::OUT_OF_KEYBOARD_RANGE:
-            return fmt::format("Note {} was not in range of the Tavri keyboard.", m_subject);
+            return fmt::format("Note {} was not in range of the Tavri keyboard.", subject);
     }
-    return m_subject;
+    return subject;
 }
 
 ChromaticScale::ChromaticScale(std::initializer_list<std::pair<std::string_view, int>> entries) {

@@ -230,18 +230,11 @@ ParsedChords SongParser::parse_chords(std::span<const std::string_view> chords,
     ParsedChords result{
         model::Tavrigrid({m_note_parser->get_num_rows(), m_note_parser->get_num_columns()}), false,
         true, 1};
-    std::string decoded;
     for (std::size_t i = 0; i < chords.size(); ++i) {
         const int frame = first_frame + static_cast<int>(i);
-        auto [repeat, chord] = m_text.split_repeat_view(chords[i]);
+        const auto [repeat, chord] = m_text.split_repeat_view(chords[i]);
         result.repeat = repeat;
-        if (m_note_parser->get_has_chords()) {
-            decoded = m_note_parser->decode_chord(chord);
-            chord = decoded;
-        }
-        // Each name is replaced by a space and the name alone (see split_chord).
-        const std::string spaced = m_note_parser->get_note_name_regex().replace_all(chord, " \\1");
-        song_text::for_each_blank_piece(spaced, [&](std::string_view note) {
+        for_each_written_note(*m_note_parser, chord, [&](std::string_view note) {
             if (note == m_text.pause) {
                 result.grid.set_note(model::PAUSE_COORD, frame, false);
                 return;
@@ -372,6 +365,61 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
 model::Song SongParser::parse_song(std::string_view text, std::string_view song_key,
                                    int octave_shift) {
     return parse_song(split_song_text(text), song_key, octave_shift);
+}
+
+std::vector<std::string> SongParser::song_text_lines(const std::vector<std::string>& lines) const {
+    if (!m_input_mode) {
+        throw SongParserError("Cannot parse the song: no input_mode is set");
+    }
+    if (!is_imported(*m_input_mode)) {
+        return lines;
+    }
+    const SongImporter* importer = find_song_importer(*m_input_mode);
+    if (importer == nullptr) {
+        throw SongParserError(fmt::format("Cannot parse the song: no reader for input_mode {}",
+                                          model::member_name(*m_input_mode)));
+    }
+    return (*importer)(lines, {m_locale, m_instrument_type, true, m_messages}).lines;
+}
+
+bool SongParser::is_note_line(std::string_view clean) const {
+    return !clean.empty() && !clean.starts_with(m_text.metadata_delimiter) &&
+           !ruler_regex().match(clean) && !layer_regex().match(clean) &&
+           !m_text.is_lyric_line(clean);
+}
+
+void SongParser::for_each_written_note(const notation::NoteParser& parser, std::string_view chord,
+                                       const std::function<void(std::string_view)>& on_note) const {
+    std::string decoded;
+    if (parser.get_has_chords()) {
+        decoded = parser.decode_chord(chord);
+        chord = decoded;
+    }
+    // Each name is replaced by a space and the name alone (see split_chord).
+    const std::string spaced = parser.get_note_name_regex().replace_all(chord, " \\1");
+    song_text::for_each_blank_piece(spaced, on_note);
+}
+
+void SongParser::for_each_note(const std::vector<std::string>& text_lines,
+                               const std::function<void(std::string_view)>& on_note) const {
+    const std::shared_ptr<const notation::NoteParser> parser = get_note_parser();
+    const auto on_sounding_note = [&](std::string_view note) {
+        if (note != m_text.pause) {
+            on_note(note);
+        }
+    };
+    for (const std::string& line : text_lines) {
+        const std::string clean = sanitize_line(line);
+        if (!is_note_line(clean)) {
+            continue;
+        }
+        song_text::for_each_piece(clean, m_text.icon_delimiter, [&](std::string_view icon) {
+            song_text::for_each_piece(icon, m_text.quaver_delimiter, [&](std::string_view chord) {
+                for_each_written_note(*parser, m_text.split_repeat_view(chord).second,
+                                      on_sounding_note);
+            });
+        });
+    }
 }
 
 void SongParser::check_delimiters() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -135,12 +136,26 @@ public:
     // MIDI file's pace. Absent for typed songs.
     [[nodiscard]] std::optional<int> get_suggested_bpm() const { return m_suggested_bpm; }
 
+    // The song text of `lines`: the lines themselves, or what the notation's reader makes of a
+    // foreign form (read without warnings). Throws as parse_song.
+    [[nodiscard]] std::vector<std::string> song_text_lines(
+        const std::vector<std::string>& lines) const;
+    // Calls `on_note` with every note of the note lines, as parse_song reads them, pauses left
+    // out. Throws SongParserError when no notation is set.
+    void for_each_note(const std::vector<std::string>& text_lines,
+                       const std::function<void(std::string_view)>& on_note) const;
+
     // Switches to Jianpu's pause and quaver delimiter when needed (with a notice when warnings
     // are shown) and prints an error line for every unusable delimiter.
     void check_delimiters();
 
 private:
     [[nodiscard]] notation::NoteParserArgs parser_args() const;
+    // Whether a sanitised line holds notes: not blank, metadata, a rule, a layer mark or lyrics.
+    [[nodiscard]] bool is_note_line(std::string_view clean) const;
+    // Every note and pause written in one chord, chord names decoded first.
+    void for_each_written_note(const notation::NoteParser& parser, std::string_view chord,
+                               const std::function<void(std::string_view)>& on_note) const;
     void report_note_error(const notation::NoteError& error);
     void print_warning(std::string_view text) const;
 

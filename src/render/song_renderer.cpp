@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
 
 #include "lang/lang.h"
 #include "render/song_renderer_error.h"
@@ -41,19 +44,37 @@ std::string encode_text(std::string_view text) {
     return out;
 }
 
+[[noreturn]] void write_error(const std::filesystem::path& path, int error) {
+    throw SongRendererError(fmt::format("Could not write the file: {}: {}", path.string(),
+                                        std::generic_category().message(error)));
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
+};
+
+// Plain stdio: each failing call leaves the system's reason in errno, which the message gives.
+void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        write_error(path, errno);
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+        std::fflush(file.get()) != 0) {
+        write_error(path, errno);
+    }
+    if (std::fclose(file.release()) != 0) {
+        write_error(path, errno);
+    }
+}
+
 void write_file(const std::filesystem::path& path, const RenderBuffer& buffer) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (const auto* text = std::get_if<TextBuffer>(&buffer)) {
-        const std::string encoded = encode_text(text->text);
-        file.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
+        write_bytes(path, encode_text(text->text));
     } else {
         const auto& bytes = std::get<ByteBuffer>(buffer).bytes;
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
-    file.close();
-    if (!file) {
-        throw SongRendererError(fmt::format("Could not write the file: {}", path.string()));
+        write_bytes(path,
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 }
 

@@ -119,6 +119,23 @@ TEST(SongRendererTest, OnlyOneFolderLevelIsCreated) {
     EXPECT_FALSE(fs::exists(temp.path() / "missing"));
 }
 
+TEST(SongRendererTest, AWriteErrorGivesTheSystemsReason) {
+    const support::testing::TempDir temp{"tavri_render_test_"};
+    const SongRenderer renderer("en_US");
+    // A file where the folder should be: refused even to root, unlike permission bits.
+    const fs::path not_a_folder = temp.path() / "out";
+    std::ofstream(not_a_folder) << "x";
+    try {
+        (void)renderer.write_buffers_to_files("S", RenderMode::HTML, RenderBuffer{TextBuffer{"a"}},
+                                              not_a_folder);
+        FAIL() << "no error";
+    } catch (const SongRendererError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Could not write the file: " + (not_a_folder / "S.html").string() +
+                      ": Not a directory");
+    }
+}
+
 TEST(SongRendererTest, MissingLocaleIsGuessedWithAWarning) {
     support::OutputCapture capture;
     const SongRenderer renderer(std::nullopt);

@@ -238,6 +238,28 @@ std::optional<fs::path> closest_file(const fs::path& file_path) {
     return best;
 }
 
+NearestFiles nearest_files(const fs::path& folder, std::string_view wanted_name,
+                           std::size_t max_count) {
+    const std::string wanted_key = name_key(wanted_name);
+    std::vector<std::pair<std::size_t, fs::path>> ranked;
+    walk_files(folder, [&](const fs::path& candidate) {
+        const std::string name = candidate.filename().string();
+        if (name.starts_with('.')) {
+            return;
+        }
+        ranked.emplace_back(edit_distance(name_key(name), wanted_key),
+                            candidate.lexically_relative(folder));
+    });
+    const std::size_t kept = std::min(max_count, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept),
+                      ranked.end());
+    NearestFiles files{.nearest = {}, .total = ranked.size()};
+    for (std::size_t i = 0; i < kept; ++i) {
+        files.nearest.push_back(std::move(ranked[i].second));
+    }
+    return files;
+}
+
 std::string strip_accents(std::string_view text) {
     std::u32string letters = unicode::to_u32(text);
     for (char32_t& letter : letters) {

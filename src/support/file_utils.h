@@ -67,6 +67,16 @@ struct FileLines {
 [[nodiscard]] std::optional<std::filesystem::path> closest_file(
     const std::filesystem::path& file_path);
 
+// The files below `folder` (sub-folders included, hidden files left out), as paths relative to
+// it, nearest first to `wanted_name` the way closest_file compares names, then in name order:
+// at most `max_count` of them, and how many there are in all. Empty for a missing folder.
+struct NearestFiles {
+    std::vector<std::filesystem::path> nearest;
+    std::size_t total = 0;
+};
+[[nodiscard]] NearestFiles nearest_files(const std::filesystem::path& folder,
+                                         std::string_view wanted_name, std::size_t max_count);
+
 // Replaces the common lower-case accented Latin letters by their base letter.
 [[nodiscard]] std::string strip_accents(std::string_view text);
 

@@ -107,6 +107,25 @@ TEST_F(FileUtilsTest, ClosestFileNeedsAnExistingFolder) {
     EXPECT_EQ(closest_file(m_root / "missing" / "my song.txt"), std::nullopt);
 }
 
+TEST_F(FileUtilsTest, NearestFilesListsTheNearestNamesFirstUpToTheLimit) {
+    for (const char* name : {"zebra.txt", "my song.txt", "a/my sonk.mid", "mysong.json.txt",
+                             "b/other.txt", ".hidden.txt"}) {
+        m_root.write(fs::path("songs") / name);
+    }
+    const NearestFiles all = nearest_files(m_root / "songs", "My Song.txt", 10);
+    // Equal distances go in name order.
+    EXPECT_THAT(all.nearest, ElementsAre(fs::path("my song.txt"), fs::path("a/my sonk.mid"),
+                                         fs::path("mysong.json.txt"), fs::path("b/other.txt"),
+                                         fs::path("zebra.txt")));
+    EXPECT_EQ(all.total, 5U);
+
+    const NearestFiles two = nearest_files(m_root / "songs", "zebra", 2);
+    EXPECT_THAT(two.nearest, ElementsAre(fs::path("zebra.txt"), fs::path("b/other.txt")));
+    EXPECT_EQ(two.total, 5U);
+
+    EXPECT_EQ(nearest_files(m_root / "missing", "x.txt", 20).total, 0U);
+}
+
 TEST(FileUtilsText, StripAccentsKeepsCapitalsAndOtherLetters) {
     EXPECT_EQ(strip_accents("àáâä éèêë íìîï òóôö ùúûü ç ñ"), "aaaa eeee iiii oooo uuuu c n");
     EXPECT_EQ(strip_accents("Été ÇA ß 曲"), "Éte ÇA ß 曲");

@@ -1,5 +1,6 @@
 #include "support/unicode.h"
 
+#include <fmt/format.h>
 #include <utf8proc.h>
 
 namespace tavri::support::unicode {
@@ -107,6 +108,29 @@ std::string to_utf8(char32_t code_point) {
 
 std::string drop_invalid(std::string_view bytes) {
     return map_each(bytes, [](char32_t c) { return c; });
+}
+
+std::string escape_controls(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    while (!text.empty()) {
+        const Decoded next = decode_strict(text);
+        const char32_t c = next.code_point;
+        if (next.size == 0) {
+            escaped += fmt::format("\\x{:02x}", static_cast<unsigned char>(text.front()));
+            text.remove_prefix(1);
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            escaped += fmt::format("\\x{:02x}", static_cast<unsigned>(c));
+        } else if (c >= 0x80 && c < 0xA0) {
+            escaped += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+        } else {
+            escaped.append(text.substr(0, next.size));
+        }
+        text.remove_prefix(next.size);
+    }
+    return escaped;
 }
 
 std::size_t length(std::string_view text) {

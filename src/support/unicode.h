@@ -17,6 +17,10 @@ namespace tavri::support::unicode {
 // The text with every byte that does not decode as UTF-8 dropped.
 [[nodiscard]] std::string drop_invalid(std::string_view bytes);
 
+// The text made safe to print on a terminal: control characters (C0, DEL, C1) and bytes that
+// do not decode are written as escapes ("\x1b", "\u0085"); everything else is unchanged.
+[[nodiscard]] std::string escape_controls(std::string_view text);
+
 // Number of code points.
 [[nodiscard]] std::size_t length(std::string_view text);
 

@@ -11,9 +11,31 @@ TEST(Unicode, CaseMappingCoversAccentedLetters) {
 }
 
 TEST(Unicode, InvalidBytesAreDropped) {
-    EXPECT_EQ(unicode::drop_invalid("a\xff" "b\xc3"), "ab");
-    EXPECT_EQ(unicode::to_u32("a\x80" "é"), U"aé");
+    EXPECT_EQ(unicode::drop_invalid("a\xff"
+                                    "b\xc3"),
+              "ab");
+    EXPECT_EQ(unicode::to_u32("a\x80"
+                              "é"),
+              U"aé");
     EXPECT_EQ(unicode::to_lower("A\xfe"), "a");
+}
+
+TEST(Unicode, EscapeControlsLeavesOnlyPrintableText) {
+    const struct {
+        const char* given;
+        const char* shown;
+    } cases[] = {
+        {"C4 été 是", "C4 été 是"},
+        {"\x1b[2J", "\\x1b[2J"},
+        {"a\tb\n\r", "a\\x09b\\x0a\\x0d"},
+        {"\x7f\xc2\x9b", "\\x7f\\u009b"},  // DEL, and the one-character C1 escape
+        {"x\xff\xc3", "x\\xff\\xc3"},      // bytes that do not decode
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(unicode::escape_controls(c.given), c.shown);
+    }
 }
 
 TEST(Unicode, LengthCountsCodePoints) {
@@ -28,11 +50,7 @@ TEST(Unicode, TrimRemovesUnicodeBlanks) {
         const char* out;
     };
     const Case cases[] = {
-        {"  a b \t\n", "a b"},
-        {"\u3000是\u00a0", "是"},
-        {"   ", ""},
-        {"é", "é"},
-        {"x\u2028", "x"},
+        {"  a b \t\n", "a b"}, {"\u3000是\u00a0", "是"}, {"   ", ""}, {"é", "é"}, {"x\u2028", "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
