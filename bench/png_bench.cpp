@@ -31,8 +31,9 @@ using tavri::render::png::PngSongRenderer;
 using tavri::support::raster::Picture;
 using tavri::support::raster::RowFilter;
 
-// Ten icons a line: single keys, chords, quick runs, a pause and a repeat.
-constexpr const char* ICON_LINE = "A1 B2C3 A3-B3-C3 . C5*2 B4A2 b1 A4-C2 C1B1A1 B5";
+// Nine icons a line, as many as a 16/9 line holds beside a repeat mark: single keys, chords,
+// quick runs, a pause and a repeat.
+constexpr const char* ICON_LINE = "A1 B2C3 A3-B3-C3 . C5*2 B4A2 b1 A4-C2 C1B1A1";
 
 tavri::model::Song harp_song(int lines) {
     std::vector<std::string> text{"#$Title: Benchmark", "#$Artist: png bench"};
@@ -89,8 +90,8 @@ int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     tavri::model::theme::set_up_font();
 
-    // Six lines of ten harps fill a 16/9 page.
-    tavri::model::Song page_song = harp_song(6);
+    // Five lines of nine harps fill a 16/9 page.
+    tavri::model::Song page_song = harp_song(5);
     std::size_t pages = 0;
     const std::vector<std::uint8_t> file = render_pages(page_song, 2, &pages);
     const double render = median_seconds(repetitions, [&] { render_pages(page_song, 2); });

@@ -39,13 +39,11 @@ Rgba straight(std::uint32_t word) {
 }
 
 std::unique_ptr<Picture::Surface> new_surface(Size size) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    auto surface = std::make_unique<Picture::Surface>(size);
+    if (cairo_surface_status(surface->surface) != CAIRO_STATUS_SUCCESS) {
         throw std::bad_alloc();
     }
-    return std::make_unique<Picture::Surface>(surface);
+    return surface;
 }
 
 Size at_least_empty(Size size) {
@@ -58,7 +56,18 @@ Size at_least_empty(Size size) {
 // One row of the PNG file: straight RGB or RGBA bytes.
 void write_row(const std::uint32_t* words, int width, Channels channels, std::uint8_t* out) {
     for (int x = 0; x < width; ++x) {
-        const Rgba colour = straight(words[x]);
+        const std::uint32_t word = words[x];
+        if ((word >> 24) == 0xFF) {
+            // Opaque pixels, most of a page, need no division.
+            *out++ = static_cast<std::uint8_t>(word >> 16);
+            *out++ = static_cast<std::uint8_t>(word >> 8);
+            *out++ = static_cast<std::uint8_t>(word);
+            if (channels == Channels::RGBA) {
+                *out++ = 0xFF;
+            }
+            continue;
+        }
+        const Rgba colour = straight(word);
         *out++ = colour.red;
         *out++ = colour.green;
         *out++ = colour.blue;

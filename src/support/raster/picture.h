@@ -30,12 +30,14 @@ struct Rgba {
 enum class Channels { RGB, RGBA };
 
 // The PNG row filter: one fixed filter for every row, or libpng's adaptive choice per row.
+// Sheets are large flat areas with a few drawings: unfiltered rows deflate fastest and, on
+// them, smallest too (see bench/png_bench).
 enum class RowFilter { NONE, SUB, UP, AVERAGE, PAETH, ADAPTIVE };
 
 struct PngOptions {
     int compression = 6;
     int dpi = 192;
-    RowFilter filter = RowFilter::UP;
+    RowFilter filter = RowFilter::NONE;
 };
 
 class Font;

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "support/raster/picture.h"
 
@@ -11,7 +12,13 @@
 namespace tavri::support::raster {
 
 struct Picture::Surface {
-    explicit Surface(cairo_surface_t* s) : surface(s) {}
+    // Pixels left unset: the caller writes every one of them.
+    explicit Surface(Size size)
+        : pixels(std::make_unique_for_overwrite<std::uint32_t[]>(
+              static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height))),
+          surface(cairo_image_surface_create_for_data(
+              reinterpret_cast<unsigned char*>(pixels.get()), CAIRO_FORMAT_ARGB32, size.width,
+              size.height, size.width * 4)) {}
     ~Surface() { cairo_surface_destroy(surface); }
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
@@ -22,6 +29,7 @@ struct Picture::Surface {
                                                     cairo_image_surface_get_stride(surface));
     }
 
+    std::unique_ptr<std::uint32_t[]> pixels;
     cairo_surface_t* surface;
 };
 
