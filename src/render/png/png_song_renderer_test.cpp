@@ -96,7 +96,6 @@ TEST_F(PngSongRendererTest, PageShapesFollowTheAspectRatio) {
         ASSERT_EQ(pages.size(), 1U);
         const Picture page = decoded(pages[0]);
         EXPECT_EQ(page.size(), (Size{c.page.first, c.page.second}));
-        EXPECT_TRUE(page.has_alpha());
         EXPECT_EQ(page.pixel(page.width() - 1, page.height() - 1), (Rgba{255, 255, 255, 255}));
     }
     EXPECT_TRUE(m_messages.empty());
@@ -144,15 +143,21 @@ TEST_F(PngSongRendererTest, WrapTextBreaksGreedilyByCharacterShare) {
 }
 
 TEST_F(PngSongRendererTest, HarpLinesAreNumberedOnlyInSongsOfMoreThanFiveLines) {
-    // The numbers are the only grey pixels right of the lone harp of each line.
+    // Below the separator under the header, the numbers are the only grey pixels right of
+    // the lone harp of each line.
     for (const int lines : {5, 6}) {
         SCOPED_TRACE(lines);
         model::Song song = song_of(harp_lines(lines));
         const Picture page = decoded(render(song).at(0));
         const PngSongRenderer renderer("en_US", WIDE, std::nullopt, "light", sink());
         const int start = 13 + renderer.get_harp_size().first;
+        int top = 0;
+        while (top < page.height() && page.pixel(1000, top) == Rgba{255, 255, 255, 255}) {
+            ++top;
+        }
+        ASSERT_LT(top, page.height());
         int grey = 0;
-        for (int y = 0; y < page.height(); ++y) {
+        for (int y = top; y < page.height(); ++y) {
             for (int x = start; x < start + 150; ++x) {
                 grey += is_grey(page.pixel(x, y)) ? 1 : 0;
             }

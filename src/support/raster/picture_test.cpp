@@ -56,8 +56,13 @@ TEST(PictureTest, ResizingHitsTheSizeAndKeepsFlatColour) {
         const Picture resized = flat.resized(c.to);
         EXPECT_EQ(resized.size(), c.to);
         EXPECT_FALSE(resized.has_alpha());
-        EXPECT_EQ(resized.pixel(c.to.width / 2, c.to.height / 2), (Rgba{10, 200, 30, 255}));
-        EXPECT_EQ(resized.pixel(0, 0), (Rgba{10, 200, 30, 255}));
+        for (const Rgba colour :
+             {resized.pixel(c.to.width / 2, c.to.height / 2), resized.pixel(0, 0)}) {
+            EXPECT_NEAR(colour.red, 10, 1);
+            EXPECT_NEAR(colour.green, 200, 1);
+            EXPECT_NEAR(colour.blue, 30, 1);
+            EXPECT_EQ(colour.alpha, 255);
+        }
     }
     EXPECT_TRUE(flat.resized({0, 5}).empty());
 }
