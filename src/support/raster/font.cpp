@@ -43,7 +43,8 @@ std::mutex& font_mutex() {
 
 // Null faces when the file cannot be opened as a font.
 const FileFace& file_face(const std::filesystem::path& file) {
-    static std::map<std::filesystem::path, FileFace> faces;
+    // Kept to the very end of the process: fonts made from a face may outlive static data.
+    static auto& faces = *new std::map<std::filesystem::path, FileFace>;
     const auto found = faces.find(file);
     if (found != faces.end()) {
         return found->second;
