@@ -11,5 +11,7 @@ jobs="$(nproc)"
 ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
 
 "$root/scripts/build.sh" "$root/build-asan" -DTAVRI_SANITIZE=ON -DTAVRI_BENCH=OFF -DTAVRI_WERROR=ON
+# tests/sanitizer/lsan.supp: caches that a system library keeps until the process ends.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp" \
   ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$jobs"

@@ -7,6 +7,7 @@
 #include "render/html/html_song_renderer.h"
 #include "render/json/tavrijson_song_renderer.h"
 #include "render/midi/midi_song_renderer.h"
+#include "render/png/png_song_renderer.h"
 #include "render/svg/svg_song_renderer.h"
 #include "render/text/ascii_song_renderer.h"
 
@@ -54,6 +55,14 @@ std::optional<RenderBuffers> render_svg(model::Song& song, RenderMode,
     return renderer.write_buffers(song, settings.css_mode);
 }
 
+std::optional<RenderBuffers> render_png(model::Song& song, RenderMode,
+                                        const RenderSettings& settings,
+                                        const support::MessageSink& messages) {
+    png::PngSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
+                                  settings.gamepad, get_theme(settings), messages);
+    return renderer.write_buffers(song);
+}
+
 struct RendererSlot {
     RenderMode mode;
     RenderFunction render;  // nullptr: no renderer for this format yet
@@ -65,7 +74,7 @@ struct RendererSlot {
 constexpr std::array<RendererSlot, model::RENDER_MODE_TABLE.size()> RENDERERS{{
     {RenderMode::HTML, &render_html},
     {RenderMode::SVG, &render_svg},
-    {RenderMode::PNG, nullptr},
+    {RenderMode::PNG, &render_png},
     {RenderMode::MIDI, &render_midi},
     {RenderMode::TAVRIJSON, &render_json},
     {RenderMode::TAVRIASCII, &render_text},

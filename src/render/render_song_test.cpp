@@ -10,17 +10,18 @@
 #include "render/text/ascii_song_renderer.h"
 #include "support/midi_file.h"
 #include "support/output.h"
+#include "support/raster/picture.h"
 
 namespace tavri::render {
 namespace {
 
 using model::RenderMode;
 
-TEST(RenderSongTest, HtmlSvgSoundAndTextModesHaveRenderersSoFar) {
-    const std::vector<RenderMode> rendered_modes{RenderMode::HTML,        RenderMode::SVG,
-                                                 RenderMode::MIDI,        RenderMode::TAVRIJSON,
-                                                 RenderMode::TAVRIASCII,  RenderMode::ENGLISHASCII,
-                                                 RenderMode::JIANPUASCII, RenderMode::DOREMIASCII};
+TEST(RenderSongTest, EveryModeHasARenderer) {
+    const std::vector<RenderMode> rendered_modes{
+        RenderMode::HTML,         RenderMode::SVG,         RenderMode::PNG,
+        RenderMode::MIDI,         RenderMode::TAVRIJSON,   RenderMode::TAVRIASCII,
+        RenderMode::ENGLISHASCII, RenderMode::JIANPUASCII, RenderMode::DOREMIASCII};
     EXPECT_EQ(get_rendered_modes(), rendered_modes);
     for (RenderMode mode : model::all_members<RenderMode>()) {
         SCOPED_TRACE(model::member_name(mode));
@@ -122,6 +123,28 @@ TEST(RenderSongTest, SvgPagesTakeTheShapeGamepadAndCssMode) {
     EXPECT_NE(page.find(R"(viewBox="0.00 0.00 750.00 750.00")"), std::string::npos);
     EXPECT_NE(page.find("<?xml-stylesheet"), std::string::npos);
     EXPECT_NE(page.find(R"(<use xlink:href="#sw)"), std::string::npos);
+}
+
+TEST(RenderSongTest, PngPagesTakeTheShapeAndTheme) {
+    model::Song song("en_US");
+    model::Line line;
+    auto harp = std::make_unique<model::Harp>();
+    harp->set_note({0, 0}, 0);
+    harp->set_is_silent(false);
+    line.push_back(std::move(harp));
+    song.add_line(std::move(line));
+    RenderSettings settings;
+    settings.aspect_ratio = model::AspectRatio::SQUARE;
+    settings.theme = "dark";
+
+    const auto pages = render_song(song, RenderMode::PNG, settings);
+    ASSERT_TRUE(pages.has_value());
+    ASSERT_EQ(pages->size(), 1U);
+    const auto picture =
+        support::raster::Picture::decode_png(std::get<ByteBuffer>(pages->front()).bytes);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->size(), (support::raster::Size{1500, 1500}));
+    EXPECT_EQ(picture->pixel(1499, 1499), (support::raster::Rgba{54, 57, 63, 255}));
 }
 
 TEST(RenderSongTest, SettingDefaults) {

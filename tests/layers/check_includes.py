@@ -10,6 +10,9 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]*"')
+# The raster libraries are wrapped by support/raster alone.
+RASTER = re.compile(r'^\s*#\s*include\s+[<"](cairo|pixman|ft2build|hb[-.]|harfbuzz/|png\.h|zlib\.h)')
+RASTER_HOME = ("support", "raster")
 
 
 def main() -> int:
@@ -27,6 +30,9 @@ def main() -> int:
             faults.append(f"{path.relative_to(src)}: folder {layer}/ is in no layer")
             continue
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            if RASTER.match(line) and path.relative_to(src).parts[:2] != RASTER_HOME:
+                faults.append(f"{path.relative_to(src)}:{number}: a raster library outside "
+                              f"support/raster ({line.strip()})")
             match = INCLUDE.match(line)
             if match and match.group(1) not in allowed[layer]:
                 faults.append(f"{path.relative_to(src)}:{number}: {layer} includes "

@@ -1,0 +1,329 @@
+#include "render/png/png_instrument_renderer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+
+#include "model/element_dispatch.h"
+#include "model/note.h"
+#include "model/theme_assets.h"
+#include "notation/factory.h"
+#include "support/raster/font.h"
+
+namespace tavri::render::png {
+namespace {
+
+using support::raster::Channels;
+
+Rgba to_rgba(const std::optional<model::theme::Colour>& colour) {
+    if (!colour) {
+        return {0, 0, 0, 255};
+    }
+    return {static_cast<std::uint8_t>(colour->red), static_cast<std::uint8_t>(colour->green),
+            static_cast<std::uint8_t>(colour->blue),
+            static_cast<std::uint8_t>(colour->alpha.value_or(255))};
+}
+
+int nearest(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+constexpr int RULE_THICKNESS = 2;
+
+}  // namespace
+
+PngColours loaded_colours() {
+    const auto& settings = model::theme::png_settings();
+    return {to_rgba(settings.font_color), to_rgba(settings.dimmed_font_color),
+            to_rgba(settings.harp_color), to_rgba(settings.text_bkg),
+            to_rgba(settings.song_bkg),   to_rgba(settings.hr_color)};
+}
+
+Font scaled_font(int size, double r) {
+    return Font::load(model::theme::png_settings().font_path, nearest(size * r));
+}
+
+const std::map<std::string, double, std::less<>>& PngInstrumentRenderer::gamepad_gaps() {
+    // The pause is a little narrower than a quarter of a button.
+    static const std::map<std::string, double, std::less<>> gaps{{"note-gapH", 0.43},
+                                                                 {"note-gapV", 0.4},
+                                                                 {"quaver-gapH", 0.2},
+                                                                 {"line-gapV", 2.0},
+                                                                 {"pauseH", 0.26999999999999996}};
+    return gaps;
+}
+
+PngInstrumentRenderer::PngInstrumentRenderer(std::optional<std::string> locale,
+                                             std::string harp_type, std::string platform,
+                                             std::optional<model::GamepadLayout> gamepad,
+                                             support::MessageSink messages)
+    : InstrumentRenderer(std::move(locale), messages),
+      m_harp_type(std::move(harp_type)),
+      m_platform(std::move(platform)),
+      m_gamepad(gamepad),
+      m_messages(std::move(messages)),
+      m_colours(loaded_colours()),
+      m_note_renderer(m_platform, gamepad, m_messages) {
+    const PicturePtr grid = theme_picture(m_platform, "unhighlighted-" + m_harp_type);
+    if (grid) {
+        m_harp_size = grid->size();
+    }
+}
+
+PicturePtr PngInstrumentRenderer::render(const model::LineElement& element, double rescale,
+                                         std::optional<SizeD> max_size) {
+    return model::render_element(*this, element, rescale, max_size);
+}
+
+Size PngInstrumentRenderer::get_gp_note_size(double rescale) {
+    if (!m_gp_note_size) {
+        m_gp_note_size = m_note_renderer.get_note_size(rescale);
+    }
+    return *m_gp_note_size;
+}
+
+Size PngInstrumentRenderer::get_gamepad_size(const model::LineElement& element, double rescale) {
+    const Size note = get_gp_note_size(rescale);
+    const auto* harp = dynamic_cast<const model::Harp*>(&element);
+    if (harp != nullptr && harp->get_is_silent()) {
+        return {nearest(gamepad_gaps().at("pauseH") * note.width), note.height};
+    }
+    const int notes = harp != nullptr ? std::max(1, harp->get_max_num_by_frame()) : 1;
+    const int frames = harp != nullptr ? std::max(1, harp->get_num_frames()) : 1;
+    return {nearest((frames + 0.2 * (frames - 1)) * note.width),
+            nearest((notes + 0.4 * (notes - 1)) * note.height)};
+}
+
+std::map<std::string, int, std::less<>> PngInstrumentRenderer::get_gamepad_gaps() {
+    const Size note = get_gp_note_size();
+    std::map<std::string, int, std::less<>> gaps;
+    for (const auto& [name, gap] : gamepad_gaps()) {
+        gaps[name] = nearest(gap * (name.ends_with('H') ? note.width : note.height));
+    }
+    return gaps;
+}
+
+Size PngInstrumentRenderer::get_text_size(const Font& font, std::string_view text, double rescale) {
+    const Size size = font.measure(text);
+    return {nearest(size.width * rescale), nearest(size.height * rescale)};
+}
+
+Font PngInstrumentRenderer::voice_font() const {
+    return scaled_font(model::theme::png_settings().voice_font_size);
+}
+
+PicturePtr PngInstrumentRenderer::render_harp(const model::Harp& harp, double rescale,
+                                              std::optional<SizeD> max_size) {
+    PicturePtr picture = m_gamepad ? render_gamepad_harp(harp) : render_mobile_harp(harp);
+    if (max_size && !picture->empty()) {
+        rescale = std::min(rescale, max_size->width / picture->width());
+        rescale = std::min(rescale, max_size->height / picture->height());
+    }
+    return scaled(picture, rescale);
+}
+
+PicturePtr PngInstrumentRenderer::render_mobile_harp(const model::Harp& harp) {
+    const PicturePtr grid = theme_picture(m_platform, "unhighlighted-" + m_harp_type);
+    const Size harp_size = grid ? grid->size() : m_harp_size;
+    const auto W = harp_size.width;
+    const auto H = harp_size.height;
+    auto result = std::make_shared<Picture>(harp_size, Channels::RGB, m_colours.song_bkg);
+    const Size note = m_note_renderer.get_note_size();
+    const int columns = harp.get_num_columns();
+    const int rows = harp.get_num_rows();
+    // Keys of a theme drawn far too large or too small for its grid are brought to a fair size.
+    const double relative_width = W > 0 ? static_cast<double>(note.width) / W : 0;
+    const double key_rescale = (relative_width > 1.0 / columns || relative_width < 0.05)
+                                   ? (relative_width > 0 ? 0.153 / relative_width : 1)
+                                   : 1;
+    if (harp.get_is_broken()) {
+        if (const PicturePtr symbol = theme_picture(m_platform, "broken-symbol")) {
+            result->paste(*symbol, (W - symbol->width()) / 2,
+                          nearest((H - symbol->height()) / 2.0));
+        }
+        return result;
+    }
+    if (harp.get_is_silent()) {
+        if (const PicturePtr symbol = theme_picture(m_platform, "silent-symbol")) {
+            result->paste(*symbol, (W - symbol->width()) / 2, (H - symbol->height()) / 2);
+        }
+        return result;
+    }
+    if (grid) {
+        result->paste(*grid, 0, 0);
+    }
+    const double relative = harp.get_aspect_ratio() / (5.0 / 3.0);
+    const double a = relative * relative;
+    const double x0 = 0.13 * a;
+    const double y0 = 0.17 * a;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const model::Note key = harp.get_note_from_coord({row, column});
+            if (!key.is_highlighted()) {
+                continue;  // the empty grid shows the keys at rest
+            }
+            // A key whose picture the theme lacks is left out; the note renderer said so.
+            const PicturePtr icon = m_note_renderer.render(key, key_rescale, nullptr);
+            if (!icon) {
+                continue;
+            }
+            const double cx = (x0 + column * (1 - 2 * x0) / (columns - 1)) * W;
+            const double cy = (y0 + row * (1 - 2 * y0) / (rows - 1)) * H;
+            result->paste(*icon, nearest(cx - note.width / 2.0), nearest(cy - note.height / 2.0));
+        }
+    }
+    return result;
+}
+
+PicturePtr PngInstrumentRenderer::render_gamepad_harp(const model::Harp& harp) {
+    const Size note = get_gp_note_size();
+    if (harp.get_is_silent() && !harp.get_is_broken()) {
+        return render_gamepad_pause();
+    }
+    const Size size = get_gamepad_size(harp);
+    auto result = std::make_shared<Picture>(size, Channels::RGB, m_colours.song_bkg);
+    if (harp.get_is_broken()) {
+        if (const PicturePtr symbol = theme_picture(m_platform, "broken-symbol")) {
+            result->paste(*symbol, nearest((size.width - symbol->width()) / 2.0),
+                          nearest((size.height - symbol->height()) / 2.0));
+        }
+        return result;
+    }
+    const notation::NoteParser& parser = gamepad_parser(harp.get_shape());
+    const double row_gap = 0.4 * note.height;
+    const double quaver_gap = 0.2 * note.width;
+    double x = 0;
+    for (const int frame : harp.get_highlighted_frames()) {
+        double y = 0;
+        const std::vector<model::Coord> coords = harp.get_highlighted_coords(frame);
+        for (const model::Coord coord : coords) {
+            const PicturePtr button =
+                m_note_renderer.render(harp.get_note_from_coord(coord), 1, &parser);
+            if (button) {
+                result->paste(*button, nearest(x), nearest(y));
+            }
+            y += note.height + row_gap;
+        }
+        if (!coords.empty()) {
+            x += note.width + quaver_gap;
+        }
+    }
+    return result;
+}
+
+PicturePtr PngInstrumentRenderer::render_gamepad_pause() {
+    const PicturePtr symbol = theme_picture(m_platform, "silent-symbol");
+    if (!symbol) {
+        return std::make_shared<Picture>();
+    }
+    const Size size{nearest(symbol->width() * gamepad_gaps().at("pauseH")), symbol->height()};
+    if (size == symbol->size()) {
+        return symbol;
+    }
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    // One pause picture per symbol: it is drawn for every rest of a gamepad song.
+    static std::map<const Picture*, std::pair<PicturePtr, PicturePtr>> pauses;
+    auto& entry = pauses[symbol.get()];
+    if (!entry.second) {
+        entry = {symbol, std::make_shared<const Picture>(symbol->resized(size))};
+    }
+    return entry.second;
+}
+
+const notation::NoteParser& PngInstrumentRenderer::gamepad_parser(model::Shape shape) {
+    auto& parser = m_gamepad_parsers[{shape.rows, shape.columns}];
+    if (!parser) {
+        parser = notation::make_note_parser(
+            *m_gamepad, notation::NoteParserArgs{.locale = get_locale(), .shape = shape});
+    }
+    return *parser;
+}
+
+PicturePtr PngInstrumentRenderer::get_repeat_png(const model::LineElement& element, SizeD fit_size,
+                                                 double rescale) {
+    const auto* harp = dynamic_cast<const model::Harp*>(&element);
+    const int count = element.get_repeat();
+    if (m_gamepad && harp != nullptr && harp->get_is_silent()) {
+        const PicturePtr pause = render_gamepad_pause();
+        const int copies = std::max(0, count - 1);
+        auto result = std::make_shared<Picture>(Size{copies * pause->width(), pause->height()},
+                                                Channels::RGBA, Rgba{0, 0, 0, 0});
+        for (int i = 0; i < copies; ++i) {
+            result->paste(*pause, i * pause->width(), 0);
+        }
+        return scaled(result, rescale);
+    }
+    const std::string text = fmt::format("x{}", count);
+    const Font font = scaled_font(model::theme::png_settings().harp_font_size);
+    const Size size = font.measure(text);
+    auto result = std::make_shared<Picture>(size, Channels::RGBA, m_colours.text_bkg);
+    result->draw_text(font, text, 0, size.height - 1.05 * size.height, m_colours.font);
+    if (size.width > 0 && size.height > 0) {
+        rescale *= std::min({1.0, fit_size.width / size.width, fit_size.height / size.height});
+    }
+    return scaled(result, rescale);
+}
+
+PicturePtr PngInstrumentRenderer::render_voice(const model::Voice& voice, double rescale,
+                                               std::optional<SizeD> max_size) {
+    const std::string lyric = voice.get_lyric(true);
+    const int base = model::theme::png_settings().voice_font_size;
+    const Font font =
+        (rescale > 0.3 && rescale < 3) ? scaled_font(base, rescale) : scaled_font(base);
+    const Size size = font.measure(lyric);
+    // A lyric that is empty once its tags are gone draws nothing and takes no room.
+    if (size.width <= 0 || size.height <= 0) {
+        return std::make_shared<Picture>();
+    }
+    auto result = std::make_shared<Picture>(size, Channels::RGBA, m_colours.text_bkg);
+    result->draw_text(font, lyric, 0, 0, m_colours.font);
+    if (max_size) {
+        rescale = std::min({1.0, max_size->width / size.width, max_size->height / size.height});
+    }
+    return scaled(result, rescale);
+}
+
+PicturePtr PngInstrumentRenderer::render_ruler(const model::Ruler& ruler, double rescale,
+                                               std::optional<SizeD> max_size) {
+    const SizeD room = max_size.value_or(SizeD{});
+    auto result = std::make_shared<Picture>(Size{nearest(room.width), nearest(room.height)},
+                                            Channels::RGBA, m_colours.text_bkg);
+    const int length = nearest(room.width);
+    const std::string code = ruler.text_form();
+    if (code == "__") {
+        result->fill_rect(0, 0, length, RULE_THICKNESS, m_colours.rule);
+    } else if (code == "--") {
+        const int dash = std::max(1, length / 200);
+        for (int x = 0; x < length; x += 2 * dash) {
+            result->fill_rect(x, 0, dash, RULE_THICKNESS, m_colours.rule);
+        }
+    } else if (code == "==") {
+        result->fill_rect(0, 0, length, RULE_THICKNESS, m_colours.rule);
+        result->fill_rect(0, 4 * RULE_THICKNESS, length, RULE_THICKNESS, m_colours.rule);
+    } else {
+        throw std::out_of_range(fmt::format("'{}'", code));
+    }
+    if (!ruler.get_text().empty()) {
+        const auto& settings = model::theme::png_settings();
+        std::string emphasis = ruler.get_emphasis();
+        std::transform(emphasis.begin(), emphasis.end(), emphasis.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const int size = emphasis == "h1"   ? settings.h1_font_size
+                         : emphasis == "h2" ? settings.h2_font_size
+                                            : settings.font_size;
+        result->draw_text(scaled_font(size, rescale), ruler.get_text(), 0, 6 * RULE_THICKNESS,
+                          m_colours.font);
+    }
+    return result;
+}
+
+PicturePtr PngInstrumentRenderer::render_layer(const model::Layer& layer, double rescale,
+                                               std::optional<SizeD> max_size) {
+    return render_ruler(layer, rescale, max_size);
+}
+
+}  // namespace tavri::render::png

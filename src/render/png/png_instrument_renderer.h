@@ -1,0 +1,114 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "model/instruments.h"
+#include "model/line_element.h"
+#include "model/modes.h"
+#include "model/sheet_layout.h"
+#include "notation/note_parser.h"
+#include "render/instrument_renderer.h"
+#include "render/png/picture_cache.h"
+#include "render/png/png_note_renderer.h"
+#include "support/output.h"
+#include "support/raster/font.h"
+#include "support/raster/picture.h"
+
+// One element of a PNG sheet line as a picture: a harp or drum (the theme's empty grid with a
+// key icon on every sounding key, or columns of gamepad buttons), the pause and broken symbols,
+// a lyric, a rule with its text, and the repeat mark.
+namespace tavri::render::png {
+
+using support::raster::Font;
+using support::raster::Rgba;
+using support::raster::Size;
+
+// A size in pixels that may be fractional: the room a picture must fit in.
+struct SizeD {
+    double width = 0;
+    double height = 0;
+};
+
+// Colours of the loaded theme, as the pictures use them.
+struct PngColours {
+    Rgba font;
+    Rgba dimmed_font;
+    Rgba harp;
+    Rgba text_bkg;
+    Rgba song_bkg;
+    Rgba rule;
+};
+// The colours of the theme loaded last.
+[[nodiscard]] PngColours loaded_colours();
+
+// The PNG font of the theme at the size nearest to size × r.
+[[nodiscard]] Font scaled_font(int size, double r = 1);
+
+class PngInstrumentRenderer : public InstrumentRenderer {
+public:
+    // `harp_type` "harp" or "drum"; `platform` "mobile", "playstation" or "switch". The theme
+    // of the platform must be loaded. Missing pictures are reported to `messages`.
+    PngInstrumentRenderer(std::optional<std::string> locale, std::string harp_type = "harp",
+                          std::string platform = "mobile",
+                          std::optional<model::GamepadLayout> gamepad = std::nullopt,
+                          support::MessageSink messages = support::print);
+
+    // The element's picture: instruments at the rescale and then shrunk to fit `max_size`,
+    // lyrics at the rescale and shrunk to fit, rules as large as `max_size`. Never null.
+    // Throws std::out_of_range for a rule whose code is not "__", "--" or "==".
+    [[nodiscard]] PicturePtr render(const model::LineElement& element, double rescale,
+                                    std::optional<SizeD> max_size);
+    [[nodiscard]] PicturePtr render_harp(const model::Harp& harp, double rescale,
+                                         std::optional<SizeD> max_size);
+    [[nodiscard]] PicturePtr render_voice(const model::Voice& voice, double rescale,
+                                          std::optional<SizeD> max_size);
+    [[nodiscard]] PicturePtr render_ruler(const model::Ruler& ruler, double rescale,
+                                          std::optional<SizeD> max_size);
+    [[nodiscard]] PicturePtr render_layer(const model::Layer& layer, double rescale,
+                                          std::optional<SizeD> max_size);
+    // "x<count>" in the harp font, shrunk to fit `fit_size`, then scaled by r; on a gamepad,
+    // a silent element's repetitions as pause symbols side by side.
+    [[nodiscard]] PicturePtr get_repeat_png(const model::LineElement& element, SizeD fit_size,
+                                            double rescale);
+
+    // The size of the empty grid picture; (0, 0) without it.
+    [[nodiscard]] Size get_harp_size() const { return m_harp_size; }
+    // The typical note's size, unscaled: the first call settles it, whatever its rescale.
+    [[nodiscard]] Size get_gp_note_size(double rescale = 1);
+    // The size of a gamepad drawing of the element at the note size.
+    [[nodiscard]] Size get_gamepad_size(const model::LineElement& element, double rescale = 1);
+    // The gaps of a gamepad sheet in pixels: each relative gap times the note's width ("H"
+    // keys) or height, to the nearest integer.
+    [[nodiscard]] std::map<std::string, int, std::less<>> get_gamepad_gaps();
+    // The size of the text in the font, times r, to the nearest integers.
+    [[nodiscard]] static Size get_text_size(const Font& font, std::string_view text = "HQfgjyp",
+                                            double rescale = 1);
+    // The voice font.
+    [[nodiscard]] Font voice_font() const;
+
+    // Relative gamepad gaps: keys ending in "H" scale with the note width, others with its
+    // height.
+    static const std::map<std::string, double, std::less<>>& gamepad_gaps();
+
+private:
+    [[nodiscard]] PicturePtr render_mobile_harp(const model::Harp& harp);
+    [[nodiscard]] PicturePtr render_gamepad_harp(const model::Harp& harp);
+    [[nodiscard]] PicturePtr render_gamepad_pause();
+    [[nodiscard]] const notation::NoteParser& gamepad_parser(model::Shape shape);
+
+    std::string m_harp_type;
+    std::string m_platform;
+    std::optional<model::GamepadLayout> m_gamepad;
+    support::MessageSink m_messages;
+    PngColours m_colours;
+    PngNoteRenderer m_note_renderer;
+    Size m_harp_size;
+    std::optional<Size> m_gp_note_size;
+    std::map<std::pair<int, int>, std::unique_ptr<notation::NoteParser>> m_gamepad_parsers;
+};
+
+}  // namespace tavri::render::png

@@ -1,0 +1,207 @@
+#include "render/png/png_instrument_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "model/instruments.h"
+#include "model/theme_assets.h"
+#include "render/testing/song_fixtures.h"
+#include "support/testing/temp_dir.h"
+
+namespace tavri::render::png {
+namespace {
+
+using testing::icon;
+
+// The smallest rectangle holding every pixel where the two pictures differ: left, top,
+// right, bottom (inclusive); all -1 when they are the same.
+struct Box {
+    int left = -1;
+    int top = -1;
+    int right = -1;
+    int bottom = -1;
+    [[nodiscard]] double centre_x() const { return (left + right) / 2.0; }
+    [[nodiscard]] double centre_y() const { return (top + bottom) / 2.0; }
+};
+
+Box difference(const Picture& a, const Picture& b) {
+    Box box;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) == b.pixel(x, y)) {
+                continue;
+            }
+            box.left = box.left < 0 ? x : std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = box.top < 0 ? y : box.top;
+            box.bottom = y;
+        }
+    }
+    return box;
+}
+
+// The picture laid over the theme's song background, as an instrument drawing shows it.
+Picture on_background(const Picture& picture) {
+    Picture result(picture.size(), support::raster::Channels::RGB, loaded_colours().song_bkg);
+    result.paste(picture, 0, 0);
+    return result;
+}
+
+class PngInstrumentRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override { model::theme::set_resource_root({}); }
+    void TearDown() override { model::theme::set_resource_root({}); }
+
+    PngInstrumentRenderer make(std::string type = "harp", std::string platform = "mobile",
+                               std::optional<model::GamepadLayout> gamepad = std::nullopt,
+                               std::string theme = "light") {
+        model::theme::load_theme(theme, platform);
+        return PngInstrumentRenderer(
+            "en_US", std::move(type), std::move(platform), gamepad,
+            [this](std::string_view line) { m_messages.emplace_back(line); });
+    }
+
+    std::vector<std::string> m_messages;
+};
+
+TEST_F(PngInstrumentRendererTest, SoundingKeyIconSitsAtItsKeyCentre) {
+    // Key centres at 0.13…0.87 of the width and 0.17…0.83 of the height on a harp; on a drum at
+    // 0.1872…0.8128 and 0.2448…0.7552. Keys at rest are the empty grid's own.
+    const struct {
+        std::string type;
+        model::Coord coord;
+        double centre_x;
+        double centre_y;
+    } cases[] = {
+        {"harp", {0, 0}, 0.13, 0.17},     {"harp", {1, 2}, 0.5, 0.5},
+        {"harp", {2, 4}, 0.87, 0.83},     {"drum", {0, 0}, 0.1872, 0.2448},
+        {"drum", {1, 3}, 0.8128, 0.7552},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type + " " + std::to_string(c.coord.row) + std::to_string(c.coord.column));
+        PngInstrumentRenderer renderer = make(c.type);
+        const auto played = c.type == "harp" ? icon({{c.coord}}) : icon<model::Drum>({{c.coord}});
+        const PicturePtr grid = theme_picture("mobile", "unhighlighted-" + c.type);
+        const PicturePtr picture = renderer.render(*played, 1, std::nullopt);
+        ASSERT_EQ(picture->size(), grid->size());
+        const Box box = difference(*picture, on_background(*grid));
+        ASSERT_GE(box.left, 0);
+        const Size key = theme_picture("mobile", "A-root")->size();
+        EXPECT_LE(box.right - box.left, key.width);
+        EXPECT_LE(box.bottom - box.top, key.height);
+        EXPECT_NEAR(box.centre_x(), c.centre_x * grid->width(), 3);
+        EXPECT_NEAR(box.centre_y(), c.centre_y * grid->height(), 3);
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PngInstrumentRendererTest, SilentAndBrokenHarpsShowTheirSymbolCentredWithoutGrid) {
+    const struct {
+        bool broken;
+        std::string symbol;
+    } cases[] = {{false, "silent-symbol"}, {true, "broken-symbol"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        PngInstrumentRenderer renderer = make();
+        const auto harp = c.broken ? testing::broken() : icon({});
+        const PicturePtr picture = renderer.render(*harp, 1, std::nullopt);
+        const Size size = renderer.get_harp_size();
+        ASSERT_EQ(picture->size(), size);
+        const Picture background(size, support::raster::Channels::RGB, loaded_colours().song_bkg);
+        const Box box = difference(*picture, background);
+        const Size symbol = theme_picture("mobile", c.symbol)->size();
+        EXPECT_LE(box.right - box.left + 1, symbol.width);
+        EXPECT_NEAR(box.centre_x(), size.width / 2.0, 2);
+        EXPECT_NEAR(box.centre_y(), size.height / 2.0, 2);
+    }
+}
+
+TEST_F(PngInstrumentRendererTest, GamepadInstrumentsGrowWithFramesAndChords) {
+    PngInstrumentRenderer renderer = make("harp", "playstation", model::GamepadLayout::PS1);
+    const Size note = renderer.get_gp_note_size();
+    ASSERT_GT(note.width, 0);
+    const struct {
+        std::string name;
+        std::unique_ptr<model::LineElement> element;
+        Size size;
+    } cases[] = {
+        {"run of three",
+         icon({{{0, 0}, 0}, {{0, 1}, 1}, {{0, 2}, 2}}),
+         {static_cast<int>(std::nearbyint(3.4 * note.width)), note.height}},
+        {"chord of three",
+         icon({{{0, 0}}, {{1, 0}}, {{2, 0}}}),
+         {note.width, static_cast<int>(std::nearbyint(3.8 * note.height))}},
+        {"pause", icon({}), {static_cast<int>(std::nearbyint(0.27 * note.width)), note.height}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(renderer.get_gamepad_size(*c.element), c.size);
+        if (c.name != "pause") {
+            EXPECT_EQ(renderer.render(*c.element, 1, std::nullopt)->size(), c.size);
+        }
+    }
+    // Four rests in a row: the repeat mark shows the three more as pause symbols.
+    const auto rest = icon({}, 4);
+    const PicturePtr pause = renderer.render(*rest, 1, std::nullopt);
+    const PicturePtr repeat = renderer.get_repeat_png(*rest, {1000, 1000}, 1);
+    EXPECT_EQ(repeat->size(), (Size{3 * pause->width(), pause->height()}));
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PngInstrumentRendererTest, DashedRuleDashLengthFollowsItsWidth) {
+    const struct {
+        double width;
+        int dash;
+    } cases[] = {{2000, 10}, {100, 1}};
+    PngInstrumentRenderer renderer = make();
+    const Rgba rule = loaded_colours().rule;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const PicturePtr picture = renderer.render(*testing::rule(), 1, SizeD{c.width, 20});
+        ASSERT_EQ(picture->width(), static_cast<int>(c.width));
+        for (const int x : {0, c.dash - 1, 2 * c.dash, 5 * c.dash - 1}) {
+            EXPECT_EQ(picture->pixel(x, 1), rule) << x;
+        }
+        for (const int x : {c.dash, 2 * c.dash - 1, 3 * c.dash}) {
+            EXPECT_EQ(picture->pixel(x, 1).alpha, 0) << x;
+        }
+        EXPECT_EQ(picture->pixel(0, 2).alpha, 0);
+    }
+}
+
+TEST_F(PngInstrumentRendererTest, LyricsShrinkToFitButAreNeverEnlarged) {
+    PngInstrumentRenderer renderer = make();
+    const auto long_lyric = testing::lyric("a rather long lyric that cannot fit");
+    const PicturePtr natural = renderer.render(*long_lyric, 1, std::nullopt);
+    const PicturePtr shrunk = renderer.render(*long_lyric, 1, SizeD{100, 100});
+    EXPECT_GT(natural->width(), 100);
+    EXPECT_LE(shrunk->width(), 100);
+    const auto short_lyric = testing::lyric("la");
+    const PicturePtr kept = renderer.render(*short_lyric, 1, SizeD{2000, 1000});
+    EXPECT_EQ(kept->size(), renderer.render(*short_lyric, 1, std::nullopt)->size());
+    EXPECT_TRUE(renderer.render(*testing::lyric("<b></b>"), 1, SizeD{100, 100})->empty());
+}
+
+TEST_F(PngInstrumentRendererTest, KeyWithoutPictureIsLeftOut) {
+    // A theme whose grid and typical note are there, but not the second row's icons.
+    const std::filesystem::path source = model::theme::resource_root() / "png/light/mobile";
+    const support::testing::TempDir root;
+    const std::filesystem::path folder = root.path() / "png/light/mobile";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"A-root.png", "unhighlighted-harp.png", "empty-harp.png"}) {
+        std::filesystem::copy_file(source / name, folder / name);
+    }
+    model::theme::set_resource_root(root.path());
+    PngInstrumentRenderer renderer = make();
+    const PicturePtr picture = renderer.render(*icon({{{1, 1}}}), 1, std::nullopt);
+    const Box box =
+        difference(*picture, on_background(*theme_picture("mobile", "unhighlighted-harp")));
+    EXPECT_EQ(box.left, -1);
+    ASSERT_EQ(m_messages.size(), 1U);
+    EXPECT_EQ(m_messages[0], "\n***ERROR: Could not find 'B-diamond' in PNGS['mobile'].");
+}
+
+}  // namespace
+}  // namespace tavri::render::png

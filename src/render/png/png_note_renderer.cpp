@@ -1,0 +1,90 @@
+#include "render/png/png_note_renderer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "model/instruments.h"
+#include "model/theme_assets.h"
+
+namespace tavri::render::png {
+namespace {
+
+std::string_view row_name(model::Coord coord) {
+    const auto& names = model::theme::png_settings().row_names;
+    return names[static_cast<std::size_t>(std::clamp(coord.row, 0, 2))];
+}
+
+}  // namespace
+
+PngNoteRenderer::PngNoteRenderer(std::string platform, std::optional<model::GamepadLayout> gamepad,
+                                 support::MessageSink messages)
+    : m_platform(std::move(platform)), m_gamepad(gamepad), m_messages(std::move(messages)) {
+    const PicturePtr typical =
+        theme_picture(m_platform, model::theme::png_settings().typical_note(m_platform));
+    if (typical) {
+        m_note_size = typical->size();
+    }
+}
+
+PicturePtr PngNoteRenderer::render(const model::Note& note, double rescale,
+                                   const notation::NoteParser* gamepad_parser) const {
+    const model::Harp& instrument = note.get_instrument();
+    PicturePtr picture;
+    if (instrument.get_is_broken() || instrument.get_is_silent()) {
+        picture = get_dead_png();
+    } else if (const std::vector<int> frames = note.get_highlighted_frames(); frames.empty()) {
+        picture = get_unhighlighted_png(*note.get_coord());
+    } else if (!m_gamepad) {
+        picture = get_mobile_png(get_aspect(note), *note.get_coord(), frames);
+    } else if (gamepad_parser != nullptr) {
+        picture = get_gamepad_png(gamepad_parser->get_note_from_coord(*note.get_coord()));
+    }
+    return scaled(picture, rescale, Keep::YES);
+}
+
+support::raster::Size PngNoteRenderer::get_note_size(double rescale) const {
+    if (rescale == 1 || rescale <= 0) {
+        return m_note_size;
+    }
+    return {scaled_side(m_note_size.width, rescale), scaled_side(m_note_size.height, rescale)};
+}
+
+PicturePtr PngNoteRenderer::get_unhighlighted_png(model::Coord coord) const {
+    const std::string key =
+        m_gamepad ? std::string("blank") : fmt::format("{}-unhighlighted", row_name(coord));
+    PicturePtr picture = theme_picture(m_platform, key);
+    if (!picture) {
+        m_messages(fmt::format("\n***ERROR: Could not find '{}' note image in PNGS['{}'].", key,
+                               m_platform));
+    }
+    return picture;
+}
+
+PicturePtr PngNoteRenderer::get_dead_png() const {
+    return theme_picture(m_platform, m_gamepad ? "blank" : "dead-note");
+}
+
+PicturePtr PngNoteRenderer::get_mobile_png(std::string_view aspect, model::Coord coord,
+                                           const std::vector<int>& frames) const {
+    const int first = frames.empty() ? 0 : *std::min_element(frames.begin(), frames.end());
+    const std::string key =
+        first == 0 ? fmt::format("{}-{}", row_name(coord), aspect)
+                   : fmt::format("{}-highlighted-{}", aspect,
+                                 std::min(first, model::theme::png_settings().max_quavers));
+    PicturePtr picture = theme_picture(m_platform, key);
+    if (!picture) {
+        m_messages(fmt::format("\n***ERROR: Could not find '{}' in PNGS['{}'].", key, m_platform));
+    }
+    return picture;
+}
+
+PicturePtr PngNoteRenderer::get_gamepad_png(std::string_view button) const {
+    PicturePtr picture = theme_picture(m_platform, button);
+    if (!picture) {
+        m_messages(fmt::format("\n***ERROR: Could not find '{}' in PNGS[{}].", button, m_platform));
+    }
+    return picture;
+}
+
+}  // namespace tavri::render::png

@@ -1,0 +1,88 @@
+#include "render/png/png_note_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "model/instruments.h"
+#include "model/theme_assets.h"
+#include "render/testing/song_fixtures.h"
+#include "support/testing/temp_dir.h"
+
+namespace tavri::render::png {
+namespace {
+
+class PngNoteRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model::theme::set_resource_root({});
+        model::theme::load_theme("light", "mobile");
+    }
+    void TearDown() override { model::theme::set_resource_root({}); }
+
+    std::vector<std::string> m_messages;
+    support::MessageSink m_sink = [this](std::string_view line) { m_messages.emplace_back(line); };
+};
+
+TEST_F(PngNoteRendererTest, TouchKeyPictureFollowsRowAspectAndFirstFrame) {
+    const struct {
+        std::vector<testing::Key> keys;
+        model::Coord coord;
+        std::string_view picture;
+    } cases[] = {
+        {{{{1, 0}, 0}, {{1, 0}, 2}}, {1, 0}, "B-circle"},
+        {{{{1, 0}, 2}, {{1, 0}, 3}}, {1, 0}, "circle-highlighted-2"},
+        {{{{1, 2}, 7}}, {1, 2}, "root-highlighted-6"},
+        {{{{0, 1}, 0}}, {0, 1}, "A-diamond"},
+        {{{{0, 1}, 0}}, {2, 4}, "C-unhighlighted"},
+    };
+    const PngNoteRenderer renderer("mobile", std::nullopt, m_sink);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const auto harp = testing::icon(c.keys);
+        const auto& instrument = dynamic_cast<const model::Harp&>(*harp);
+        const PicturePtr picture =
+            renderer.render(instrument.get_note_from_coord(c.coord), 1, nullptr);
+        EXPECT_EQ(picture, theme_picture("mobile", c.picture));
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PngNoteRendererTest, RescaleResizesTheKey) {
+    const PngNoteRenderer renderer("mobile", std::nullopt, m_sink);
+    const auto harp = testing::icon({{{0, 0}}});
+    const model::Note note = dynamic_cast<const model::Harp&>(*harp).get_note_from_coord({0, 0});
+    const PicturePtr full = renderer.render(note, 1, nullptr);
+    const PicturePtr half = renderer.render(note, 0.5, nullptr);
+    ASSERT_TRUE(full && half);
+    EXPECT_EQ(half->width(), scaled_side(full->width(), 0.5));
+    EXPECT_EQ(renderer.get_note_size(0.5), half->size());
+    // The resized key is kept: asking again gives the very same picture.
+    EXPECT_EQ(renderer.render(note, 0.5, nullptr), half);
+}
+
+TEST_F(PngNoteRendererTest, MissingPicturesAreReportedAndYieldNothing) {
+    // A theme folder holding only the typical note.
+    const support::testing::TempDir root;
+    const std::filesystem::path folder = root.path() / "png/light/mobile";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(model::theme::resource_root() / "png/light/mobile/A-root.png",
+                               folder / "A-root.png");
+    model::theme::set_resource_root(root.path());
+    model::theme::load_theme("light", "mobile");
+    const PngNoteRenderer renderer("mobile", std::nullopt, m_sink);
+
+    EXPECT_EQ(renderer.get_unhighlighted_png({2, 0}), nullptr);
+    EXPECT_EQ(renderer.get_mobile_png("circle", {0, 0}, {3}), nullptr);
+    EXPECT_EQ(renderer.get_gamepad_png("ZR"), nullptr);
+    const std::vector<std::string> expected{
+        "\n***ERROR: Could not find 'C-unhighlighted' note image in PNGS['mobile'].",
+        "\n***ERROR: Could not find 'circle-highlighted-3' in PNGS['mobile'].",
+        "\n***ERROR: Could not find 'ZR' in PNGS[mobile].",
+    };
+    EXPECT_EQ(m_messages, expected);
+}
+
+}  // namespace
+}  // namespace tavri::render::png

@@ -1,0 +1,327 @@
+#include "render/png/png_song_renderer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <vector>
+
+#include "model/constants.h"
+#include "model/theme_assets.h"
+#include "support/unicode.h"
+
+namespace tavri::render::png {
+namespace {
+
+namespace theme = model::theme;
+
+constexpr double WIDESCREEN = 16.0 / 9.0;
+
+int nearest(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+IntPair scaled_pair(IntPair pair, double r) {
+    return {nearest(pair.first * r), nearest(pair.second * r)};
+}
+
+// A count that scales with the page width, at least 1 so that fitting stays defined.
+int scaled_count(int count_at_widescreen, double aspect_ratio) {
+    return std::max(1, nearest(count_at_widescreen * aspect_ratio / WIDESCREEN));
+}
+
+std::string platform_of(const std::optional<model::GamepadLayout>& gamepad) {
+    return gamepad ? std::string(model::get_name(model::get_platform(*gamepad))) : "mobile";
+}
+
+// The chunks a line may break between: words, and the parts of a word after each hyphen
+// that follows a letter. `glued` marks a chunk that continues the word before it.
+struct Chunk {
+    std::u32string text;
+    bool glued = false;
+};
+
+std::vector<Chunk> split_chunks(std::u32string_view text) {
+    std::vector<Chunk> chunks;
+    std::u32string current;
+    bool glued = false;
+    const auto flush = [&](bool next_glued) {
+        if (!current.empty()) {
+            chunks.push_back({current, glued});
+            current.clear();
+        }
+        glued = next_glued;
+    };
+    for (const char32_t c : text) {
+        if (support::unicode::is_blank(c)) {
+            flush(false);
+            continue;
+        }
+        current.push_back(c);
+        if (c == U'-' && current.size() > 1 && current[current.size() - 2] != U'-') {
+            flush(true);
+        }
+    }
+    flush(false);
+    return chunks;
+}
+
+std::string join_lines(const std::vector<std::u32string>& lines) {
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            joined.push_back('\n');
+        }
+        for (const char32_t c : lines[i]) {
+            joined += support::unicode::to_utf8(c);
+        }
+    }
+    return joined;
+}
+
+}  // namespace
+
+PngSongRenderer::PngSongRenderer(std::optional<std::string> locale, double aspect_ratio,
+                                 std::optional<model::GamepadLayout> gamepad, std::string theme,
+                                 support::MessageSink messages)
+    : SongRenderer(std::move(locale), std::move(messages)),
+      m_theme(std::move(theme)),
+      m_gamepad(gamepad),
+      m_platform(platform_of(gamepad)),
+      m_aspect_ratio(aspect_ratio),
+      m_sheet_size{nearest(aspect_ratio * 750 * 2), SHEET_HEIGHT},
+      m_line_width(m_sheet_size.first - 2 * SHEET_MARGINS.first),
+      m_max_harps_line(scaled_count(theme::png_settings().max_harps_line, aspect_ratio)),
+      m_max_gp_notes_line(scaled_count(theme::png_settings().max_gp_notes_line, aspect_ratio)),
+      m_h1_font(scaled_font(theme::png_settings().h1_font_size)),
+      m_h2_font(scaled_font(theme::png_settings().h2_font_size)),
+      m_text_font(scaled_font(theme::png_settings().font_size)),
+      m_dimmed_font(scaled_font(theme::png_settings().font_size)) {
+    theme::load_theme(m_theme, m_platform);
+    m_colours = loaded_colours();
+    switch_harp("harp");
+    set_nontonal_spacings();
+    set_gamepad_spacings();
+    set_gamepad_rescale(m_max_gp_notes_line);
+}
+
+void PngSongRenderer::switch_harp(const std::string& harp_type) {
+    const PngInstrumentRenderer instruments(get_locale(), harp_type, m_platform, m_gamepad,
+                                            get_messages());
+    const Size size = instruments.get_harp_size();
+    m_harp_size = {size.width, size.height};
+    const auto [horizontal, vertical] = theme::png_settings().harp_rel_spacings;
+    m_harp_spacings = {nearest(horizontal * size.width), nearest(vertical * size.height)};
+    m_voice_height = PngInstrumentRenderer::get_text_size(instruments.voice_font()).height;
+}
+
+double PngSongRenderer::set_harp_rescale(std::size_t n) {
+    if (n == 0 || m_harp_size.first <= 0) {
+        return m_harp_rescale;
+    }
+    const int count =
+        std::max(1, std::min(m_max_harps_line, static_cast<int>(std::min<std::size_t>(n, 1000))));
+    const double harp_width = m_harp_size.first;
+    // Only one margin is taken off: the line number after the last harp may reach the edge.
+    const double width =
+        std::min(harp_width, (m_sheet_size.first - SHEET_MARGINS.first) / (count * 1.13));
+    m_harp_rescale = std::min(2.0, std::max(0.1, width / harp_width));
+    return m_harp_rescale;
+}
+
+double PngSongRenderer::set_gamepad_rescale(std::optional<int> n) {
+    if (!n || *n == 0) {
+        return m_gamepad_rescale;
+    }
+    if (!m_gp_note_size) {
+        PngInstrumentRenderer instruments(get_locale(), "harp", m_platform, m_gamepad,
+                                          get_messages());
+        m_gp_note_size = instruments.get_gp_note_size();
+    }
+    const int count = std::max(1, std::min(m_max_gp_notes_line, *n));
+    const double width = static_cast<double>(m_sheet_size.first - SHEET_MARGINS.first) / count;
+    const double note = m_gp_note_size->width + m_gamepad_spacings.first;
+    if (note > 0) {
+        m_gamepad_rescale = std::min(1.0, std::max(0.1, width / note));
+    }
+    return m_gamepad_rescale;
+}
+
+double PngSongRenderer::get_instr_rescale() const {
+    return m_gamepad ? m_gamepad_rescale : m_harp_rescale;
+}
+
+IntPair PngSongRenderer::get_harp_size(double r) const {
+    return scaled_pair(m_harp_size, r);
+}
+
+IntPair PngSongRenderer::get_harp_spacings(double r) const {
+    return scaled_pair(m_harp_spacings, r);
+}
+
+int PngSongRenderer::get_voice_height(double r) const {
+    return nearest(m_voice_height * r);
+}
+
+void PngSongRenderer::set_gamepad_spacings() {
+    PngInstrumentRenderer instruments(get_locale(), "harp", m_platform, m_gamepad, get_messages());
+    const Size note = instruments.get_gp_note_size();
+    if (!m_gp_note_size) {
+        m_gp_note_size = note;
+    }
+    m_gamepad_spacings = {nearest(0.43 * note.width), nearest(2 * note.height)};
+}
+
+IntPair PngSongRenderer::get_gamepad_spacings(double r) const {
+    return scaled_pair(m_gamepad_spacings, r);
+}
+
+IntPair PngSongRenderer::get_instr_spacings(double r) const {
+    return m_gamepad ? get_gamepad_spacings(r) : get_harp_spacings(r);
+}
+
+void PngSongRenderer::set_nontonal_spacings() {
+    if (m_gamepad) {
+        PngInstrumentRenderer instruments(get_locale(), "harp", m_platform, m_gamepad,
+                                          get_messages());
+        const Size note = instruments.get_gp_note_size();
+        m_nontonal_spacings = {note.width, note.height / 3.0};
+        return;
+    }
+    m_nontonal_spacings = {m_harp_size.first, m_harp_size.second / 4.0};
+}
+
+IntPair PngSongRenderer::get_nontonal_spacings(double r) const {
+    return {nearest(m_nontonal_spacings.first * r), nearest(m_nontonal_spacings.second * r)};
+}
+
+int PngSongRenderer::get_text_height(const Font& font, double r) {
+    return nearest(font.measure("HQfgjyp").height * r);
+}
+
+std::pair<std::string, int> PngSongRenderer::wrap_text(std::string_view text, int width,
+                                                       int target) {
+    if (width < target) {
+        return {std::string(text), 1};
+    }
+    const std::u32string characters = support::unicode::to_u32(text);
+    const auto longest = std::max<std::size_t>(
+        1, static_cast<std::size_t>(static_cast<double>(target) / width * characters.size()));
+    std::vector<std::u32string> lines;
+    std::u32string line;
+    for (const Chunk& chunk : split_chunks(characters)) {
+        const std::size_t needed = chunk.text.size() + (line.empty() || chunk.glued ? 0 : 1);
+        if (line.size() + needed <= longest) {
+            if (!line.empty() && !chunk.glued) {
+                line.push_back(U' ');
+            }
+            line += chunk.text;
+            continue;
+        }
+        if (!line.empty()) {
+            lines.push_back(line);
+            line.clear();
+        }
+        // A word longer than a line is cut into pieces of a line each.
+        std::u32string_view rest = chunk.text;
+        while (rest.size() > longest) {
+            lines.emplace_back(rest.substr(0, longest));
+            rest.remove_prefix(longest);
+        }
+        line = rest;
+    }
+    if (!line.empty() || lines.empty()) {
+        lines.push_back(line);
+    }
+    return {join_lines(lines), static_cast<int>(lines.size())};
+}
+
+PicturePtr PngSongRenderer::get_num_png(int number, std::optional<SizeD> fit_size, double r) const {
+    const std::string text = std::to_string(number);
+    const Size size = m_text_font.measure(text);
+    auto picture =
+        std::make_shared<Picture>(size, support::raster::Channels::RGBA, m_colours.text_bkg);
+    picture->draw_text(m_dimmed_font, text, 0, size.height - 1.05 * size.height,
+                       m_colours.dimmed_font);
+    if (fit_size && size.width > 0 && size.height > 0) {
+        r *= std::min({1.0, fit_size->width / size.width, fit_size->height / size.height});
+    }
+    return scaled(picture, r);
+}
+
+IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const model::Song& song,
+                                      int x, int y) const {
+    const auto draw_block = [&](const Font& font, std::string_view text) {
+        const int height = get_text_height(font);
+        const auto [wrapped, lines] = wrap_text(text, font.measure(text).width, m_line_width);
+        Picture block({m_line_width, height * lines}, support::raster::Channels::RGBA,
+                      {0, 0, 0, 0});
+        block.draw_text(font, wrapped, 0, 0, m_colours.font);
+        page.paste(block, x, y);
+        y += (height + 1) * lines;
+    };
+    if (filenum == 0) {
+        draw_block(m_h1_font, song.get_title());
+        const Font* last = &m_h1_font;
+        const auto& meta = song.get_meta();
+        for (std::size_t i = 1; i < meta.size(); ++i) {
+            const model::MetaEntry& entry = meta[i].second;
+            draw_block(m_text_font, fmt::format("{} {}", entry.label, entry.value));
+            last = &m_text_font;
+        }
+        y += get_text_height(*last);
+        return {x, y};
+    }
+    const int height = get_text_height(m_text_font);
+    Picture block({m_line_width, height}, support::raster::Channels::RGBA, {0, 0, 0, 0});
+    block.draw_text(m_text_font, fmt::format("{} (page {})", song.get_title(), filenum + 1), 0, 0,
+                    m_colours.font);
+    page.paste(block, x, y);
+    y += height + 2 * get_nontonal_spacings().second;
+    return {x, y};
+}
+
+std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
+                                                            std::size_t start_row,
+                                                            std::size_t start_col, int tonal_row,
+                                                            RenderBuffers buffers) {
+    const auto& settings = theme::png_settings();
+    const support::raster::PngOptions options{.compression = settings.png_compress,
+                                              .dpi = settings.png_dpi.first};
+    // While a page is encoded on the second thread the next one is laid out on this one; at
+    // most one page waits for its encoding, which bounds the pixels held at once.
+    std::future<std::vector<std::uint8_t>> pending;
+    const auto collect = [&] {
+        if (pending.valid()) {
+            buffers.emplace_back(ByteBuffer{pending.get()});
+        }
+    };
+    while (true) {
+        if (buffers.size() + (pending.valid() ? 1 : 0) >=
+            static_cast<std::size_t>(model::constants::MAX_NUM_FILES)) {
+            collect();
+            get_messages()(fmt::format("\n***WARNING: Your song is too long. Stopping at {} files.",
+                                       model::constants::MAX_NUM_FILES));
+            return buffers;
+        }
+        const std::size_t filenum = buffers.size() + (pending.valid() ? 1 : 0);
+        auto [page, end] = draw_page(song, start_row, start_col, tonal_row, filenum);
+        collect();
+        if (m_encoding_threads > 1) {
+            pending = std::async(std::launch::async, [picture = std::move(page), options] {
+                return picture.encode_png(options);
+            });
+        } else {
+            buffers.emplace_back(ByteBuffer{page.encode_png(options)});
+        }
+        if (!end.cut) {
+            collect();
+            return buffers;
+        }
+        start_row = end.row;
+        start_col = end.column;
+    }
+}
+
+}  // namespace tavri::render::png

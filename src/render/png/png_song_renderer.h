@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "model/modes.h"
+#include "model/song.h"
+#include "render/png/png_instrument_renderer.h"
+#include "render/render_buffer.h"
+#include "render/song_renderer.h"
+#include "support/output.h"
+#include "support/raster/font.h"
+
+// PNG sheets: the song laid out on pages 1500 pixels high and as wide as the aspect ratio
+// asks, drawn from the theme's pictures, each page written as one PNG file. A song too long for
+// one page continues on further pages, up to MAX_NUM_FILES.
+namespace tavri::render::png {
+
+using IntPair = std::pair<int, int>;
+
+class PngSongRenderer : public SongRenderer {
+public:
+    static constexpr double DEFAULT_ASPECT_RATIO = 16.0 / 9.0;
+    static constexpr int SHEET_HEIGHT = 1500;
+    static constexpr IntPair SHEET_MARGINS{13, 7};
+
+    // Loads the theme for the gamepad's platform ("mobile" without one). An absent locale
+    // is guessed, with a warning. Warnings and missing pictures go to `messages`.
+    PngSongRenderer(std::optional<std::string> locale, double aspect_ratio = DEFAULT_ASPECT_RATIO,
+                    std::optional<model::GamepadLayout> gamepad = std::nullopt,
+                    std::string theme = "light", support::MessageSink messages = support::print);
+
+    // The song's pages from (start_row, start_col) on, appended to `buffers`, which is
+    // returned; `tonal_row` is the number of harp and drum lines already numbered. Prints a
+    // warning and stops when the list reaches MAX_NUM_FILES pages. Sets every element's running
+    // index, from 0 on each page. Pages are encoded on a second thread while later pages are
+    // laid out, unless set_encoding_threads(1) was called; the bytes are the same.
+    [[nodiscard]] std::optional<RenderBuffers> write_buffers(model::Song& song,
+                                                             std::size_t start_row = 0,
+                                                             std::size_t start_col = 0,
+                                                             int tonal_row = 0,
+                                                             RenderBuffers buffers = {});
+    // 1: lay out and encode on this thread; 2 (the default): encode on a second one.
+    void set_encoding_threads(int threads) { m_encoding_threads = threads; }
+
+    // The page's header at (x, y): the title and metadata on the first page, the title and page
+    // number on later ones. Returns the new (x, y).
+    IntPair write_header(Picture& page, std::size_t filenum, const model::Song& song, int x,
+                         int y) const;
+
+    // Sizes, in pixels; a pair "at r" is each member times r to the nearest integer.
+    void switch_harp(const std::string& harp_type);
+    // Fits n harps to the line (n 0 leaves it); returns the harp rescale.
+    double set_harp_rescale(std::size_t n);
+    // Fits n gamepad notes to the line (absent or 0 leaves it); returns the gamepad rescale.
+    double set_gamepad_rescale(std::optional<int> n);
+    [[nodiscard]] double get_instr_rescale() const;
+    [[nodiscard]] IntPair get_harp_size(double r = 1) const;
+    [[nodiscard]] IntPair get_harp_spacings(double r = 1) const;
+    [[nodiscard]] int get_voice_height(double r = 1) const;
+    void set_gamepad_spacings();
+    [[nodiscard]] IntPair get_gamepad_spacings(double r = 1) const;
+    [[nodiscard]] IntPair get_instr_spacings(double r = 1) const;
+    void set_nontonal_spacings();
+    [[nodiscard]] IntPair get_nontonal_spacings(double r = 1) const;
+    [[nodiscard]] static int get_text_height(const Font& font, double r = 1);
+
+    // The text wrapped greedily to the target width, the line length in characters being
+    // target ÷ width of the whole text; the lines joined by "\n", and their number.
+    [[nodiscard]] static std::pair<std::string, int> wrap_text(std::string_view text, int width,
+                                                               int target);
+    // The number in the dimmed font, shrunk to fit `fit_size` when given, then scaled by r.
+    [[nodiscard]] PicturePtr get_num_png(int number, std::optional<SizeD> fit_size, double r) const;
+
+    [[nodiscard]] const std::string& get_platform() const { return m_platform; }
+    [[nodiscard]] IntPair get_sheet_size() const { return m_sheet_size; }
+    [[nodiscard]] int get_line_width() const { return m_line_width; }
+    [[nodiscard]] int get_max_harps_line() const { return m_max_harps_line; }
+    [[nodiscard]] int get_max_gp_notes_line() const { return m_max_gp_notes_line; }
+    [[nodiscard]] double get_harp_rescale() const { return m_harp_rescale; }
+    [[nodiscard]] double get_gamepad_rescale() const { return m_gamepad_rescale; }
+    [[nodiscard]] const std::optional<model::GamepadLayout>& get_gamepad() const {
+        return m_gamepad;
+    }
+    [[nodiscard]] const PngColours& get_colours() const { return m_colours; }
+
+private:
+    friend class PngPageWriter;
+
+    struct PageEnd {
+        std::size_t row = 0;
+        std::size_t column = 0;
+        bool cut = false;
+    };
+    // One page from (start_row, start_col); returns it and where it stopped.
+    [[nodiscard]] std::pair<Picture, PageEnd> draw_page(model::Song& song, std::size_t start_row,
+                                                        std::size_t start_col, int& tonal_row,
+                                                        std::size_t filenum);
+
+    std::string m_theme;
+    std::optional<model::GamepadLayout> m_gamepad;
+    std::string m_platform;
+    double m_aspect_ratio;
+    IntPair m_sheet_size;
+    int m_line_width;
+    int m_max_harps_line;
+    int m_max_gp_notes_line;
+    PngColours m_colours;
+    Font m_h1_font;
+    Font m_h2_font;
+    Font m_text_font;
+    Font m_dimmed_font;
+    IntPair m_harp_size{0, 0};
+    IntPair m_harp_spacings{0, 0};
+    int m_voice_height = 0;
+    double m_harp_rescale = 1;
+    std::optional<Size> m_gp_note_size;
+    IntPair m_gamepad_spacings{0, 0};
+    double m_gamepad_rescale = 1;
+    std::pair<double, double> m_nontonal_spacings{0, 0};
+    int m_encoding_threads = 2;
+};
+
+}  // namespace tavri::render::png

@@ -1,0 +1,273 @@
+#include "render/png/png_song_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model/instruments.h"
+#include "model/theme_assets.h"
+#include "render/testing/song_fixtures.h"
+
+namespace tavri::render::png {
+namespace {
+
+using testing::icon;
+using testing::line_of;
+
+constexpr double WIDE = 16.0 / 9.0;
+
+model::Song song_of(std::vector<model::Line> lines, std::string title = "Tune") {
+    model::Song song("en_US");
+    song.set_meta({.title = std::move(title),
+                   .artist = "Someone",
+                   .transcript = std::nullopt,
+                   .song_key = std::nullopt});
+    for (auto& line : lines) {
+        song.add_line(std::move(line));
+    }
+    return song;
+}
+
+std::vector<model::Line> harp_lines(int lines, int per_line = 1) {
+    std::vector<model::Line> all;
+    for (int i = 0; i < lines; ++i) {
+        model::Line line;
+        for (int j = 0; j < per_line; ++j) {
+            line.push_back(icon({{{j % 3, j % 5}}}));
+        }
+        all.push_back(std::move(line));
+    }
+    return all;
+}
+
+Picture decoded(const RenderBuffer& buffer) {
+    std::optional<Picture> picture = Picture::decode_png(std::get<ByteBuffer>(buffer).bytes);
+    if (!picture) {
+        throw std::runtime_error("not a PNG");
+    }
+    return std::move(*picture);
+}
+
+bool is_grey(Rgba colour) {
+    return colour.red == colour.green && colour.green == colour.blue && colour.red >= 100 &&
+           colour.red <= 200;
+}
+
+class PngSongRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override { model::theme::set_resource_root({}); }
+    void TearDown() override { model::theme::set_resource_root({}); }
+
+    RenderBuffers render(model::Song& song, double ratio = WIDE,
+                         std::optional<model::GamepadLayout> gamepad = std::nullopt,
+                         std::string theme = "light", int threads = 2) {
+        PngSongRenderer renderer("en_US", ratio, gamepad, std::move(theme), sink());
+        renderer.set_encoding_threads(threads);
+        return renderer.write_buffers(song).value();
+    }
+    support::MessageSink sink() {
+        return [this](std::string_view line) { m_messages.emplace_back(line); };
+    }
+
+    std::vector<std::string> m_messages;
+};
+
+TEST_F(PngSongRendererTest, PageShapesFollowTheAspectRatio) {
+    const struct {
+        double ratio;
+        IntPair page;
+        int line_width;
+        int max_harps;
+        int max_notes;
+    } cases[] = {
+        {WIDE, {2667, 1500}, 2641, 10, 20}, {4.0 / 3.0, {2000, 1500}, 1974, 8, 15},
+        {1.0, {1500, 1500}, 1474, 6, 11},   {0.7070707070707071, {1061, 1500}, 1035, 4, 8},
+        {0.5, {750, 1500}, 724, 3, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        const PngSongRenderer renderer("en_US", c.ratio, std::nullopt, "light", sink());
+        EXPECT_EQ(renderer.get_sheet_size(), c.page);
+        EXPECT_EQ(renderer.get_line_width(), c.line_width);
+        EXPECT_EQ(renderer.get_max_harps_line(), c.max_harps);
+        EXPECT_EQ(renderer.get_max_gp_notes_line(), c.max_notes);
+        model::Song song = song_of(harp_lines(1, 3));
+        const RenderBuffers pages = render(song, c.ratio);
+        ASSERT_EQ(pages.size(), 1U);
+        const Picture page = decoded(pages[0]);
+        EXPECT_EQ(page.size(), (Size{c.page.first, c.page.second}));
+        EXPECT_EQ(page.pixel(page.width() - 1, page.height() - 1), (Rgba{255, 255, 255, 255}));
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PngSongRendererTest, DarkThemePageHasTheDarkBackground) {
+    model::Song song = song_of(harp_lines(2));
+    const Picture page = decoded(render(song, WIDE, std::nullopt, "dark").at(0));
+    EXPECT_EQ(page.pixel(page.width() - 1, page.height() - 1), (Rgba{54, 57, 63, 255}));
+}
+
+TEST_F(PngSongRendererTest, HarpRescaleFitsTheLongestLineAndNeverEnlarges) {
+    PngSongRenderer wide("en_US", WIDE, std::nullopt, "light", sink());
+    const double harp_width = wide.get_harp_size().first;
+    ASSERT_GT(harp_width, 0);
+    EXPECT_EQ(wide.set_harp_rescale(4), 1.0);
+    EXPECT_EQ(wide.set_harp_rescale(0), 1.0);
+    PngSongRenderer narrow("en_US", 0.5, std::nullopt, "light", sink());
+    // Three harps at most on a 750-pixel page; more are wrapped, not shrunk further.
+    const double expected = std::min(1.0, (750 - 13) / (3 * 1.13) / harp_width);
+    EXPECT_DOUBLE_EQ(narrow.set_harp_rescale(3), expected);
+    EXPECT_DOUBLE_EQ(narrow.set_harp_rescale(30), expected);
+}
+
+TEST_F(PngSongRendererTest, WrapTextBreaksGreedilyByCharacterShare) {
+    const struct {
+        std::string_view text;
+        int width;
+        int target;
+        std::string wrapped;
+        int lines;
+    } cases[] = {
+        {"short title", 100, 200, "short title", 1},
+        {"one two three four", 180, 100, "one two\nthree four", 2},
+        {"abcdefghijkl", 120, 50, "abcde\nfghij\nkl", 3},
+        {"well-known tune", 150, 80, "well-\nknown\ntune", 3},
+        {"日本語の歌詞です", 160, 80, "日本語の\n歌詞です", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto [wrapped, lines] = PngSongRenderer::wrap_text(c.text, c.width, c.target);
+        EXPECT_EQ(wrapped, c.wrapped);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST_F(PngSongRendererTest, HarpLinesAreNumberedOnlyInSongsOfMoreThanFiveLines) {
+    // Below the separator under the header, the numbers are the only grey pixels right of
+    // the lone harp of each line.
+    for (const int lines : {5, 6}) {
+        SCOPED_TRACE(lines);
+        model::Song song = song_of(harp_lines(lines));
+        const Picture page = decoded(render(song).at(0));
+        const PngSongRenderer renderer("en_US", WIDE, std::nullopt, "light", sink());
+        const int start = 13 + renderer.get_harp_size().first;
+        int top = 0;
+        while (top < page.height() && page.pixel(1000, top) == Rgba{255, 255, 255, 255}) {
+            ++top;
+        }
+        ASSERT_LT(top, page.height());
+        int grey = 0;
+        for (int y = top; y < page.height(); ++y) {
+            for (int x = start; x < start + 150; ++x) {
+                grey += is_grey(page.pixel(x, y)) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(grey > 0, lines > 5);
+    }
+}
+
+TEST_F(PngSongRendererTest, LongSongsBreakIntoPagesUpToTheFileLimit) {
+    model::Song song = song_of(harp_lines(12, 3));
+    const RenderBuffers pages = render(song);
+    ASSERT_GT(pages.size(), 1U);
+    ASSERT_LT(pages.size(), 15U);
+    for (const auto& buffer : pages) {
+        EXPECT_EQ(decoded(buffer).size(), (Size{2667, 1500}));
+    }
+    // Indices start again on every page: the last element's index is below the song's count.
+    const auto& last_line = song.get_line(song.get_num_lines() - 1);
+    EXPECT_LT(last_line.back()->get_index(), 30);
+    EXPECT_TRUE(m_messages.empty());
+
+    model::Song endless = song_of(harp_lines(300));
+    EXPECT_EQ(render(endless).size(), 15U);
+    ASSERT_EQ(m_messages.size(), 1U);
+    EXPECT_EQ(m_messages[0], "\n***WARNING: Your song is too long. Stopping at 15 files.");
+}
+
+TEST_F(PngSongRendererTest, LongLinesWrapInsteadOfRunningOffThePage) {
+    // Twelve harps at the 1/2 ratio, three to a sub-line: the last sub-line is drawn too.
+    model::Song one_line = song_of(harp_lines(1, 12));
+    model::Song three = song_of(harp_lines(1, 3));
+    const Picture wrapped = decoded(render(one_line, 0.5).at(0));
+    const Picture single = decoded(render(three, 0.5).at(0));
+    int lowest_wrapped = 0;
+    int lowest_single = 0;
+    for (int y = 0; y < wrapped.height(); ++y) {
+        for (int x = 13; x < wrapped.width() - 13; x += 3) {
+            if (wrapped.pixel(x, y) != Rgba{255, 255, 255, 255}) {
+                lowest_wrapped = y;
+            }
+            if (single.pixel(x, y) != Rgba{255, 255, 255, 255}) {
+                lowest_single = y;
+            }
+        }
+    }
+    const PngSongRenderer renderer("en_US", 0.5, std::nullopt, "light", sink());
+    EXPECT_GT(lowest_wrapped, lowest_single + 3 * renderer.get_harp_size(0.9).second);
+}
+
+TEST_F(PngSongRendererTest, OneAndTwoEncodingThreadsWriteTheSameBytes) {
+    model::Song song = song_of(harp_lines(20, 4));
+    const RenderBuffers one = render(song, WIDE, std::nullopt, "light", 1);
+    const RenderBuffers two = render(song, WIDE, std::nullopt, "light", 2);
+    ASSERT_GT(one.size(), 1U);
+    EXPECT_EQ(one, two);
+}
+
+TEST_F(PngSongRendererTest, CjkLyricIsDrawnInItsBox) {
+    const auto lyric_song = [](std::string_view text) {
+        std::vector<model::Line> lines;
+        lines.push_back(line_of(testing::lyric(text)));
+        return song_of(std::move(lines));
+    };
+    model::Song with_lyric = lyric_song("桜の花が咲いた");
+    model::Song without = lyric_song("");
+    const Picture drawn = decoded(render(with_lyric).at(0));
+    const Picture blank = decoded(render(without).at(0));
+    int changed = 0;
+    int rightmost = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != blank.pixel(x, y)) {
+                ++changed;
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    }
+    EXPECT_GT(changed, 200);
+    EXPECT_LT(rightmost, 13 + 8 * 36);
+}
+
+TEST_F(PngSongRendererTest, GamepadPagesDrawEveryButtonTheyNeed) {
+    const struct {
+        model::GamepadLayout layout;
+        bool drum;
+    } cases[] = {{model::GamepadLayout::PS1, false},
+                 {model::GamepadLayout::SW1, false},
+                 {model::GamepadLayout::SW1_DRUM, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(model::get_nickname(c.layout)));
+        std::vector<model::Line> lines;
+        for (int row = 0; row < (c.drum ? 2 : 3); ++row) {
+            model::Line line;
+            for (int column = 0; column < (c.drum ? 4 : 5); ++column) {
+                if (c.drum) {
+                    line.push_back(icon<model::Drum>({{{row, column}, column % 2}}));
+                } else {
+                    line.push_back(icon({{{row, column}, column % 2}}));
+                }
+            }
+            line.push_back(icon({}, 3));
+            lines.push_back(std::move(line));
+        }
+        model::Song song = song_of(std::move(lines));
+        const Picture page = decoded(render(song, WIDE, c.layout).at(0));
+        EXPECT_EQ(page.size(), (Size{2667, 1500}));
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        m_messages.clear();
+    }
+}
+
+}  // namespace
+}  // namespace tavri::render::png
