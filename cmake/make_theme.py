@@ -50,11 +50,13 @@ ROWS = ["A", "B", "C"]                       # PNG_SETTINGS row_names, rows 1 to
 MARKS = {"root": "crdm", "circle": "crc", "diamond": "dmn"}
 FRAMES = range(1, 8)                         # "<aspect>-highlighted-1" to "-7"
 
-# Sizes in pixels. At 16/9 the PNG page lays 10 harps of at most (2667 - 13) / 11.3 = 234
-# pixels on a line without scaling them, and 20 buttons of at most 92 pixels.
-HARP_PX = (230, 158)     # harp aspect ratio 1.4553
-DRUM_PX = (230, 132)     # drum: 1.4553 x 1.2
-KEY_PX = 36              # a key picture ("A-root"): 0.157 of the harp's width
+# Sizes in pixels. At 16/9 the PNG page lays 10 harps on a line without scaling them, each
+# followed by 0.13 of its width, with room left for the line's number (a picture at most three
+# gaps wide after one more gap): 10 x (220 + 29) + 29 + 87 = 2606 of the 2641 pixels of a line.
+# Buttons: 20 on a line, of at most 92 pixels.
+HARP_PX = (220, 151)     # harp aspect ratio 1.4553
+DRUM_PX = (220, 126)     # drum: 1.4553 x 1.2
+KEY_PX = 34              # a key picture ("A-root"): 0.155 of the harp's width
 SIGN_PX = 44             # the pause and error signs of a touch instrument
 BUTTON_PX = (90, 99)     # a button: the gamepad note size (100, 110) of the SVG sheets
 # Boxes of the harp and drum elements on an SVG sheet at 16/9, in its units: the

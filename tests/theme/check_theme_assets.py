@@ -259,7 +259,10 @@ class Pictures(unittest.TestCase):
             for platform in PLATFORMS:
                 harp = self.size(theme, platform, "unhighlighted-harp")
                 drum = self.size(theme, platform, "unhighlighted-drum")
-                self.assertLessEqual(harp[0], (2667 - 13) / 11.3)
+                # Ten harps with their gaps, then a gap and a line number up to three gaps
+                # wide, within the 2667 - 2 x 13 pixels of a 16/9 line.
+                gap = round(0.13 * harp[0])
+                self.assertLessEqual(10 * (harp[0] + gap) + gap + 3 * gap, 2667 - 2 * 13)
                 self.assertGreaterEqual(harp[0], 200)
                 self.assertAlmostEqual(harp[0] / harp[1], 1.4553, delta=0.01)
                 self.assertAlmostEqual(drum[0] / drum[1], 1.4553 * 1.2, delta=0.015)
