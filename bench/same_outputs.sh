@@ -21,11 +21,15 @@ for notes in 1000 10000; do
     >"$work/generated/english_$notes.yaml"
 done
 
-# Both programs write into the same paths, so that paths printed in the logs compare equal.
+# Both programs run from the same place and write into the same paths, so that paths printed
+# in the logs compare equal: each is copied into app/ beside a link to its data folder.
 render() {  # program label
   local out="$work/out"
-  rm -rf "$work/home" "$work/single"
-  mkdir -p "$out/all" "$out/one" "$out/generated" "$work/home"
+  rm -rf "$work/home" "$work/single" "$work/app"
+  mkdir -p "$out/all" "$out/one" "$out/generated" "$work/home" "$work/app"
+  cp "$1" "$work/app/tavrimusic"
+  [ ! -d "$(dirname "$1")/share" ] || ln -s "$(dirname "$1")/share" "$work/app/share"
+  set -- "$work/app/tavrimusic" "$2"
   HOME="$work/home" "$1" -b --batch_dir "$work/examples" --in_dir "$root/examples/songs" \
     --out_dir "$out/all" >"$out/all.log" 2>&1 </dev/null || true
   for file in "$work"/examples/*.yaml; do
