@@ -101,8 +101,9 @@ int Tavrigrid::get_num_highlighted() const {
 }
 
 std::optional<int> Tavrigrid::get_num_highlighted(int frame) const {
-    const auto count = std::ranges::count_if(
-        m_entries, [frame](const Entry& entry) { return entry.frame == frame && entry.highlighted; });
+    const auto count = std::ranges::count_if(m_entries, [frame](const Entry& entry) {
+        return entry.frame == frame && entry.highlighted;
+    });
     if (count == 0) {
         return std::nullopt;
     }

@@ -46,8 +46,8 @@ const Xml& xml() {
             !find(library, "htmlParseChunk", functions.parse_chunk) ||
             !find(library, "htmlFreeParserCtxt", functions.free_parser) ||
             !find(library, "xmlSetStructuredErrorFunc", functions.set_structured_error)) {
-            throw std::runtime_error(fmt::format(
-                "the HTML library {} lacks functions the program needs", XML_LIBRARY));
+            throw std::runtime_error(
+                fmt::format("the HTML library {} lacks functions the program needs", XML_LIBRARY));
         }
         return functions;
     }();

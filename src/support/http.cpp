@@ -49,16 +49,15 @@ std::expected<const Curl*, std::string> load_curl(const std::string& soname) {
             soname, reason != nullptr ? reason : "not found"));
     }
     Curl curl;
-    const bool complete =
-        find(library, "curl_global_init", curl.global_init) &&
-        find(library, "curl_easy_init", curl.easy_init) &&
-        find(library, "curl_easy_setopt", curl.easy_setopt) &&
-        find(library, "curl_easy_perform", curl.easy_perform) &&
-        find(library, "curl_easy_getinfo", curl.easy_getinfo) &&
-        find(library, "curl_easy_cleanup", curl.easy_cleanup) &&
-        find(library, "curl_easy_strerror", curl.easy_strerror) &&
-        find(library, "curl_slist_append", curl.slist_append) &&
-        find(library, "curl_slist_free_all", curl.slist_free_all);
+    const bool complete = find(library, "curl_global_init", curl.global_init) &&
+                          find(library, "curl_easy_init", curl.easy_init) &&
+                          find(library, "curl_easy_setopt", curl.easy_setopt) &&
+                          find(library, "curl_easy_perform", curl.easy_perform) &&
+                          find(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+                          find(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+                          find(library, "curl_easy_strerror", curl.easy_strerror) &&
+                          find(library, "curl_slist_append", curl.slist_append) &&
+                          find(library, "curl_slist_free_all", curl.slist_free_all);
     if (!complete) {
         dlclose(library);
         return std::unexpected(

@@ -1,8 +1,8 @@
 #include "support/regex.h"
 
-#include <stdexcept>
-
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using tavri::support::Regex;
 using tavri::support::RegexFlags;
@@ -58,7 +58,10 @@ TEST(Regex, FindAllAndSplit) {
 }
 
 TEST(Regex, InvalidUtf8SubjectDoesNotFail) {
-    EXPECT_TRUE(Regex("b").search("a\xff" "b").has_value());
+    EXPECT_TRUE(Regex("b")
+                    .search("a\xff"
+                            "b")
+                    .has_value());
 }
 
 TEST(Regex, BadPatternThrowsWithPattern) {
