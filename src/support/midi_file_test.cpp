@@ -70,7 +70,9 @@ TEST(MidiFile, WrittenFileReadsBackWithEndOfTrackAdded) {
 TEST(MidiFile, WriterEndsEveryTrackOnce) {
     midi::MidiFile file = sample_file();
     // A track ended early drops what follows its end; an empty track still gets one.
-    file.tracks[0].events.push_back({.kind = midi::EventKind::END_OF_TRACK});
+    midi::Event end;
+    end.kind = midi::EventKind::END_OF_TRACK;
+    file.tracks[0].events.push_back(end);
     file.tracks[0].events.push_back(midi::Event::note_on(5, 0, 60, 64));
     file.tracks.emplace_back();
 
