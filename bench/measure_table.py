@@ -20,29 +20,35 @@ OUT = WORK / "out"
 ENV = dict(os.environ, HOME=str(WORK / "home"))
 
 
-def run_once(command: list[str], may_fail: bool = False) -> tuple[float, int]:
-    """Wall milliseconds and peak resident KiB of one run, into an emptied output folder."""
+PEAK_FILE = WORK / "peak.txt"
+
+
+def run_once(command: list[str], may_fail: bool = False, peak: bool = False) -> tuple[float, int]:
+    """Wall milliseconds of one run, into an emptied output folder, and with `peak` its peak
+    resident KiB. A child's peak counts the memory of the process it was forked from, so the
+    peak is read by /usr/bin/time, a small process, rather than from this one."""
     shutil.rmtree(OUT, ignore_errors=True)
     OUT.mkdir()
+    if peak:
+        command = ["/usr/bin/time", "-f", "%M", "-o", str(PEAK_FILE)] + command
     start = time.perf_counter()
-    child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL, env=ENV, cwd=WORK)
-    _, status, usage = os.wait4(child.pid, 0)
+    status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, env=ENV, cwd=WORK).returncode
     elapsed = (time.perf_counter() - start) * 1000
     if status != 0 and not may_fail:
         sys.exit(f"command failed: {' '.join(command)}")
-    return elapsed, usage.ru_maxrss
+    return elapsed, int(PEAK_FILE.read_text().split()[-1]) if peak else 0
 
 
-def in_turn(*commands: list[str], may_fail: bool = False) -> list[dict]:
-    """Runs the commands in turn RUNS times after a warm-up round; per command its times and
-    its largest peak."""
+def in_turn(*commands: list[str], may_fail: bool = False, peak: bool = False) -> list[dict]:
+    """Runs the commands in turn RUNS times after a warm-up round; per command its times and,
+    with `peak`, its largest peak."""
     for command in commands:
-        run_once(command, may_fail)
+        run_once(command, may_fail, peak)
     results = [{"ms": [], "kib": 0} for _ in commands]
     for _ in range(RUNS):
         for command, result in zip(commands, results):
-            ms, kib = run_once(command, may_fail)
+            ms, kib = run_once(command, may_fail, peak)
             result["ms"].append(ms)
             result["kib"] = max(result["kib"], kib)
     return results
@@ -80,7 +86,8 @@ def main() -> None:
         f"{ms(ours):.1f} ms vs {ms(peer):.1f} ms: {ratio(ours, peer):.2f} ×", "≤ 0.25 ×")
 
     s1k, s10k, s100k, empty = in_turn(batch("batch_1000"), song_10k, batch("batch_100000"),
-                                      [str(PROGRAM), "-b", "--batch_dir", str(WORK / "empty")])
+                                      [str(PROGRAM), "-b", "--batch_dir", str(WORK / "empty")],
+                                      peak=True)
     row("the same at 1,000 / 10,000 / 100,000 notes",
         f"{ms(s1k):.1f} / {ms(s10k):.1f} / {ms(s100k):.1f} ms: "
         f"{ratio(s10k, s1k):.2f} × then {ratio(s100k, s10k):.2f} ×", "10 × notes ≤ 10.5 × time")
@@ -99,7 +106,7 @@ def main() -> None:
 
     b20, b300, b1000 = in_turn(batch("batch_songs_20", EXAMPLE_SONGS),
                                batch("batch_songs_300", EXAMPLE_SONGS),
-                               batch("batch_songs_1000", EXAMPLE_SONGS))
+                               batch("batch_songs_1000", EXAMPLE_SONGS), peak=True)
     row("batches of 20 / 300 / 1,000 songs (text outputs), peak memory",
         f"{b20['kib'] / 1024:.1f} / {b300['kib'] / 1024:.1f} / {b1000['kib'] / 1024:.1f} MiB: "
         f"{b300['kib'] / b20['kib']:.2f} × and {b1000['kib'] / b20['kib']:.2f} × the 20's "

@@ -2,7 +2,8 @@
 # The table of speed, start-up and memory figures, each row measured side by side in one run:
 # builds the program and the benchmarks, generates the songs, batches and the abcm2ps tune
 # (bench/make_inputs.py, into a temporary folder), then times and compares the runs
-# (bench/measure_table.py). abcm2ps is installed when missing (a benchmark peer only).
+# (bench/measure_table.py). abcm2ps (the peer) and GNU time (peak memory) are installed when
+# missing; neither is needed to run the program.
 # Usage: bench/run.sh [path/to/tavrimusic] [runs]
 #   Without a program path, build/ is built and its program measured.
 set -euo pipefail
@@ -16,11 +17,12 @@ else
   nice -n 10 cmake --build "$root/build" --parallel "$(nproc)" >/dev/null
   program="$root/build/tavrimusic"
 fi
-if ! command -v abcm2ps >/dev/null; then
+# abcm2ps is the peer; GNU time reads peak memory.
+if ! command -v abcm2ps >/dev/null || [ ! -x /usr/bin/time ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends abcm2ps
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends abcm2ps time
 fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/tavri_bench_table.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
