@@ -189,22 +189,14 @@ std::optional<RenderBuffers> TavrijsonSongRenderer::write_buffers(const model::S
     Value object = song_object(song, m_bpm);
     const JsonLayers layers = build_layers(song.get_lines());
     object["instruments"] = instruments_of(layers);
-    // The timed keys are made first (they number the icons), but written last.
-    std::string song_notes;
-    write_old_format(song_notes, layers);
-    std::string columns;
-    write_new_format(columns, layers);
-
-    // [{..., "instruments": [...], "columns": [...], "songNotes": [...]}]
-    std::string text = support::json::to_text(object);
+    // [{..., "instruments": [...], "columns": [...], "songNotes": [...]}], written into one
+    // text. The columns do not use the icons' running indices, which the timed keys set.
+    std::string text = "[" + support::json::to_text(object);
     text.pop_back();  // the object's closing brace
-    text.reserve(1 + text.size() + columns.size() + song_notes.size() + 40);
-    text.insert(text.begin(), '[');
     text += ", \"columns\": ";
-    text += columns;
-    columns = std::string();
+    write_new_format(text, layers);
     text += ", \"songNotes\": ";
-    text += song_notes;
+    write_old_format(text, layers);
     text += "}]";
     return RenderBuffers{TextBuffer{std::move(text)}};
 }
