@@ -67,13 +67,17 @@ public:
     // The match must cover the whole subject.
     [[nodiscard]] std::optional<RegexMatch> full_match(std::string_view subject) const;
     // The match must start at `start` (Python's re.match).
-    [[nodiscard]] std::optional<RegexMatch> match(std::string_view subject, std::size_t start = 0) const;
+    [[nodiscard]] std::optional<RegexMatch> match(std::string_view subject,
+                                                  std::size_t start = 0) const;
     // The first match at or after `start` (Python's re.search).
-    [[nodiscard]] std::optional<RegexMatch> search(std::string_view subject, std::size_t start = 0) const;
+    [[nodiscard]] std::optional<RegexMatch> search(std::string_view subject,
+                                                   std::size_t start = 0) const;
     // Every non-overlapping match, left to right (an empty match advances by one character).
     [[nodiscard]] std::vector<RegexMatch> find_all(std::string_view subject) const;
-    // Replaces every match; in `replacement`, \0-\9 and \g<N> stand for groups (an unmatched group is empty).
-    [[nodiscard]] std::string replace_all(std::string_view subject, std::string_view replacement) const;
+    // Replaces every match; in `replacement`, \0-\9 and \g<N> stand for groups (an unmatched group
+    // is empty).
+    [[nodiscard]] std::string replace_all(std::string_view subject,
+                                          std::string_view replacement) const;
     // Splits at every non-empty match; the pieces between matches, first and last included.
     [[nodiscard]] std::vector<std::string> split(std::string_view subject) const;
 
