@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache git
   clang libclang-rt-dev
   libfmt-dev libcli11-dev libyaml-dev libedit-dev libpcre2-dev libutf8proc-dev
-  nlohmann-json3-dev libssl-dev libxml2-dev
+  nlohmann-json3-dev libmd-dev libxml2-dev
   libcairo2-dev libpixman-1-dev libfreetype-dev libharfbuzz-dev libpng-dev
   libcurl4-openssl-dev ca-certificates
   fonts-noto-cjk librsvg2-bin

@@ -86,6 +86,10 @@ void report_input_end(const InputEndedError& error) {
         }
         maker.communicator().memory().flush();
         player.communicator().memory().flush();
+        // The song's answers have gone where they are used: its queries leave the memories,
+        // so that a long batch holds the queries of one song at a time.
+        maker.communicator().memory().erase_all();
+        player.communicator().memory().erase_all();
     }
     return status;
 }

@@ -97,7 +97,7 @@ public:
         m_grid.set_note(coord, frame, highlighted);
     }
     [[nodiscard]] Tavrigrid::Grid get_grid() const { return m_grid.get_grid(); }
-    [[nodiscard]] const Tavrigrid::InverseGrid& get_inverse_grid() const {
+    [[nodiscard]] Tavrigrid::InverseGrid get_inverse_grid() const {
         return m_grid.get_inverse_grid();
     }
     [[nodiscard]] std::vector<int> get_highlighted_frames() const {
@@ -110,7 +110,7 @@ public:
         return m_grid.get_highlighted_coords(frame);
     }
     [[nodiscard]] int get_num_frames() const { return m_grid.get_num_frames(); }
-    [[nodiscard]] const Tavrigrid::FrameCounts& get_num_by_frame() const {
+    [[nodiscard]] Tavrigrid::FrameCounts get_num_by_frame() const {
         return m_grid.get_num_by_frame();
     }
     [[nodiscard]] int get_num_highlighted() const { return m_grid.get_num_highlighted(); }

@@ -5,8 +5,6 @@
 namespace tavri::model {
 
 void Tavrigrid::set_note(Coord coord, int frame, bool highlighted) {
-    m_inverse.reset();
-    m_counts.reset();
     for (Entry& entry : m_entries) {
         if (entry.coord == coord && entry.frame == frame) {
             entry.highlighted = highlighted;
@@ -32,33 +30,34 @@ Tavrigrid::Grid Tavrigrid::get_grid() const {
     return grid;
 }
 
-const Tavrigrid::InverseGrid& Tavrigrid::get_inverse_grid() const {
-    if (!m_inverse) {
-        InverseGrid inverse;
-        for (const auto& [coord, states] : get_grid()) {
-            for (const auto& [frame, highlighted] : states) {
-                if (!highlighted) {
-                    continue;
-                }
-                auto slot = std::ranges::find(inverse, frame, &InverseGrid::value_type::first);
-                if (slot == inverse.end()) {
-                    inverse.emplace_back(frame, std::vector<Coord>{coord});
-                } else {
-                    slot->second.push_back(coord);
-                }
+Tavrigrid::InverseGrid Tavrigrid::get_inverse_grid() const {
+    InverseGrid inverse;
+    for (const auto& [coord, states] : get_grid()) {
+        for (const auto& [frame, highlighted] : states) {
+            if (!highlighted) {
+                continue;
+            }
+            auto slot = std::ranges::find(inverse, frame, &InverseGrid::value_type::first);
+            if (slot == inverse.end()) {
+                inverse.emplace_back(frame, std::vector<Coord>{coord});
+            } else {
+                slot->second.push_back(coord);
             }
         }
-        m_inverse = std::move(inverse);
     }
-    return *m_inverse;
+    return inverse;
 }
 
 std::vector<int> Tavrigrid::get_highlighted_frames() const {
     std::vector<int> frames;
-    for (const auto& [frame, coords] : get_inverse_grid()) {
-        frames.push_back(frame);
+    for (const Entry& entry : m_entries) {
+        if (entry.highlighted) {
+            frames.push_back(entry.frame);
+        }
     }
     std::ranges::sort(frames);
+    const auto repeats = std::ranges::unique(frames);
+    frames.erase(repeats.begin(), repeats.end());
     return frames;
 }
 
@@ -74,52 +73,49 @@ std::vector<int> Tavrigrid::get_highlighted_frames(Coord coord) const {
 }
 
 std::vector<Coord> Tavrigrid::get_highlighted_coords(int frame) const {
-    const auto& inverse = get_inverse_grid();
-    const auto slot = std::ranges::find(inverse, frame, &InverseGrid::value_type::first);
-    if (slot == inverse.end()) {
-        return {};
+    // A coordinate has at most one entry per frame, so no coordinate comes twice.
+    std::vector<Coord> coords;
+    for (const Entry& entry : m_entries) {
+        if (entry.frame == frame && entry.highlighted) {
+            coords.push_back(entry.coord);
+        }
     }
-    auto coords = slot->second;
     std::ranges::sort(coords);
     return coords;
 }
 
 int Tavrigrid::get_num_frames() const {
-    return static_cast<int>(get_inverse_grid().size());
+    return static_cast<int>(get_highlighted_frames().size());
 }
 
-const Tavrigrid::FrameCounts& Tavrigrid::get_num_by_frame() const {
-    if (!m_counts) {
-        FrameCounts counts;
-        for (const auto& [frame, coords] : get_inverse_grid()) {
-            counts.emplace_back(frame, static_cast<int>(coords.size()));
-        }
-        m_counts = std::move(counts);
+Tavrigrid::FrameCounts Tavrigrid::get_num_by_frame() const {
+    FrameCounts counts;
+    for (const auto& [frame, coords] : get_inverse_grid()) {
+        counts.emplace_back(frame, static_cast<int>(coords.size()));
     }
-    return *m_counts;
+    return counts;
 }
 
 int Tavrigrid::get_num_highlighted() const {
-    int total = 0;
-    for (const auto& [frame, count] : get_num_by_frame()) {
-        total += count;
-    }
-    return total;
+    return static_cast<int>(std::ranges::count(m_entries, true, &Entry::highlighted));
 }
 
 std::optional<int> Tavrigrid::get_num_highlighted(int frame) const {
-    const auto& counts = get_num_by_frame();
-    const auto slot = std::ranges::find(counts, frame, &FrameCounts::value_type::first);
-    if (slot == counts.end()) {
+    const auto count = std::ranges::count_if(m_entries, [frame](const Entry& entry) {
+        return entry.frame == frame && entry.highlighted;
+    });
+    if (count == 0) {
         return std::nullopt;
     }
-    return slot->second;
+    return static_cast<int>(count);
 }
 
 int Tavrigrid::get_max_num_by_frame() const {
     int most = 0;
-    for (const auto& [frame, count] : get_num_by_frame()) {
-        most = std::max(most, count);
+    for (const Entry& entry : m_entries) {
+        if (entry.highlighted) {
+            most = std::max(most, get_num_highlighted(entry.frame).value_or(0));
+        }
     }
     return most;
 }

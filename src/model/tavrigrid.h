@@ -35,9 +35,9 @@ public:
     // Records the state of `coord` in `frame`, replacing an earlier state of that frame.
     void set_note(Coord coord, int frame, bool highlighted = true);
 
-    // Built on each call.
+    // Built on each call, as is the inverse grid and the counts by frame.
     [[nodiscard]] Grid get_grid() const;
-    [[nodiscard]] const InverseGrid& get_inverse_grid() const;
+    [[nodiscard]] InverseGrid get_inverse_grid() const;
     // Frames with at least one highlighted key, ascending.
     [[nodiscard]] std::vector<int> get_highlighted_frames() const;
     // Frames in which `coord` is highlighted, ascending; empty for a key never set.
@@ -46,7 +46,7 @@ public:
     [[nodiscard]] std::vector<Coord> get_highlighted_coords(int frame) const;
     // Number of frames that hold a highlighted key (not the largest frame number).
     [[nodiscard]] int get_num_frames() const;
-    [[nodiscard]] const FrameCounts& get_num_by_frame() const;
+    [[nodiscard]] FrameCounts get_num_by_frame() const;
     // Sum over frames: a key highlighted in two frames counts twice.
     [[nodiscard]] int get_num_highlighted() const;
     // Count of one frame; absent when the frame has no highlighted key.
@@ -62,11 +62,9 @@ private:
 
     Shape m_shape;
     // One entry per (coordinate, frame), in the order first set. Icons hold a handful of notes,
-    // so one flat list beats a map of maps and costs a single allocation.
+    // so one flat list beats a map of maps and costs a single allocation; every other view is
+    // derived from it when asked for, so a song's icons hold nothing else.
     std::vector<Entry> m_entries;
-    // Derived from m_entries; rebuilt on demand after every set_note.
-    mutable std::optional<InverseGrid> m_inverse;
-    mutable std::optional<FrameCounts> m_counts;
 };
 
 }  // namespace tavri::model

@@ -1,11 +1,60 @@
 #include "support/html_tokenizer.h"
 
+#include <dlfcn.h>
+#include <fmt/core.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 
 #include <limits>
+#include <stdexcept>
 
 namespace tavri::support::html {
+namespace {
+
+// The entry points of libxml2 the tokenizer uses. The library (and the Unicode and compression
+// libraries it brings) is opened when the first page is read, not at start-up.
+struct Xml {
+    decltype(&htmlCreatePushParserCtxt) create_push_parser = nullptr;
+    decltype(&htmlCtxtUseOptions) use_options = nullptr;
+    decltype(&htmlParseChunk) parse_chunk = nullptr;
+    decltype(&htmlFreeParserCtxt) free_parser = nullptr;
+    decltype(&xmlSetStructuredErrorFunc) set_structured_error = nullptr;
+};
+
+constexpr const char* XML_LIBRARY = "libxml2.so.2";
+
+template <typename Function>
+bool find(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Opened once; the process keeps it until it ends. Throws std::runtime_error naming the
+// library when it cannot be opened.
+const Xml& xml() {
+    static const Xml loaded = [] {
+        void* library = dlopen(XML_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* reason = dlerror();
+            throw std::runtime_error(fmt::format("the HTML library {} could not be loaded ({})",
+                                                 XML_LIBRARY,
+                                                 reason != nullptr ? reason : "not found"));
+        }
+        Xml functions;
+        if (!find(library, "htmlCreatePushParserCtxt", functions.create_push_parser) ||
+            !find(library, "htmlCtxtUseOptions", functions.use_options) ||
+            !find(library, "htmlParseChunk", functions.parse_chunk) ||
+            !find(library, "htmlFreeParserCtxt", functions.free_parser) ||
+            !find(library, "xmlSetStructuredErrorFunc", functions.set_structured_error)) {
+            throw std::runtime_error(
+                fmt::format("the HTML library {} lacks functions the program needs", XML_LIBRARY));
+        }
+        return functions;
+    }();
+    return loaded;
+}
+
+}  // namespace
 
 struct Tokenizer::State {
     std::vector<Token> tokens;
@@ -100,7 +149,7 @@ void push(State& state, std::string_view piece, bool terminate) {
     do {
         const std::size_t size = std::min(piece.size(), SLICE);
         const bool last = terminate && size == piece.size();
-        htmlParseChunk(state.context, piece.data(), static_cast<int>(size), last ? 1 : 0);
+        xml().parse_chunk(state.context, piece.data(), static_cast<int>(size), last ? 1 : 0);
         piece.remove_prefix(size);
     } while (!piece.empty());
 }
@@ -108,23 +157,24 @@ void push(State& state, std::string_view piece, bool terminate) {
 }  // namespace
 
 Tokenizer::Tokenizer() : m_state(std::make_unique<State>()) {
+    const Xml& functions = xml();
     static htmlSAXHandler handler = make_handler();
-    xmlSetStructuredErrorFunc(nullptr, ignore_structured);
-    m_state->context =
-        htmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
+    functions.set_structured_error(nullptr, ignore_structured);
+    m_state->context = functions.create_push_parser(&handler, nullptr, nullptr, 0, nullptr,
+                                                    XML_CHAR_ENCODING_UTF8);
     if (m_state->context == nullptr) {
         throw std::bad_alloc();
     }
     m_state->context->_private = m_state.get();
     // Without NOIMPLIED the parser invents html and body start tags around any text, and
     // HTML detection would see a page everywhere.
-    htmlCtxtUseOptions(m_state->context, HTML_PARSE_NOIMPLIED | HTML_PARSE_NONET |
-                                             HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    functions.use_options(m_state->context, HTML_PARSE_NOIMPLIED | HTML_PARSE_NONET |
+                                                HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
 }
 
 Tokenizer::~Tokenizer() {
     if (m_state->context != nullptr) {
-        htmlFreeParserCtxt(m_state->context);
+        xml().free_parser(m_state->context);
     }
 }
 

@@ -35,6 +35,8 @@ using Token = std::variant<StartTag, EndTag, Text, Declaration>;
 
 class Tokenizer {
 public:
+    // The first tokenizer opens the HTML library; throws std::runtime_error naming it when it
+    // cannot be opened.
     Tokenizer();
     ~Tokenizer();
     Tokenizer(const Tokenizer&) = delete;

@@ -1,31 +1,84 @@
 #include "support/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fmt/core.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string_view>
 
 namespace tavri::support::http {
 namespace {
 
+// The entry points of libcurl the client uses. The library is opened on the first request, so
+// that a run that uploads nothing never loads it nor the TLS and network libraries it brings.
+struct Curl {
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+};
+
+template <typename Function>
+bool find(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Opens the library and sets it up once per process; neither is undone: the process keeps
+// them until it ends. A failure is described in one line and tried again on the next request.
+std::expected<const Curl*, std::string> load_curl(const std::string& soname) {
+    static std::map<std::string, Curl, std::less<>> loaded;
+    if (const auto found = loaded.find(soname); found != loaded.end()) {
+        return &found->second;
+    }
+    void* library = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        return std::unexpected(fmt::format(
+            "the HTTP library {} could not be loaded ({}); installing the package that holds it "
+            "(libcurl4 on Debian) makes uploads work",
+            soname, reason != nullptr ? reason : "not found"));
+    }
+    Curl curl;
+    const bool complete = find(library, "curl_global_init", curl.global_init) &&
+                          find(library, "curl_easy_init", curl.easy_init) &&
+                          find(library, "curl_easy_setopt", curl.easy_setopt) &&
+                          find(library, "curl_easy_perform", curl.easy_perform) &&
+                          find(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+                          find(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+                          find(library, "curl_easy_strerror", curl.easy_strerror) &&
+                          find(library, "curl_slist_append", curl.slist_append) &&
+                          find(library, "curl_slist_free_all", curl.slist_free_all);
+    if (!complete) {
+        dlclose(library);
+        return std::unexpected(
+            fmt::format("the HTTP library {} lacks functions the program needs", soname));
+    }
+    if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        return std::unexpected(std::string("the HTTP library could not be set up"));
+    }
+    return &loaded.emplace(soname, curl).first->second;
+}
+
 struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    const Curl* curl;
+    void operator()(CURL* handle) const { curl->easy_cleanup(handle); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const Curl* curl;
+    void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
-
-// libcurl wants its global set-up once, before any handle, and it is not undone: the
-// process keeps it until it ends.
-bool global_init() {
-    static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return done;
-}
 
 struct Answer {
     std::string body;
@@ -57,7 +110,7 @@ std::string no_proxy_list() {
     return list;
 }
 
-HeaderList make_headers(const Request& request) {
+HeaderList make_headers(const Curl& curl, const Request& request) {
     curl_slist* list = nullptr;
     std::vector<std::string> lines;
     for (const auto& [name, value] : request.headers) {
@@ -67,28 +120,30 @@ HeaderList make_headers(const Request& request) {
     // server that does not answer such asks.
     lines.emplace_back("Expect:");
     for (const std::string& line : lines) {
-        curl_slist* extended = curl_slist_append(list, line.c_str());
+        curl_slist* extended = curl.slist_append(list, line.c_str());
         if (extended == nullptr) {
-            curl_slist_free_all(list);
-            return HeaderList(nullptr);
+            curl.slist_free_all(list);
+            return HeaderList(nullptr, ListDeleter{&curl});
         }
         list = extended;
     }
-    return HeaderList(list);
+    return HeaderList(list, ListDeleter{&curl});
 }
 
 }  // namespace
 
 std::expected<Response, std::string> CurlClient::post(const Request& request) {
-    if (!global_init()) {
-        return std::unexpected(std::string("the HTTP library could not be set up"));
+    const auto loaded = load_curl(m_library);
+    if (!loaded) {
+        return std::unexpected(loaded.error());
     }
-    const Easy easy(curl_easy_init());
+    const Curl& curl = **loaded;
+    const Easy easy(curl.easy_init(), EasyDeleter{&curl});
     if (!easy) {
         return std::unexpected(std::string("the HTTP library could not be set up"));
     }
     CURL* handle = easy.get();
-    const HeaderList headers = make_headers(request);
+    const HeaderList headers = make_headers(curl, request);
     if (!headers) {
         return std::unexpected(std::string("out of memory for the request headers"));
     }
@@ -98,35 +153,35 @@ std::expected<Response, std::string> CurlClient::post(const Request& request) {
     char error_text[CURL_ERROR_SIZE] = {};
     Answer answer;
 
-    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https,http");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_NOPROXY, no_proxy.c_str());
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeout_ms);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+    curl.easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https,http");
+    curl.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(handle, CURLOPT_NOPROXY, no_proxy.c_str());
+    curl.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeout_ms);
+    curl.easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+    curl.easy_setopt(handle, CURLOPT_POST, 1L);
+    curl.easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    curl.easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+    curl.easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl.easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
+    curl.easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
+    curl.easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
 
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = curl.easy_perform(handle);
     if (answer.too_large) {
         return std::unexpected(fmt::format("the answer is larger than {} bytes", MAX_ANSWER_SIZE));
     }
     if (code != CURLE_OK) {
         const std::string_view detail =
-            error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
+            error_text[0] != '\0' ? error_text : curl.easy_strerror(code);
         return std::unexpected(std::string(detail));
     }
     Response response;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
     response.body = std::move(answer.body);
     return response;
 }

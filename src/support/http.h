@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,12 +36,20 @@ public:
 
 // The client over libcurl: https (peer and host name verified) and http only, no redirects
 // followed, answers larger than MAX_ANSWER_SIZE refused, loopback addresses never sent
-// through a proxy.
+// through a proxy. The library is loaded on the first request, not at start-up; when it
+// cannot be loaded, every request fails with a message that names it.
 class CurlClient final : public Client {
 public:
     static constexpr std::size_t MAX_ANSWER_SIZE = 1024U * 1024U;
+    static constexpr std::string_view LIBRARY = "libcurl.so.4";
+
+    explicit CurlClient(std::string library = std::string(LIBRARY))
+        : m_library(std::move(library)) {}
 
     [[nodiscard]] std::expected<Response, std::string> post(const Request& request) override;
+
+private:
+    std::string m_library;
 };
 
 // Whether the status is a success (2xx).

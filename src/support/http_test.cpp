@@ -71,5 +71,14 @@ TEST(CurlClient, RefusesAnOversizedAnswer) {
     EXPECT_THAT(response.error(), HasSubstr("larger than"));
 }
 
+TEST(CurlClient, AMissingLibraryIsNamedInTheFailure) {
+    // No server: the request must fail before any connection is tried.
+    const auto response =
+        CurlClient("libtavri-absent-http.so.0").post(request_to("http://127.0.0.1:9/"));
+    ASSERT_FALSE(response.has_value());
+    EXPECT_THAT(response.error(), HasSubstr("libtavri-absent-http.so.0"));
+    EXPECT_THAT(response.error(), HasSubstr("could not be loaded"));
+}
+
 }  // namespace
 }  // namespace tavri::support::http

@@ -162,6 +162,10 @@ void write_value(std::string& out, const Value& value) {
 
 }  // namespace
 
+void append_string(std::string& out, std::string_view text) {
+    write_string(out, text);
+}
+
 std::string to_text(const Value& value) {
     std::string out;
     write_value(out, value);

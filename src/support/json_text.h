@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 // JSON documents as ordered values, and the one text form the program writes them in.
 namespace tavri::support::json {
@@ -14,5 +15,7 @@ using Value = nlohmann::ordered_json;
 // (characters above U+FFFF as a surrogate pair), and no line feed at the end. Bytes of a text
 // that are not valid UTF-8 are written as U+FFFD. Never throws for a value built in memory.
 [[nodiscard]] std::string to_text(const Value& value);
+// Appends `text` as to_text writes a string value: quoted and escaped.
+void append_string(std::string& out, std::string_view text);
 
 }  // namespace tavri::support::json

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// MD5 digests (OpenSSL EVP). Used for opaque identifiers, never for security.
+// MD5 digests (libmd). Used for opaque identifiers, never for security.
 namespace tavri::support {
 
 // Feeds texts one after another into one digest.

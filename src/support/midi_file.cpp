@@ -43,8 +43,11 @@ Event text_event(EventKind kind, std::uint8_t meta_type, std::uint32_t delta, st
 
 // ---------------------------------------------------------------- writing
 
+// Appends to a byte list that it does not own.
 class Writer {
 public:
+    explicit Writer(std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
+
     void u8(std::uint8_t value) { m_bytes.push_back(value); }
     void u16(std::uint16_t value) {
         u8(static_cast<std::uint8_t>(value >> 8));
@@ -77,10 +80,9 @@ public:
         vlq(static_cast<std::uint32_t>(data.size()));
         raw(data);
     }
-    [[nodiscard]] std::vector<std::uint8_t>& bytes() { return m_bytes; }
 
 private:
-    std::vector<std::uint8_t> m_bytes;
+    std::vector<std::uint8_t>& m_bytes;
 };
 
 std::span<const std::uint8_t> as_bytes(const std::string& text) {
@@ -133,25 +135,6 @@ void write_event(Writer& out, const Event& event) {
             out.raw(event.data);
             break;
     }
-}
-
-void write_track(Writer& out, const Track& track) {
-    Writer body;
-    bool ended = false;
-    for (const Event& event : track.events) {
-        write_event(body, event);
-        if (event.kind == EventKind::END_OF_TRACK) {
-            ended = true;
-            break;
-        }
-    }
-    if (!ended) {
-        body.vlq(0);
-        body.meta(META_END_OF_TRACK, {});
-    }
-    out.raw("MTrk");
-    out.u32(static_cast<std::uint32_t>(body.bytes().size()));
-    out.raw(body.bytes());
 }
 
 // ---------------------------------------------------------------- reading
@@ -382,17 +365,70 @@ Event Event::track_name(std::uint32_t delta, std::string text) {
     return text_event(EventKind::TRACK_NAME, META_TRACK_NAME, delta, std::move(text));
 }
 
-std::vector<std::uint8_t> write(const MidiFile& file) {
-    Writer out;
+FileWriter::FileWriter(std::uint16_t format, std::uint16_t division) {
+    Writer out(m_bytes);
     out.raw("MThd");
     out.u32(6);
-    out.u16(file.format);
-    out.u16(static_cast<std::uint16_t>(file.tracks.size()));
-    out.u16(file.division);
-    for (const Track& track : file.tracks) {
-        write_track(out, track);
+    out.u16(format);
+    out.u16(0);  // the number of tracks, set by finish()
+    out.u16(division);
+}
+
+void FileWriter::begin_track() {
+    end_track();
+    Writer out(m_bytes);
+    out.raw("MTrk");
+    m_track_start = m_bytes.size();
+    out.u32(0);  // the length of the track, set by end_track()
+    m_in_track = true;
+    m_track_ended = false;
+    ++m_tracks;
+}
+
+void FileWriter::add(const Event& event) {
+    if (!m_in_track) {
+        begin_track();
     }
-    return std::move(out.bytes());
+    if (m_track_ended) {
+        return;
+    }
+    Writer out(m_bytes);
+    write_event(out, event);
+    m_track_ended = event.kind == EventKind::END_OF_TRACK;
+}
+
+void FileWriter::end_track() {
+    if (!m_in_track) {
+        return;
+    }
+    if (!m_track_ended) {
+        Writer out(m_bytes);
+        out.vlq(0);
+        out.meta(META_END_OF_TRACK, {});
+    }
+    const auto length = static_cast<std::uint32_t>(m_bytes.size() - m_track_start - 4);
+    for (std::size_t i = 0; i < 4; ++i) {
+        m_bytes[m_track_start + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    }
+    m_in_track = false;
+}
+
+std::vector<std::uint8_t> FileWriter::finish() {
+    end_track();
+    m_bytes[10] = static_cast<std::uint8_t>(m_tracks >> 8);
+    m_bytes[11] = static_cast<std::uint8_t>(m_tracks);
+    return std::move(m_bytes);
+}
+
+std::vector<std::uint8_t> write(const MidiFile& file) {
+    FileWriter writer(file.format, file.division);
+    for (const Track& track : file.tracks) {
+        writer.begin_track();
+        for (const Event& event : track.events) {
+            writer.add(event);
+        }
+    }
+    return writer.finish();
 }
 
 std::expected<MidiFile, std::string> read(std::span<const std::uint8_t> bytes) {

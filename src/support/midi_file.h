@@ -82,6 +82,29 @@ inline constexpr std::size_t MAX_FILE_SIZE = 64U * 1024U * 1024U;
 // missing and events after an explicit one are not written.
 [[nodiscard]] std::vector<std::uint8_t> write(const MidiFile& file);
 
+// Writes the same bytes as write() while the events come, track after track, without holding
+// them: a long song costs the size of its file, not that of its events.
+class FileWriter {
+public:
+    explicit FileWriter(std::uint16_t format = 1, std::uint16_t division = 480);
+
+    // Ends the current track, if any, and starts the next one.
+    void begin_track();
+    // Adds to the current track (starting the first one when none is begun).
+    void add(const Event& event);
+    // The file's bytes; the writer is spent.
+    [[nodiscard]] std::vector<std::uint8_t> finish();
+
+private:
+    void end_track();
+
+    std::vector<std::uint8_t> m_bytes;
+    std::size_t m_track_start = 0;
+    std::uint16_t m_tracks = 0;
+    bool m_in_track = false;
+    bool m_track_ended = false;
+};
+
 // Reads a whole file. Never reads past `bytes`; a malformed or truncated file gives an error
 // text saying what is wrong and where. Unknown chunks are skipped.
 [[nodiscard]] std::expected<MidiFile, std::string> read(std::span<const std::uint8_t> bytes);

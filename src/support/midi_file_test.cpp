@@ -67,6 +67,31 @@ TEST(MidiFile, WrittenFileReadsBackWithEndOfTrackAdded) {
     EXPECT_EQ(events[5].kind, midi::EventKind::END_OF_TRACK);
 }
 
+TEST(MidiFile, WriterEndsEveryTrackOnce) {
+    midi::MidiFile file = sample_file();
+    // A track ended early drops what follows its end; an empty track still gets one.
+    midi::Event end;
+    end.kind = midi::EventKind::END_OF_TRACK;
+    file.tracks[0].events.push_back(end);
+    file.tracks[0].events.push_back(midi::Event::note_on(5, 0, 60, 64));
+    file.tracks.emplace_back();
+
+    midi::FileWriter writer(file.format, file.division);
+    for (const midi::Track& track : file.tracks) {
+        writer.begin_track();
+        for (const midi::Event& event : track.events) {
+            writer.add(event);
+        }
+    }
+    const Bytes streamed = writer.finish();
+    const auto read = midi::read(streamed);
+    ASSERT_TRUE(read.has_value()) << read.error();
+    ASSERT_EQ(read->tracks.size(), 3U);
+    EXPECT_EQ(read->tracks[0].events.size(), 2U);
+    ASSERT_EQ(read->tracks[2].events.size(), 1U);
+    EXPECT_EQ(read->tracks[2].events[0].kind, midi::EventKind::END_OF_TRACK);
+}
+
 TEST(MidiFile, RunningStatusAndOtherChannelMessages) {
     // note on 60, running-status note on 64 (velocity 0), program change, then end.
     const Bytes body = {0x00, 0x90, 60, 64, 0x10, 64, 0, 0x00, 0xC0, 5, 0x00, 0xFF, 0x2F, 0x00};

@@ -4,6 +4,8 @@
 #include <fmt/core.h>
 #include <pcre2.h>
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <utility>
 
@@ -13,6 +15,7 @@ namespace tavri::support {
 
 struct Regex::Impl {
     pcre2_code* code = nullptr;
+    std::uint32_t captures = 0;
     ~Impl() { pcre2_code_free(code); }
 };
 
@@ -26,9 +29,7 @@ public:
     MatchData(const MatchData&) = delete;
     MatchData& operator=(const MatchData&) = delete;
 
-    pcre2_match_data* for_code(const pcre2_code* code) {
-        std::uint32_t captures = 0;
-        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    pcre2_match_data* for_captures(std::uint32_t captures) {
         if (pcre2_get_ovector_count(m_data) < captures + 1) {
             pcre2_match_data_free(m_data);
             m_data = pcre2_match_data_create(captures + 1, nullptr);
@@ -64,18 +65,31 @@ std::size_t next_char_end(std::string_view subject, std::size_t at) {
 
 }  // namespace
 
-RegexMatch::RegexMatch(std::string_view subject, std::vector<Group> groups)
-    : m_subject(subject), m_groups(std::move(groups)) {}
+RegexMatch::RegexMatch(std::string_view subject, std::span<const Group> groups)
+    : m_subject(subject), m_size(groups.size()) {
+    if (groups.size() <= INLINE_GROUPS) {
+        std::ranges::copy(groups, m_inline.begin());
+    } else {
+        m_more.assign(groups.begin(), groups.end());
+    }
+}
+
+const RegexMatch::Group& RegexMatch::at(std::size_t group) const {
+    if (group >= m_size) {
+        throw std::out_of_range(fmt::format("no group {} in a match of {}", group, m_size));
+    }
+    return m_size <= INLINE_GROUPS ? m_inline[group] : m_more[group];
+}
 
 bool RegexMatch::matched(std::size_t group) const {
-    return group < m_groups.size() && m_groups[group].matched;
+    return group < m_size && at(group).matched;
 }
 
 std::string_view RegexMatch::str(std::size_t group) const {
     if (!matched(group)) {
         return {};
     }
-    const Group& g = m_groups[group];
+    const Group& g = at(group);
     return m_subject.substr(g.begin, g.end - g.begin);
 }
 
@@ -92,6 +106,7 @@ Regex::Regex(std::string_view pattern, RegexFlags flags)
                                                 error_offset,
                                                 reinterpret_cast<const char*>(message)));
     }
+    pcre2_pattern_info(m_impl->code, PCRE2_INFO_CAPTURECOUNT, &m_impl->captures);
     // JIT is an optimisation only: a pattern it cannot handle still matches interpretively.
     (void)pcre2_jit_compile(m_impl->code, PCRE2_JIT_COMPLETE);
 }
@@ -101,9 +116,7 @@ Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 
 std::size_t Regex::group_count() const {
-    std::uint32_t captures = 0;
-    pcre2_pattern_info(m_impl->code, PCRE2_INFO_CAPTURECOUNT, &captures);
-    return captures;
+    return m_impl->captures;
 }
 
 std::optional<RegexMatch> Regex::run(std::string_view subject, std::size_t start,
@@ -112,7 +125,7 @@ std::optional<RegexMatch> Regex::run(std::string_view subject, std::size_t start
         return std::nullopt;
     }
     thread_local MatchData match_data;
-    pcre2_match_data* data = match_data.for_code(m_impl->code);
+    pcre2_match_data* data = match_data.for_captures(m_impl->captures);
     const int rc = pcre2_match(m_impl->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                subject.size(), start, options, data, nullptr);
     if (rc < 0) {
@@ -120,13 +133,20 @@ std::optional<RegexMatch> Regex::run(std::string_view subject, std::size_t start
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     const std::size_t groups = group_count() + 1;
-    std::vector<RegexMatch::Group> result(groups);
-    for (std::size_t i = 0; i < groups; ++i) {
-        if (i < static_cast<std::size_t>(rc) && ovector[2 * i] != PCRE2_UNSET) {
-            result[i] = {ovector[2 * i], ovector[2 * i + 1], true};
+    const auto fill = [&](std::span<RegexMatch::Group> result) {
+        for (std::size_t i = 0; i < groups; ++i) {
+            if (i < static_cast<std::size_t>(rc) && ovector[2 * i] != PCRE2_UNSET) {
+                result[i] = {ovector[2 * i], ovector[2 * i + 1], true};
+            }
         }
+        return RegexMatch(subject, result);
+    };
+    std::array<RegexMatch::Group, 8> few{};
+    if (groups <= few.size()) {
+        return fill(std::span(few.data(), groups));
     }
-    return RegexMatch(subject, std::move(result));
+    std::vector<RegexMatch::Group> many(groups);
+    return fill(many);
 }
 
 std::optional<RegexMatch> Regex::full_match(std::string_view subject) const {

@@ -1,8 +1,8 @@
 #include "support/regex.h"
 
-#include <stdexcept>
-
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using tavri::support::Regex;
 using tavri::support::RegexFlags;
@@ -33,6 +33,18 @@ TEST(Regex, UnmatchedGroupIsEmpty) {
     EXPECT_EQ(m->str(2), "b");
 }
 
+TEST(Regex, ManyGroupsKeepTheirOffsets) {
+    const auto m = Regex("(a)(b)(c)(d)(e)(f)(g)(h)(i)?").full_match("abcdefgh");
+    ASSERT_TRUE(m.has_value());
+    ASSERT_EQ(m->size(), 10U);
+    EXPECT_EQ(m->str(1), "a");
+    EXPECT_EQ(m->str(8), "h");
+    EXPECT_EQ(m->begin(8), 7U);
+    EXPECT_FALSE(m->matched(9));
+    EXPECT_THROW(static_cast<void>(m->begin(10)), std::out_of_range);
+    EXPECT_THROW(static_cast<void>(Regex("(a)").search("a")->end(2)), std::out_of_range);
+}
+
 TEST(Regex, ReplaceAllWithGroups) {
     EXPECT_EQ(Regex("(\\d)([A-C])").replace_all("01B05 1A", " \\2"), "0 B05  A");
     EXPECT_EQ(Regex("x*").replace_all("ab", "-"), "-a-b-");
@@ -46,7 +58,10 @@ TEST(Regex, FindAllAndSplit) {
 }
 
 TEST(Regex, InvalidUtf8SubjectDoesNotFail) {
-    EXPECT_TRUE(Regex("b").search("a\xff" "b").has_value());
+    EXPECT_TRUE(Regex("b")
+                    .search("a\xff"
+                            "b")
+                    .has_value());
 }
 
 TEST(Regex, BadPatternThrowsWithPattern) {

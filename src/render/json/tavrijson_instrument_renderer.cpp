@@ -20,13 +20,6 @@ std::int64_t whole_milliseconds(double time) {
     return static_cast<std::int64_t>(std::trunc(time));
 }
 
-Value timed_key(double time, std::string key) {
-    Value object = Value::object();
-    object["time"] = whole_milliseconds(time);
-    object["key"] = std::move(key);
-    return object;
-}
-
 }  // namespace
 
 TavrijsonInstrumentRenderer::TavrijsonInstrumentRenderer(std::optional<std::string> locale,
@@ -47,15 +40,15 @@ Value TavrijsonInstrumentRenderer::render_harp(const model::Harp& instrument, in
     return render_timed_keys(instrument, layer_index, time);
 }
 
-Value TavrijsonInstrumentRenderer::render_timed_keys(const model::Harp& instrument, int layer_index,
-                                                     double time) const {
-    Value keys = Value::array();
+void TavrijsonInstrumentRenderer::timed_keys(
+    const model::Harp& instrument, int layer_index, double time,
+    const std::function<void(std::int64_t, std::string_view)>& key) const {
     if (instrument.get_is_silent()) {
-        return keys;
+        return;
     }
     if (instrument.get_is_broken()) {
-        keys.push_back(timed_key(time, std::string(BROKEN_KEY)));
-        return keys;
+        key(whole_milliseconds(time), BROKEN_KEY);
+        return;
     }
     const notation::TavriJson& note_parser = note_parser_for(instrument);
     const int steps = std::max(instrument.get_num_highlighted(), MIN_CHORD_STEPS);
@@ -63,28 +56,64 @@ Value TavrijsonInstrumentRenderer::render_timed_keys(const model::Harp& instrume
     double local_time = time;
     for (const int frame : instrument.get_highlighted_frames()) {
         for (const model::Coord coord : instrument.get_highlighted_coords(frame)) {
-            keys.push_back(
-                timed_key(local_time, note_parser.get_note_from_coord(coord, layer_index)));
+            key(whole_milliseconds(local_time),
+                note_parser.get_note_from_coord(coord, layer_index));
         }
         local_time += step;
     }
+}
+
+void TavrijsonInstrumentRenderer::column_notes(
+    const model::Harp& instrument, int layer_index,
+    const std::function<void(int, std::string_view)>& note) const {
+    if (instrument.get_is_silent() || instrument.get_is_broken()) {
+        return;
+    }
+    const notation::TavriJson& note_parser = note_parser_for(instrument);
+    for (const int frame : instrument.get_highlighted_frames()) {
+        for (const model::Coord coord : instrument.get_highlighted_coords(frame)) {
+            if (const auto key = note_parser.get_new_note_from_coord(coord, layer_index)) {
+                note(key->index, key->layer);
+            }
+        }
+    }
+}
+
+void TavrijsonInstrumentRenderer::for_each_timed_key(
+    const model::LineElement& element, int layer_index, double time,
+    const std::function<void(std::int64_t, std::string_view)>& key) const {
+    // Harps and drums; lyrics, rules and layer marks have no keys.
+    if (const auto* instrument = dynamic_cast<const model::Harp*>(&element)) {
+        timed_keys(*instrument, layer_index, time, key);
+    }
+}
+
+void TavrijsonInstrumentRenderer::for_each_column_note(
+    const model::LineElement& element, int layer_index,
+    const std::function<void(int, std::string_view)>& note) const {
+    if (const auto* instrument = dynamic_cast<const model::Harp*>(&element)) {
+        column_notes(*instrument, layer_index, note);
+    }
+}
+
+Value TavrijsonInstrumentRenderer::render_timed_keys(const model::Harp& instrument, int layer_index,
+                                                     double time) const {
+    Value keys = Value::array();
+    timed_keys(instrument, layer_index, time, [&](std::int64_t at, std::string_view name) {
+        Value object = Value::object();
+        object["time"] = at;
+        object["key"] = std::string(name);
+        keys.push_back(std::move(object));
+    });
     return keys;
 }
 
 Value TavrijsonInstrumentRenderer::render_column_notes(const model::Harp& instrument,
                                                        int layer_index) const {
     Value notes = Value::array();
-    if (instrument.get_is_silent() || instrument.get_is_broken()) {
-        return notes;
-    }
-    const notation::TavriJson& note_parser = note_parser_for(instrument);
-    for (const int frame : instrument.get_highlighted_frames()) {
-        for (const model::Coord coord : instrument.get_highlighted_coords(frame)) {
-            if (const auto key = note_parser.get_new_note_from_coord(coord, layer_index)) {
-                notes.push_back(Value::array({key->index, key->layer}));
-            }
-        }
-    }
+    column_notes(instrument, layer_index, [&](int index, std::string_view layer) {
+        notes.push_back(Value::array({index, std::string(layer)}));
+    });
     return notes;
 }
 

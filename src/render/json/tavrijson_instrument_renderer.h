@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/element_dispatch.h"
 #include "model/instruments.h"
@@ -58,7 +61,19 @@ public:
         return support::json::Value::array();
     }
 
+    // The keys and notes render() gives, handed over one by one instead of built into
+    // arrays: `key` gets each timed key's time in milliseconds and name, `note` each column
+    // note's index and layer. Nothing for lyrics, rules and layer marks.
+    void for_each_timed_key(const model::LineElement& element, int layer_index, double time,
+                            const std::function<void(std::int64_t, std::string_view)>& key) const;
+    void for_each_column_note(const model::LineElement& element, int layer_index,
+                              const std::function<void(int, std::string_view)>& note) const;
+
 private:
+    void timed_keys(const model::Harp& instrument, int layer_index, double time,
+                    const std::function<void(std::int64_t, std::string_view)>& key) const;
+    void column_notes(const model::Harp& instrument, int layer_index,
+                      const std::function<void(int, std::string_view)>& note) const;
     [[nodiscard]] support::json::Value render_timed_keys(const model::Harp& instrument,
                                                          int layer_index, double time) const;
     [[nodiscard]] support::json::Value render_column_notes(const model::Harp& instrument,

@@ -1,10 +1,12 @@
 #include "render/json/tavrijson_song_renderer.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include "lang/lang.h"
@@ -113,28 +115,37 @@ JsonLayers TavrijsonSongRenderer::build_layers(const std::vector<model::Line>& s
     return layers;
 }
 
-Value TavrijsonSongRenderer::render_old_format(const JsonLayers& layers) const {
+// The notes of a long song are written straight into the text, in the form to_text gives
+// them, rather than built as values first.
+void TavrijsonSongRenderer::write_old_format(std::string& out, const JsonLayers& layers) const {
     const TavrijsonInstrumentRenderer instrument_renderer(get_locale(), get_messages());
     const double beat = 60'000.0 / m_bpm;
     double time = 0;
     int index = 0;
-    Value song_notes = Value::array();
+    bool first = true;
+    const std::function<void(std::int64_t, std::string_view)> write_key =
+        [&](std::int64_t at, std::string_view key) {
+            out += first ? "{\"time\": " : ", {\"time\": ";
+            first = false;
+            out += fmt::format_int(at).str();
+            out += ", \"key\": ";
+            support::json::append_string(out, key);
+            out += '}';
+        };
+    out += '[';
     for (const auto& [number, layer] : layers) {
         for (model::LineElement* element : layer.elements) {
             element->set_index(index++);
             for (int repeat = 0; repeat < element->get_repeat(); ++repeat) {
                 time += beat;
-                for (Value& key :
-                     instrument_renderer.render(*element, number, time, JsonVersion::OLD)) {
-                    song_notes.push_back(std::move(key));
-                }
+                instrument_renderer.for_each_timed_key(*element, number, time, write_key);
             }
         }
     }
-    return song_notes;
+    out += ']';
 }
 
-Value TavrijsonSongRenderer::render_to_new_format(const JsonLayers& layers) const {
+void TavrijsonSongRenderer::write_new_format(std::string& out, const JsonLayers& layers) const {
     const TavrijsonInstrumentRenderer instrument_renderer(get_locale(), get_messages());
     // Every repetition of an icon takes a column of its own, as it takes a beat of its own in
     // the timed keys: a reader of the columns then plays it as often as the song does.
@@ -149,31 +160,45 @@ Value TavrijsonSongRenderer::render_to_new_format(const JsonLayers& layers) cons
         }
         num_columns = std::max(num_columns, layer_places.size());
     }
-    Value columns = Value::array();
+    bool first_note = true;
+    const std::function<void(int, std::string_view)> write_note = [&](int key,
+                                                                      std::string_view layer) {
+        out += first_note ? "[" : ", [";
+        first_note = false;
+        out += fmt::format_int(key).str();
+        out += ", ";
+        support::json::append_string(out, layer);
+        out += ']';
+    };
+    out += '[';
     for (std::size_t c = 0; c < num_columns; ++c) {
-        Value notes = Value::array();
+        out += c == 0 ? "[0, [" : ", [0, [";
+        first_note = true;
         for (const auto& [number, layer_places] : places) {
             if (c >= layer_places.size()) {
                 continue;  // a shorter layer: an empty place
             }
-            for (Value& note :
-                 instrument_renderer.render(*layer_places[c], number, 0, JsonVersion::NEW)) {
-                notes.push_back(std::move(note));
-            }
+            instrument_renderer.for_each_column_note(*layer_places[c], number, write_note);
         }
-        columns.push_back(Value::array({0, std::move(notes)}));
+        out += "]]";
     }
-    return columns;
+    out += ']';
 }
 
 std::optional<RenderBuffers> TavrijsonSongRenderer::write_buffers(const model::Song& song) {
     Value object = song_object(song, m_bpm);
     const JsonLayers layers = build_layers(song.get_lines());
     object["instruments"] = instruments_of(layers);
-    Value song_notes = render_old_format(layers);
-    object["columns"] = render_to_new_format(layers);
-    object["songNotes"] = std::move(song_notes);
-    return RenderBuffers{TextBuffer{support::json::to_text(Value::array({std::move(object)}))}};
+    // [{..., "instruments": [...], "columns": [...], "songNotes": [...]}], written into one
+    // text. The columns do not use the icons' running indices, which the timed keys set.
+    std::string text = "[" + support::json::to_text(object);
+    text.pop_back();  // the object's closing brace
+    text += ", \"columns\": ";
+    write_new_format(text, layers);
+    text += ", \"songNotes\": ";
+    write_old_format(text, layers);
+    text += "}]";
+    return RenderBuffers{TextBuffer{std::move(text)}};
 }
 
 void TavrijsonSongRenderer::warn_upload_failure(std::string_view description) const {

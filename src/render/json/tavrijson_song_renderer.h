@@ -47,12 +47,12 @@ public:
     // before any icon renames layer 1); harp and drum lines go to the current layer; lyrics
     // and rules are left out.
     [[nodiscard]] JsonLayers build_layers(const std::vector<model::Line>& song_lines) const;
-    // The timed-key form: layer after layer on one time line, every repetition of an icon one
-    // beat after the one before.
-    [[nodiscard]] support::json::Value render_old_format(const JsonLayers& layers) const;
-    // The column form: column c holds the c-th icon of every layer, each repetition of an icon
-    // counting as one icon.
-    [[nodiscard]] support::json::Value render_to_new_format(const JsonLayers& layers) const;
+    // The timed-key form, appended to `out` as a JSON array: layer after layer on one time
+    // line, every repetition of an icon one beat after the one before.
+    void write_old_format(std::string& out, const JsonLayers& layers) const;
+    // The column form, appended to `out` as a JSON array: column c holds the c-th icon of every
+    // layer, each repetition of an icon counting as one icon.
+    void write_new_format(std::string& out, const JsonLayers& layers) const;
 
     // Uploads a rendered recording with the API key and returns the answer's body, the link.
     // On a failure (no usable service address, no connection, time-out, an error status, a

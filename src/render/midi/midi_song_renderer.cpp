@@ -82,12 +82,10 @@ MidiSongRenderer::MidiSongRenderer(std::optional<std::string> locale, std::optio
     : SongRenderer(std::move(locale), std::move(messages)),
       m_bpm(bpm.value_or(model::constants::DEFAULT_BPM)) {}
 
-smf::Track MidiSongRenderer::make_track() const {
-    smf::Track track;
-    track.events.push_back(smf::Event::set_tempo(0, m_tempo));
-    track.events.push_back(
-        smf::Event::key_signature(0, m_key_signature.sharps_flats, m_key_signature.minor));
-    return track;
+void MidiSongRenderer::begin_track(smf::FileWriter& writer) const {
+    writer.begin_track();
+    writer.add(smf::Event::set_tempo(0, m_tempo));
+    writer.add(smf::Event::key_signature(0, m_key_signature.sharps_flats, m_key_signature.minor));
 }
 
 std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& song) {
@@ -111,16 +109,16 @@ std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& 
         m_tempo = *tempo_of(m_bpm);
     }
 
-    smf::MidiFile file;
-    file.format = 1;
-    smf::Track copyright;
-    copyright.events.push_back(smf::Event::copyright(
+    // Events are written as they are made: a long song never holds them all.
+    const smf::MidiFile format;
+    smf::FileWriter writer(1, format.division);
+    writer.begin_track();
+    writer.add(smf::Event::copyright(
         0, meta_value(song, "artist") + "/" + meta_value(song, "transcript")));
-    file.tracks.push_back(std::move(copyright));
-    file.tracks.push_back(make_track());
+    begin_track(writer);
 
     // One second in ticks at this tempo; a chord then lasts about two quarter notes at any tempo.
-    const double second = std::nearbyint(1'000'000.0 * file.division / m_tempo);
+    const double second = std::nearbyint(1'000'000.0 * format.division / m_tempo);
     const double note_ticks = NOTE_DURATION * second * model::constants::DEFAULT_BPM / m_bpm;
     const MidiInstrumentRenderer instrument_renderer(get_locale(), note_ticks, song.get_music_key(),
                                                      get_messages());
@@ -131,18 +129,19 @@ std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& 
         }
         const std::string type = line.front()->get_type();
         if (type == "layer") {
-            file.tracks.push_back(make_track());
+            begin_track(writer);
         } else if (line.front()->get_is_tonal()) {
-            smf::Track& track = file.tracks.back();
             for (const auto& element : line) {
                 const MidiEvents events = instrument_renderer.render(*element);
                 for (int repeat = 0; repeat < element->get_repeat(); ++repeat) {
-                    track.events.insert(track.events.end(), events.begin(), events.end());
+                    for (const smf::Event& event : events) {
+                        writer.add(event);
+                    }
                 }
             }
         }
     }
-    return RenderBuffers{ByteBuffer{smf::write(file)}};
+    return RenderBuffers{ByteBuffer{writer.finish()}};
 }
 
 }  // namespace tavri::render::midi

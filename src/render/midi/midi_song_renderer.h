@@ -46,7 +46,7 @@ public:
     [[nodiscard]] std::optional<RenderBuffers> write_buffers(const model::Song& song);
 
 private:
-    [[nodiscard]] support::midi::Track make_track() const;
+    void begin_track(support::midi::FileWriter& writer) const;
 
     double m_bpm;
     std::uint32_t m_tempo = 0;
