@@ -76,7 +76,8 @@ enum class PathKind { DIR, FILE, MOUNT, SYMLINK, BLOCK, CHAR };
 
 // Parses the arguments that follow the program name. Throws ConfigExit: status 0 with the
 // help text for -h/--help, status 2 with the usage and the error for a usage error (an
-// unknown option, -b with -u, a stray argument).
+// unknown option, -b with -u, an option value out of its range). Arguments that are no
+// option are the songs of the one-shot mode.
 [[nodiscard]] ParsedOptions parse_args(const std::vector<std::string>& args);
 // The same for a process's argument vector (argv[0] is the program name).
 [[nodiscard]] ParsedOptions parse_args(int argc, const char* const* argv);

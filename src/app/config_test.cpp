@@ -79,7 +79,7 @@ TEST(ParseArgs, OptionsAndOptionalValues) {
 
 TEST(ParseArgs, UsageErrorsExitWithStatus2) {
     const std::vector<std::string> cases[] = {
-        {"-b", "-u"}, {"-u", "KEY", "--batch_mode"}, {"--bogus"}, {"stray"}, {"-x"},
+        {"-b", "-u"}, {"-u", "KEY", "--batch_mode"}, {"--bogus"}, {"-x"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
