@@ -98,7 +98,7 @@ template <model::Mode E>
             }
             continue;
         }
-        const auto* format = std::ranges::find(OUTPUT_FORMATS, name, &OutputFormat::name);
+        const auto format = std::ranges::find(OUTPUT_FORMATS, name, &OutputFormat::name);
         if (format == OUTPUT_FORMATS.end() || !render::has_renderer(format->mode)) {
             bad_value("--to", word, choices);
         }

@@ -21,12 +21,8 @@ TEST(OneShotOptions, SongsOrOneShotOptionsSelectTheMode) {
         std::vector<std::string> args;
         bool one_shot;
     } cases[] = {
-        {{}, false},
-        {{"--out_dir", "."}, false},
-        {{"song.txt"}, true},
-        {{"-"}, true},
-        {{"--to", "html"}, true},
-        {{"-j", "2"}, true},
+        {{}, false},   {{"--out_dir", "."}, false}, {{"song.txt"}, true},
+        {{"-"}, true}, {{"--to", "html"}, true},    {{"-j", "2"}, true},
     };
     for (const auto& [args, one_shot] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -48,8 +44,7 @@ TEST(OneShotOptions, FormatsWithoutRenderingAreNeitherOfferedNorAccepted) {
             std::ranges::find(offered_format_names(), format.name) != offered_format_names().end();
         EXPECT_EQ(offered, render::has_renderer(format.mode));
         if (!offered) {
-            EXPECT_THROW(static_cast<void>(settle({"--to", std::string(format.name)})),
-                         ConfigExit);
+            EXPECT_THROW(static_cast<void>(settle({"--to", std::string(format.name)})), ConfigExit);
         }
     }
 }

@@ -55,7 +55,7 @@ void check_combination(const ParsedOptions& options) {
     }
 }
 
-// The output folder; made when missing, after checking that it can be.
+// The output folder, once it is known that it can be made or written in.
 [[nodiscard]] fs::path settle_song_out(const ParsedOptions& options,
                                        const std::function<fs::path()>& default_song_out) {
     try {
@@ -68,8 +68,7 @@ void check_combination(const ParsedOptions& options) {
         } else {
             folder = default_song_out();
         }
-        verify_writable_folder(folder);
-        fs::create_directories(folder);
+        verify_writable_folder(fs::absolute(folder));
         return folder;
     } catch (const ConfigExit& exit) {
         throw ConfigExit(exit.status(), exit.output(), Channel::STANDARD_ERROR);
@@ -218,6 +217,11 @@ int run_one_shot(const ParsedOptions& options, const std::function<fs::path()>& 
         settle_conversion(options.one_shot, settle_locale(options.one_shot.locale), song_out);
     const std::vector<maker::SongSource> sources =
         song_sources(options.one_shot.songs, streams.song_input);
+    try {
+        fs::create_directories(song_out);
+    } catch (const fs::filesystem_error& error) {
+        refuse(error.what());
+    }
     fill_shared_tables(settings);
 
     const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());

@@ -123,13 +123,13 @@ expect_same_folders "$WORK/serial" "$WORK/parallel"
 one_shot --to grid --out "$WORK/partial" "$WORK/missing.txt" "$WORK/many/song_1.txt"
 expect_status 1
 expect_output "missing.txt"
-expect_file "$WORK/partial/song_1_tavriABC15.txt"
+expect_file "$WORK/partial/__song_1_tavriABC15.txt"
 
 # Standard input, named "-", is a song like the others.
 STDIN="$SOURCE_DIR/examples/songs/grid_morning_bell.txt" one_shot --to grid --title Piped \
   --out "$WORK/piped" -
 expect_status 0
-expect_file "$WORK/piped/_Piped_tavriABC15.txt"
+expect_file "$WORK/piped/__Piped_tavriABC15.txt"
 
 bad_options=(
   "--to pdf"
