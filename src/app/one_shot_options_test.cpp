@@ -38,10 +38,10 @@ TEST(OneShotOptions, FormatsAreWrittenInTableOrderOnceEach) {
 }
 
 TEST(OneShotOptions, FormatsWithoutRenderingAreNeitherOfferedNorAccepted) {
+    const std::vector<std::string_view> names = offered_format_names();
     for (const OutputFormat& format : OUTPUT_FORMATS) {
         SCOPED_TRACE(format.name);
-        const bool offered =
-            std::ranges::find(offered_format_names(), format.name) != offered_format_names().end();
+        const bool offered = std::ranges::find(names, format.name) != names.end();
         EXPECT_EQ(offered, render::has_renderer(format.mode));
         if (!offered) {
             EXPECT_THROW(static_cast<void>(settle({"--to", std::string(format.name)})), ConfigExit);

@@ -125,7 +125,10 @@ public:
     }
     void file_written(const fs::path& path) {
         const std::lock_guard lock(m_mutex);
+        // Standard output may share the terminal with the progress line.
+        clear_progress();
         write(m_streams.files, path.string() + "\n");
+        show_progress();
     }
     void song_done(bool failed) {
         const std::lock_guard lock(m_mutex);

@@ -19,12 +19,25 @@ struct Chosen {
     int kept = 0;
 };
 
+ConversionSettings with_key(std::string key) {
+    ConversionSettings settings;
+    settings.song_key = std::move(key);
+    return settings;
+}
+
+ConversionSettings with_shift(int shift) {
+    ConversionSettings settings;
+    settings.octave_shift = shift;
+    return settings;
+}
+
 Chosen choose(InputMode mode, const std::string& notes, const ConversionSettings& settings = {}) {
     SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
     pipeline.start_song(parsers::Warnings::SILENT);
     pipeline.song_parser().set_input_mode(mode);
     const SongLines lines{notes};
-    Chosen chosen{.choice = choose_key_and_octave(pipeline, lines, mode, settings)};
+    Chosen chosen;
+    chosen.choice = choose_key_and_octave(pipeline, lines, mode, settings);
     chosen.proposed = pipeline.possible_keys(lines).value_or(std::vector<std::string>{});
     if (model::get_is_chromatic(mode)) {
         const parsers::OctaveFit fit = pipeline.fit_octaves(lines, chosen.choice.song_key);
@@ -53,17 +66,17 @@ TEST(ChooseKeyAndOctave, KeysThatKeepAsManyNotesGoToTheFirstProposed) {
 }
 
 TEST(ChooseKeyAndOctave, GivenValuesAreKept) {
-    const Chosen key_given = choose(InputMode::ENGLISH, G_RANGE_TUNE, {.song_key = "C"});
+    const Chosen key_given = choose(InputMode::ENGLISH, G_RANGE_TUNE, with_key("C"));
     EXPECT_EQ(key_given.choice.song_key, "C");
     EXPECT_EQ(key_given.kept, key_given.notes - 2);  // the best C can do: G3 and A3 lost
 
     // Under a given shift the key is chosen for that shift.
-    const Chosen shift_given = choose(InputMode::ENGLISH, "C1 D1 E1", {.octave_shift = 1});
+    const Chosen shift_given = choose(InputMode::ENGLISH, "C1 D1 E1", with_shift(1));
     EXPECT_EQ(shift_given.choice.octave_shift, 1);
 }
 
 TEST(ChooseKeyAndOctave, NotationsWithoutPitchesTakeTheDefaultKeyUnshifted) {
-    const Chosen chosen = choose(InputMode::TAVRI, "A1 B2 C3", {.octave_shift = 2});
+    const Chosen chosen = choose(InputMode::TAVRI, "A1 B2 C3", with_shift(2));
     EXPECT_EQ(chosen.choice.song_key, model::constants::DEFAULT_KEY);
     EXPECT_EQ(chosen.choice.octave_shift, 0);
 }
