@@ -18,24 +18,39 @@ def escape(text):
 
 
 def option_paragraphs(lines):
-    out = []
-    entry = None
+    """Each entry: a line indented by two spaces naming the option, its help after two spaces
+    or on the more indented lines below."""
+    entries = []
     for line in lines:
-        stripped = line.strip()
-        if not stripped:
+        indent = len(line) - len(line.lstrip())
+        if not line.strip():
             continue
-        match = re.match(r"^\s{1,4}(\S.*?)(?:\s{2,}(.*))?$", line)
-        starts_entry = match and (stripped.startswith("-") or re.match(r"^[A-Z]+\b", stripped))
-        if starts_entry and len(line) - len(line.lstrip()) <= 4:
-            entry = [match.group(1), [match.group(2)] if match.group(2) else []]
-            out.append(entry)
-        elif entry is not None:
-            entry[1].append(stripped)
+        match = re.match(r"^  (\S.*?)(?:\s{2,}(\S.*))?$", line)
+        if indent == 2 and match:
+            entries.append([match.group(1), [match.group(2)] if match.group(2) else []])
+        elif entries:
+            entries[-1][1].append(line.strip())
     page = []
-    for name, words in out:
-        page.append(".TP")
-        page.append("\\fB" + escape(name) + "\\fR")
-        page.append(escape(" ".join(words)))
+    for name, words in entries:
+        page += [".TP", "\\fB" + escape(name) + "\\fR", escape(" ".join(words))]
+    return page
+
+
+def footer_paragraphs(lines):
+    page = [".PP"]
+    example = False
+    for line in lines:
+        if not line.strip():
+            if page[-1] != ".PP":
+                page.append(".PP")
+            continue
+        indented = line.startswith(" ")
+        if indented != example:
+            page += [".RS", ".nf"] if indented else [".fi", ".RE"]
+            example = indented
+        page.append(escape(line.strip()))
+    if example:
+        page += [".fi", ".RE"]
     return page
 
 
@@ -48,14 +63,13 @@ def main():
     usage, options, footer = [], [], []
     part = usage
     for line in lines[1:]:
-        if line.startswith("Usage:") or line.startswith("usage:"):
-            part = usage
-        if re.match(r"^(OPTIONS|POSITIONALS):", line.strip()):
+        if re.match(r"^(Options|Positionals|OPTIONS|POSITIONALS):\s*$", line):
             part = options
             continue
-        if part is options and line and not line.startswith(" "):
+        if part is options and line.strip() and not line.startswith(" "):
             part = footer
         part.append(line)
+    synopsis = [re.sub(r"^[Uu]sage:\s*", "", line.strip()) for line in usage if line.strip()]
     page = [
         '.TH TAVRIMUSIC 1 "" "tavrimusic {}" "User Commands"'.format(version),
         ".SH NAME",
@@ -63,12 +77,11 @@ def main():
         ".SH SYNOPSIS",
         ".nf",
     ]
-    page += [escape(line.strip()) for line in usage if line.strip()]
+    page += [escape(line) for line in synopsis]
     page += [".fi", ".SH OPTIONS"]
     page += option_paragraphs(options)
-    page += [".SH DESCRIPTION", ".nf"]
-    page += [escape(line) for line in footer]
-    page += [".fi"]
+    page += [".SH DESCRIPTION"]
+    page += footer_paragraphs(footer)
     with open(output, "w", encoding="utf-8") as out:
         out.write("\n".join(page) + "\n")
 
