@@ -181,6 +181,10 @@ void convert_one(const maker::SongSource& source, const maker::ConversionSetting
     } catch (const std::exception& error) {
         reporter.message(fmt::format("***ERROR: {}: {}\n", source.name, error.what()));
         reporter.song_done(true);
+    } catch (...) {
+        // A worker thread must not let anything escape: the process would end.
+        reporter.message(fmt::format("***ERROR: {}: unknown error\n", source.name));
+        reporter.song_done(true);
     }
 }
 
