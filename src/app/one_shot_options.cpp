@@ -170,6 +170,10 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
                    fmt::format("one-shot: formats to write, comma-separated: {}, all (default)",
                                fmt::join(offered_format_names(), ", ")))
         ->delimiter(',')
+        // One word per occurrence, so that the songs after it are not taken for formats.
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->type_name("FORMATS");
     app.add_option("--notation", options.notation,
                    "one-shot: notation of the notes, auto (default) or one of: " +
