@@ -177,27 +177,36 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
         ->type_name("FORMATS");
     app.add_option("--notation", options.notation,
                    "one-shot: notation of the notes, auto (default) or one of: " +
-                       fmt::format("{}", fmt::join(member_names<model::InputMode>(), ", ")));
-    app.add_option("--instrument", options.instrument, "one-shot: harp (default) or drum");
+                       fmt::format("{}", fmt::join(member_names<model::InputMode>(), ", ")))
+        ->type_name("NOTATION");
+    app.add_option("--instrument", options.instrument, "one-shot: harp (default) or drum")
+        ->type_name("INSTRUMENT");
     app.add_option("--key", options.key,
                    "one-shot: key of the song in its notation, or auto (default): the proposed "
-                   "key that loses the fewest notes");
+                   "key that loses the fewest notes")
+        ->type_name("KEY");
     app.add_option("--octave", options.octave,
                    "one-shot: octave shift from -6 to 6, or auto (default): the shift that keeps "
-                   "the most notes");
+                   "the most notes")
+        ->type_name("SHIFT");
     app.add_option("--platform", options.platform,
-                   "one-shot: mobile (default, touch grid), playstation or switch");
+                   "one-shot: mobile (default, touch grid), playstation or switch")
+        ->type_name("PLATFORM");
     app.add_option("--layout", options.layout,
                    "one-shot: gamepad layout of the platform (default: its first): " +
-                       fmt::format("{}", fmt::join(member_names<model::GamepadLayout>(), ", ")));
+                       fmt::format("{}", fmt::join(member_names<model::GamepadLayout>(), ", ")))
+        ->type_name("LAYOUT");
     app.add_option("--aspect", options.aspect,
                    "one-shot: page shape: " +
                        fmt::format("{}", fmt::join(member_names<model::AspectRatio>(), ", ")) +
-                       " (default: widescreen)");
-    app.add_option("--theme", options.theme, "one-shot: light (default) or dark");
+                       " (default: widescreen)")
+        ->type_name("ASPECT");
+    app.add_option("--theme", options.theme, "one-shot: light (default) or dark")
+        ->type_name("THEME");
     app.add_option("--bpm", options.bpm,
                    "one-shot: tempo in beats per minute (default: the file's, else 220)")
-        ->check(CLI::Range(12.0, 1200.0));
+        ->check(CLI::Range(12.0, 1200.0))
+        ->type_name("BPM");
     app.add_option("--title", options.title,
                    "one-shot: song title (default: the file's, else the file name)");
     app.add_option("--artist", options.artist, "one-shot: original artist");
@@ -206,10 +215,12 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
                    "one-shot: output folder, made when missing (default: as --out_dir)")
         ->type_name("DIR");
     app.add_option("--locale", options.locale,
-                   "one-shot: language of the sheets (default: the environment's)");
+                   "one-shot: language of the sheets (default: the environment's)")
+        ->type_name("LOCALE");
     app.add_option("-j,--jobs", options.jobs,
                    "one-shot: songs converted at once (default: the number of cores)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::PositiveNumber)
+        ->type_name("N");
 }
 
 bool one_shot_requested(const CLI::App& app) {
