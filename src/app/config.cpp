@@ -20,10 +20,19 @@ namespace fs = std::filesystem;
 constexpr std::string_view PROGRAM_NAME = "tavrimusic";
 constexpr std::string_view USAGE =
     "usage: tavrimusic [-h] [-b | -u [API_KEY]] [--batch_dir [DIR]] [-p [FILE]] [--in_dir [DIR]] "
-    "[--out_dir [DIR]]";
+    "[--out_dir [DIR]]\n"
+    "       tavrimusic [options] SONG... [--to FORMATS] [--out DIR] [-j N]";
 
 // What a first run needs to know and the options do not say.
 constexpr std::string_view HELP_FOOTER =
+    "Without a SONG the program asks its questions one by one. With song files named on the\n"
+    "command line (one-shot mode) it asks nothing: every question has its option above, whose\n"
+    "default is the answer the questions recommend, and the songs are converted at once. The\n"
+    "exit status is then 0 when every song was written, 1 when a song failed (the others are\n"
+    "still written) and 2 for a bad option; messages go to standard error, and the path of\n"
+    "each file written to standard output, one a line. Example:\n"
+    "  tavrimusic --to html,midi --out sheets songs/*.txt\n"
+    "\n"
     "Your files are in the folder tavrimusic of your home folder (~/tavrimusic), made on the\n"
     "first run: songs are read from ~/tavrimusic/test_songs, sheets are written to\n"
     "~/tavrimusic/songs_out, batch files are read from ~/tavrimusic/batch_songs, and answers\n"
@@ -79,6 +88,7 @@ std::unique_ptr<CLI::App> make_parser(ParsedOptions& options, std::vector<std::s
                    "set the output directory for song processing, defaults to `songs_out`", "DIR",
                    4);
     batch->excludes(url);
+    add_one_shot_options(*app, options.one_shot);
     app->footer(std::string(HELP_FOOTER));
     return app;
 }
@@ -180,9 +190,12 @@ ParsedOptions parse_args(const std::vector<std::string>& args) {
     } catch (const CLI::CallForHelp&) {
         throw ConfigExit(0, app->help());
     } catch (const CLI::ParseError& error) {
-        throw ConfigExit(CONFIG_ERROR_STATUS,
-                         fmt::format("{}\n{}: error: {}\n", USAGE, PROGRAM_NAME, error.what()));
+        throw ConfigExit(
+            CONFIG_ERROR_STATUS,
+            fmt::format("{}\n{}: error: {}\n", USAGE, PROGRAM_NAME, error.what()),
+            one_shot_requested(*app) ? Channel::STANDARD_ERROR : Channel::STANDARD_OUTPUT);
     }
+    options.one_shot.requested = one_shot_requested(*app);
     if (app->get_option("--tavrijson_url")->count() > 0) {
         options.tavrijson_url = values[0].empty() ? TavrijsonUrl{true} : TavrijsonUrl{values[0]};
     }

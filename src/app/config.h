@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/one_shot_options.h"
+
 // The command line: options, their values and the checks of the paths they name.
 namespace tavri::app {
 
@@ -17,20 +19,29 @@ inline constexpr std::string_view SONG_SHARING_SERVICE = "tavrimusic song sharin
 // Exit status after a bad option or path.
 inline constexpr int CONFIG_ERROR_STATUS = 2;
 
+// Where the text of a ConfigExit is printed: the dialogue prints everything on standard
+// output; the one-shot mode keeps standard output for the names of the files it writes.
+enum class Channel { STANDARD_OUTPUT, STANDARD_ERROR };
+
 // Ends the program before any dialogue: what to print and the exit status (0 after the help
 // text, CONFIG_ERROR_STATUS after a bad option or path). Thrown instead of exiting so that
 // app::run decides, and tests can look.
 class ConfigExit : public std::runtime_error {
 public:
-    ConfigExit(int status, std::string output)
-        : std::runtime_error(output), m_status(status), m_output(std::move(output)) {}
+    ConfigExit(int status, std::string output, Channel channel = Channel::STANDARD_OUTPUT)
+        : std::runtime_error(output),
+          m_status(status),
+          m_output(std::move(output)),
+          m_channel(channel) {}
     [[nodiscard]] int status() const { return m_status; }
+    [[nodiscard]] Channel channel() const { return m_channel; }
     // The full text to print, line feeds included.
     [[nodiscard]] const std::string& output() const { return m_output; }
 
 private:
     int m_status;
     std::string m_output;
+    Channel m_channel;
 };
 
 // The value of -u: true when the option stood alone (upload with the built-in API key), or
@@ -45,6 +56,7 @@ struct ParsedOptions {
     bool batch_mode = false;
     std::optional<std::string> batch_dir;
     std::optional<TavrijsonUrl> tavrijson_url;
+    OneShotOptions one_shot;
 };
 
 // The configuration of a run. Paths are absolute, resolved and verified; absent when the
@@ -64,7 +76,8 @@ enum class PathKind { DIR, FILE, MOUNT, SYMLINK, BLOCK, CHAR };
 
 // Parses the arguments that follow the program name. Throws ConfigExit: status 0 with the
 // help text for -h/--help, status 2 with the usage and the error for a usage error (an
-// unknown option, -b with -u, a stray argument).
+// unknown option, -b with -u, an option value out of its range). Arguments that are no
+// option are the songs of the one-shot mode.
 [[nodiscard]] ParsedOptions parse_args(const std::vector<std::string>& args);
 // The same for a process's argument vector (argv[0] is the program name).
 [[nodiscard]] ParsedOptions parse_args(int argc, const char* const* argv);

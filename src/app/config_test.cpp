@@ -79,7 +79,10 @@ TEST(ParseArgs, OptionsAndOptionalValues) {
 
 TEST(ParseArgs, UsageErrorsExitWithStatus2) {
     const std::vector<std::string> cases[] = {
-        {"-b", "-u"}, {"-u", "KEY", "--batch_mode"}, {"--bogus"}, {"stray"}, {"-x"},
+        {"-b", "-u"},
+        {"-u", "KEY", "--batch_mode"},
+        {"--bogus"},
+        {"-x"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -208,7 +211,8 @@ TEST_F(VerifyPath, ConfigurationVerifiesEveryPathAndCopiesTheRest) {
                           .out_dir = path("link"),
                           .batch_mode = true,
                           .batch_dir = std::nullopt,
-                          .tavrijson_url = TavrijsonUrl{"KEY"}};
+                          .tavrijson_url = TavrijsonUrl{"KEY"},
+                          .one_shot = {}};
     const Configuration configuration = get_configuration(options);
     EXPECT_EQ(configuration.pref_file, path("prefs.yaml"));
     EXPECT_EQ(configuration.song_dir_in, path("songs"));

@@ -2,13 +2,16 @@
 
 #include <fmt/core.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 
 #include "app/command_line_player.h"
 #include "app/config.h"
+#include "app/one_shot_run.h"
 #include "dialogue/communicator.h"
 #include "dialogue/errors.h"
 #include "dialogue/query_memory.h"
@@ -134,9 +137,18 @@ void report_input_end(const InputEndedError& error) {
 
 int run(const std::vector<std::string>& args, std::unique_ptr<support::ConsoleInput> input) {
     try {
-        return run_dialogue(get_configuration(parse_args(args)), std::move(input));
+        const ParsedOptions options = parse_args(args);
+        if (options.one_shot.requested) {
+            return run_one_shot(options, [] { return settle_user_files_root() / SONG_OUT_FOLDER; },
+                                {.song_input = std::cin, .files = stdout, .messages = stderr});
+        }
+        return run_dialogue(get_configuration(options), std::move(input));
     } catch (const ConfigExit& exit) {
-        support::print(exit.output());
+        if (exit.channel() == Channel::STANDARD_ERROR) {
+            std::fwrite(exit.output().data(), 1, exit.output().size(), stderr);
+        } else {
+            support::print(exit.output());
+        }
         return exit.status();
     } catch (const std::exception& error) {
         support::print(fmt::format("\n***ERROR: {}\n", error.what()));

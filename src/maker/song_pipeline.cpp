@@ -33,6 +33,16 @@ SongLines SongPipeline::read_song_file(const std::filesystem::path& path) {
     return std::move(file.lines);
 }
 
+SongLines SongPipeline::read_song_content(std::string_view content) {
+    constexpr std::string_view MIDI_SIGNATURE = "MThd";
+    const support::ContentKind kind = content.starts_with(MIDI_SIGNATURE)
+                                          ? support::ContentKind::BYTES
+                                          : support::ContentKind::TEXT;
+    support::FileLines lines = support::file_lines(content, kind);
+    m_notes_form = lines.kind;
+    return std::move(lines.lines);
+}
+
 std::vector<model::InputMode> SongPipeline::possible_modes(const SongLines& notes) {
     return song_parser().get_possible_modes(notes, m_notes_form);
 }

@@ -46,6 +46,9 @@ public:
 
     // Reads a song file, text or bytes (see support::read_file), and remembers which form.
     [[nodiscard]] SongLines read_song_file(const std::filesystem::path& path);
+    // The same for content already read (standard input): bytes when it starts as a MIDI
+    // file does, text otherwise.
+    [[nodiscard]] SongLines read_song_content(std::string_view content);
 
     // The song parser's guesses: the notations the notes may be in, and the keys they may be
     // in (absent for a notation without keys).

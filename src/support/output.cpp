@@ -22,9 +22,8 @@ void print(std::string_view text) {
     sink()(text);
 }
 
-OutputCapture::OutputCapture() : m_previous(std::exchange(sink(), [this](std::string_view text) {
-                                      m_text.append(text);
-                                  })) {}
+OutputCapture::OutputCapture()
+    : m_previous(std::exchange(sink(), [this](std::string_view text) { m_text.append(text); })) {}
 
 OutputCapture::~OutputCapture() {
     sink() = std::move(m_previous);
@@ -32,6 +31,13 @@ OutputCapture::~OutputCapture() {
 
 std::string OutputCapture::take() {
     return std::exchange(m_text, {});
+}
+
+OutputRedirect::OutputRedirect(std::function<void(std::string_view)> sink)
+    : m_previous(std::exchange(support::sink(), std::move(sink))) {}
+
+OutputRedirect::~OutputRedirect() {
+    support::sink() = std::move(m_previous);
 }
 
 }  // namespace tavri::support

@@ -31,4 +31,17 @@ private:
     std::function<void(std::string_view)> m_previous;
 };
 
+// Sends print() to `sink` for as long as it lives; the sink must accept calls from several
+// threads when the program prints from several. Redirections nest.
+class OutputRedirect {
+public:
+    explicit OutputRedirect(std::function<void(std::string_view)> sink);
+    ~OutputRedirect();
+    OutputRedirect(const OutputRedirect&) = delete;
+    OutputRedirect& operator=(const OutputRedirect&) = delete;
+
+private:
+    std::function<void(std::string_view)> m_previous;
+};
+
 }  // namespace tavri::support

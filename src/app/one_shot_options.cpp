@@ -1,0 +1,256 @@
+#include "app/one_shot_options.h"
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "app/config.h"
+#include "render/render_song.h"
+
+namespace tavri::app {
+namespace {
+
+constexpr std::string_view AUTO = "auto";
+constexpr std::string_view ALL_FORMATS = "all";
+constexpr std::array<std::string_view, 2> THEMES{"light", "dark"};
+
+// The options that only the one-shot mode has, as CLI11 names them.
+constexpr std::array<std::string_view, 17> ONE_SHOT_OPTIONS{
+    "SONG",       "--to",         "--notation", "--instrument", "--key", "--octave",
+    "--platform", "--layout",     "--aspect",   "--theme",      "--bpm", "--title",
+    "--artist",   "--transcript", "--out",      "--locale",     "--jobs"};
+
+[[nodiscard]] std::string lower(std::string_view text) {
+    std::string lowered(text);
+    std::ranges::transform(lowered, lowered.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered;
+}
+
+[[noreturn]] void bad_value(std::string_view option, std::string_view value,
+                            const std::vector<std::string>& choices) {
+    throw ConfigExit(CONFIG_ERROR_STATUS,
+                     fmt::format("tavrimusic: error: {} cannot be '{}': choose among {}\n", option,
+                                 value, fmt::join(choices, ", ")),
+                     Channel::STANDARD_ERROR);
+}
+
+template <model::Mode E>
+[[nodiscard]] std::vector<std::string> member_names() {
+    std::vector<std::string> names;
+    for (const E member : model::all_members<E>()) {
+        names.push_back(lower(model::member_name(member)));
+    }
+    return names;
+}
+
+// The member named by `value` in any case.
+template <model::Mode E>
+[[nodiscard]] E find_member(std::string_view option, std::string_view value) {
+    for (const E member : model::all_members<E>()) {
+        if (lower(model::member_name(member)) == lower(value)) {
+            return member;
+        }
+    }
+    bad_value(option, value, member_names<E>());
+}
+
+template <model::Mode E>
+[[nodiscard]] std::optional<E> find_member_or_auto(std::string_view option,
+                                                   std::string_view value) {
+    if (lower(value) == AUTO) {
+        return std::nullopt;
+    }
+    std::vector<std::string> choices{std::string(AUTO)};
+    for (std::string& name : member_names<E>()) {
+        choices.push_back(std::move(name));
+    }
+    for (const E member : model::all_members<E>()) {
+        if (lower(model::member_name(member)) == lower(value)) {
+            return member;
+        }
+    }
+    bad_value(option, value, choices);
+}
+
+[[nodiscard]] std::vector<model::RenderMode> settle_formats(const std::vector<std::string>& words) {
+    std::vector<std::string> choices;
+    for (const std::string_view name : offered_format_names()) {
+        choices.emplace_back(name);
+    }
+    choices.emplace_back(ALL_FORMATS);
+    std::vector<model::RenderMode> modes;
+    const auto add = [&modes](model::RenderMode mode) {
+        if (std::ranges::find(modes, mode) == modes.end()) {
+            modes.push_back(mode);
+        }
+    };
+    for (const std::string& word : words) {
+        const std::string name = lower(word);
+        if (name == ALL_FORMATS) {
+            for (const OutputFormat& format : OUTPUT_FORMATS) {
+                if (render::has_renderer(format.mode)) {
+                    add(format.mode);
+                }
+            }
+            continue;
+        }
+        const auto format = std::ranges::find(OUTPUT_FORMATS, name, &OutputFormat::name);
+        if (format == OUTPUT_FORMATS.end() || !render::has_renderer(format->mode)) {
+            bad_value("--to", word, choices);
+        }
+        add(format->mode);
+    }
+    // Written in table order whatever the order of the words.
+    std::ranges::sort(modes, {}, [](model::RenderMode mode) {
+        return std::ranges::find(OUTPUT_FORMATS, mode, &OutputFormat::mode) -
+               OUTPUT_FORMATS.begin();
+    });
+    return modes;
+}
+
+[[nodiscard]] std::optional<int> settle_octave(std::string_view value) {
+    if (lower(value) == AUTO) {
+        return std::nullopt;
+    }
+    // "+1" reads as 1, as the octave question takes it.
+    const std::string_view digits = value.starts_with('+') ? value.substr(1) : value;
+    int shift = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), shift);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
+        shift < parsers::MIN_OCTAVE_SHIFT || shift > parsers::MAX_OCTAVE_SHIFT) {
+        std::vector<std::string> choices{std::string(AUTO)};
+        choices.push_back(
+            fmt::format("{} to {}", parsers::MIN_OCTAVE_SHIFT, parsers::MAX_OCTAVE_SHIFT));
+        bad_value("--octave", value, choices);
+    }
+    return shift;
+}
+
+[[nodiscard]] std::optional<model::GamepadLayout> settle_layout(const OneShotOptions& options,
+                                                                model::InstrumentType instrument) {
+    const auto platform = find_member<model::GamePlatform>("--platform", options.platform);
+    const std::vector<model::GamepadLayout> layouts = model::get_layouts(platform, instrument);
+    if (!options.layout) {
+        return layouts.empty() ? std::nullopt : std::optional(layouts.front());
+    }
+    std::vector<std::string> choices;
+    for (const model::GamepadLayout layout : layouts) {
+        choices.push_back(lower(model::member_name(layout)));
+        if (lower(model::member_name(layout)) == lower(*options.layout)) {
+            return layout;
+        }
+    }
+    if (choices.empty()) {
+        choices.emplace_back("none on this platform");
+    }
+    bad_value("--layout", *options.layout, choices);
+}
+
+}  // namespace
+
+std::vector<std::string_view> offered_format_names() {
+    std::vector<std::string_view> names;
+    for (const OutputFormat& format : OUTPUT_FORMATS) {
+        if (render::has_renderer(format.mode)) {
+            names.push_back(format.name);
+        }
+    }
+    return names;
+}
+
+void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
+    app.add_option("SONG", options.songs,
+                   "song files to convert without questions (one-shot mode); - reads standard "
+                   "input");
+    app.add_option("--to", options.formats,
+                   fmt::format("one-shot: formats to write, comma-separated: {}, all (default)",
+                               fmt::join(offered_format_names(), ", ")))
+        ->delimiter(',')
+        // One word per occurrence, so that the songs after it are not taken for formats.
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->type_name("FORMATS");
+    app.add_option("--notation", options.notation,
+                   "one-shot: notation of the notes, auto (default) or one of: " +
+                       fmt::format("{}", fmt::join(member_names<model::InputMode>(), ", ")))
+        ->type_name("NOTATION");
+    app.add_option("--instrument", options.instrument, "one-shot: harp (default) or drum")
+        ->type_name("INSTRUMENT");
+    app.add_option("--key", options.key,
+                   "one-shot: key of the song in its notation, or auto (default): the proposed "
+                   "key that loses the fewest notes")
+        ->type_name("KEY");
+    app.add_option("--octave", options.octave,
+                   "one-shot: octave shift from -6 to 6, or auto (default): the shift that keeps "
+                   "the most notes")
+        ->type_name("SHIFT");
+    app.add_option("--platform", options.platform,
+                   "one-shot: mobile (default, touch grid), playstation or switch")
+        ->type_name("PLATFORM");
+    app.add_option("--layout", options.layout,
+                   "one-shot: gamepad layout of the platform (default: its first): " +
+                       fmt::format("{}", fmt::join(member_names<model::GamepadLayout>(), ", ")))
+        ->type_name("LAYOUT");
+    app.add_option("--aspect", options.aspect,
+                   "one-shot: page shape: " +
+                       fmt::format("{}", fmt::join(member_names<model::AspectRatio>(), ", ")) +
+                       " (default: widescreen)")
+        ->type_name("ASPECT");
+    app.add_option("--theme", options.theme, "one-shot: light (default) or dark")
+        ->type_name("THEME");
+    app.add_option("--bpm", options.bpm,
+                   "one-shot: tempo in beats per minute (default: the file's, else 220)")
+        ->check(CLI::Range(12.0, 1200.0))
+        ->type_name("BPM");
+    app.add_option("--title", options.title,
+                   "one-shot: song title (default: the file's, else the file name)");
+    app.add_option("--artist", options.artist, "one-shot: original artist");
+    app.add_option("--transcript", options.transcript, "one-shot: transcript writer");
+    app.add_option("--out", options.out,
+                   "one-shot: output folder, made when missing (default: as --out_dir)")
+        ->type_name("DIR");
+    app.add_option("--locale", options.locale,
+                   "one-shot: language of the sheets (default: the environment's)")
+        ->type_name("LOCALE");
+    app.add_option("-j,--jobs", options.jobs,
+                   "one-shot: songs converted at once (default: the number of cores)")
+        ->check(CLI::PositiveNumber)
+        ->type_name("N");
+}
+
+bool one_shot_requested(const CLI::App& app) {
+    return std::ranges::any_of(ONE_SHOT_OPTIONS, [&app](std::string_view name) {
+        return app.get_option(std::string(name))->count() > 0;
+    });
+}
+
+maker::ConversionSettings settle_conversion(const OneShotOptions& options, std::string locale,
+                                            std::filesystem::path song_out_dir) {
+    const auto instrument = find_member<model::InstrumentType>("--instrument", options.instrument);
+    if (std::ranges::find(THEMES, lower(options.theme)) == THEMES.end()) {
+        bad_value("--theme", options.theme, {std::string(THEMES[0]), std::string(THEMES[1])});
+    }
+    return {
+        .locale = std::move(locale),
+        .song_out_dir = std::move(song_out_dir),
+        .render_modes = settle_formats(options.formats),
+        .input_mode = find_member_or_auto<model::InputMode>("--notation", options.notation),
+        .instrument = instrument,
+        .song_key = lower(options.key) == AUTO ? std::nullopt : std::optional(options.key),
+        .octave_shift = settle_octave(options.octave),
+        .gamepad = settle_layout(options, instrument),
+        .aspect_ratio = find_member<model::AspectRatio>("--aspect", options.aspect),
+        .theme = lower(options.theme),
+        .bpm = options.bpm,
+        .title = options.title,
+        .artist = options.artist,
+        .transcript = options.transcript,
+    };
+}
+
+}  // namespace tavri::app

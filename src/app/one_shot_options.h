@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maker/song_conversion.h"
+#include "model/modes.h"
+
+namespace CLI {
+class App;
+}
+
+// The options of the one-shot mode: songs named on the command line converted without a
+// question, each option standing for one question of the dialogue.
+namespace tavri::app {
+
+// A word of --to and the rendering it stands for.
+struct OutputFormat {
+    std::string_view name;
+    model::RenderMode mode;
+};
+
+// Every format --to knows, in the order "all" writes them. A format is offered once its
+// rendering exists (render::has_renderer).
+inline constexpr std::array<OutputFormat, 9> OUTPUT_FORMATS{{
+    {"html", model::RenderMode::HTML},
+    {"svg", model::RenderMode::SVG},
+    {"png", model::RenderMode::PNG},
+    {"midi", model::RenderMode::MIDI},
+    {"json", model::RenderMode::TAVRIJSON},
+    {"grid", model::RenderMode::TAVRIASCII},
+    {"english", model::RenderMode::ENGLISHASCII},
+    {"jianpu", model::RenderMode::JIANPUASCII},
+    {"doremi", model::RenderMode::DOREMIASCII},
+}};
+
+// The names of the formats offered now, in table order.
+[[nodiscard]] std::vector<std::string_view> offered_format_names();
+
+// The one-shot options as read; "auto" and absent values are settled later.
+struct OneShotOptions {
+    std::vector<std::string> songs;  // "-" is standard input
+    std::vector<std::string> formats{"all"};
+    std::string notation = "auto";
+    std::string instrument = "harp";
+    std::string key = "auto";
+    std::string octave = "auto";
+    std::string platform = "mobile";
+    std::optional<std::string> layout;
+    std::string aspect = "widescreen";
+    std::string theme = "light";
+    std::optional<double> bpm;
+    std::optional<std::string> title;
+    std::optional<std::string> artist;
+    std::optional<std::string> transcript;
+    std::optional<std::string> out;
+    std::optional<std::string> locale;
+    std::optional<int> jobs;
+    // A song or a one-shot option was given.
+    bool requested = false;
+};
+
+// Adds the options to the parser, which writes into `options`; both must outlive the parse.
+void add_one_shot_options(CLI::App& app, OneShotOptions& options);
+// Whether the parse just done met a song or a one-shot option (true even when it then failed).
+[[nodiscard]] bool one_shot_requested(const CLI::App& app);
+
+// The conversion settings of the options, the output folder and locale given. Throws
+// ConfigExit (status 2) naming the first option whose value is not one of its choices.
+[[nodiscard]] maker::ConversionSettings settle_conversion(const OneShotOptions& options,
+                                                          std::string locale,
+                                                          std::filesystem::path song_out_dir);
+
+}  // namespace tavri::app

@@ -1,0 +1,241 @@
+#include "app/one_shot_run.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lang/lang.h"
+#include "maker/song_conversion.h"
+#include "model/theme_assets.h"
+#include "support/output.h"
+
+namespace tavri::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view STANDARD_INPUT = "-";
+
+[[noreturn]] void refuse(std::string_view problem) {
+    throw ConfigExit(CONFIG_ERROR_STATUS, fmt::format("tavrimusic: error: {}\n", problem),
+                     Channel::STANDARD_ERROR);
+}
+
+// Options of the dialogue that mean nothing to a run without questions.
+void check_combination(const ParsedOptions& options) {
+    const OneShotOptions& one_shot = options.one_shot;
+    if (one_shot.songs.empty()) {
+        refuse("the one-shot options need at least one SONG to convert");
+    }
+    const std::vector<std::pair<bool, std::string_view>> dialogue_only{
+        {options.batch_mode, "-b/--batch_mode"},
+        {options.batch_dir.has_value(), "--batch_dir"},
+        {options.pref_file.has_value(), "-p/--pref_file"},
+        {options.in_dir.has_value(), "--in_dir"},
+        {options.tavrijson_url.has_value(), "-u/--tavrijson_url"},
+    };
+    for (const auto& [given, name] : dialogue_only) {
+        if (given) {
+            refuse(fmt::format("{} cannot be used with SONG files", name));
+        }
+    }
+    if (one_shot.out && options.out_dir) {
+        refuse("--out and --out_dir name the same folder: give one of them");
+    }
+    if (std::ranges::count(one_shot.songs, STANDARD_INPUT) > 1) {
+        refuse("standard input (-) can be read once only");
+    }
+}
+
+// The output folder, once it is known that it can be made or written in.
+[[nodiscard]] fs::path settle_song_out(const ParsedOptions& options,
+                                       const std::function<fs::path()>& default_song_out) {
+    try {
+        fs::path folder;
+        if (options.one_shot.out) {
+            folder = options.one_shot.out->empty() ? fs::current_path()
+                                                   : fs::path(*options.one_shot.out);
+        } else if (options.out_dir) {
+            folder = *verify_path(*options.out_dir, PathKind::DIR);
+        } else {
+            folder = default_song_out();
+        }
+        verify_writable_folder(fs::absolute(folder));
+        return folder;
+    } catch (const ConfigExit& exit) {
+        throw ConfigExit(exit.status(), exit.output(), Channel::STANDARD_ERROR);
+    } catch (const fs::filesystem_error& error) {
+        refuse(error.what());
+    }
+}
+
+[[nodiscard]] std::string settle_locale(const std::optional<std::string>& given) {
+    const std::string code = given.value_or(lang::guess_locale());
+    return lang::check_locale(code).value_or(lang::find_substitute(code));
+}
+
+// The tables every song reads (language texts, theme assets, font) are filled on first use
+// and then only read: filled here, before the songs are shared out among threads.
+void fill_shared_tables(const maker::ConversionSettings& settings) {
+    static_cast<void>(lang::load(settings.locale));
+    static_cast<void>(lang::load(lang::DEFAULT_LOCALE));
+    model::theme::load_theme(settings.theme, model::GamePlatform::MOBILE);
+    if (settings.gamepad) {
+        model::theme::load_theme(settings.theme, model::get_platform(*settings.gamepad));
+    }
+    static_cast<void>(model::theme::set_up_font());
+    static_cast<void>(model::theme::png_settings());
+}
+
+[[nodiscard]] std::vector<maker::SongSource> song_sources(const std::vector<std::string>& songs,
+                                                          std::istream& song_input) {
+    std::vector<maker::SongSource> sources;
+    for (const std::string& song : songs) {
+        if (song == STANDARD_INPUT) {
+            sources.push_back({.name = song,
+                               .path = std::nullopt,
+                               .content = std::string(std::istreambuf_iterator<char>(song_input),
+                                                      std::istreambuf_iterator<char>())});
+        } else {
+            sources.push_back({.name = song, .path = fs::path(song), .content = {}});
+        }
+    }
+    return sources;
+}
+
+// What the threads share: the streams, behind one lock, and the counts of the progress line.
+class Reporter {
+public:
+    Reporter(const OneShotStreams& streams, std::size_t total)
+        : m_streams(streams), m_total(total), m_progress(isatty(fileno(streams.messages)) != 0) {}
+
+    void message(std::string_view text) {
+        const std::lock_guard lock(m_mutex);
+        clear_progress();
+        write(m_streams.messages, text);
+        show_progress();
+    }
+    void file_written(const fs::path& path) {
+        const std::lock_guard lock(m_mutex);
+        // Standard output may share the terminal with the progress line.
+        clear_progress();
+        write(m_streams.files, path.string() + "\n");
+        show_progress();
+    }
+    void song_done(bool failed) {
+        const std::lock_guard lock(m_mutex);
+        ++m_done;
+        m_failed += failed ? 1 : 0;
+        show_progress();
+    }
+    void finish() {
+        const std::lock_guard lock(m_mutex);
+        if (m_progress && m_done > 0) {
+            write(m_streams.messages, "\n");
+        }
+    }
+    [[nodiscard]] std::size_t failed() const { return m_failed; }
+
+private:
+    static void write(std::FILE* stream, std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::fflush(stream);
+    }
+    void clear_progress() {
+        if (m_progress && m_done > 0) {
+            write(m_streams.messages, "\r\x1b[K");
+        }
+    }
+    void show_progress() {
+        if (m_progress && m_done > 0) {
+            write(m_streams.messages,
+                  fmt::format("\r{}/{} songs, {} failed", m_done, m_total, m_failed));
+        }
+    }
+
+    OneShotStreams m_streams;
+    std::size_t m_total;
+    bool m_progress;
+    std::mutex m_mutex;
+    std::size_t m_done = 0;
+    std::size_t m_failed = 0;
+};
+
+void convert_one(const maker::SongSource& source, const maker::ConversionSettings& settings,
+                 Reporter& reporter) {
+    const support::MessageSink messages = [&reporter](std::string_view text) {
+        reporter.message(text);
+    };
+    try {
+        maker::convert_song(source, settings, messages,
+                            [&reporter](const fs::path& path) { reporter.file_written(path); });
+        reporter.song_done(false);
+    } catch (const std::exception& error) {
+        reporter.message(fmt::format("***ERROR: {}: {}\n", source.name, error.what()));
+        reporter.song_done(true);
+    } catch (...) {
+        // A worker thread must not let anything escape: the process would end.
+        reporter.message(fmt::format("***ERROR: {}: unknown error\n", source.name));
+        reporter.song_done(true);
+    }
+}
+
+// Each song is converted by one thread from start to end, with its own parser, song and
+// renderers: the songs share nothing but the tables filled beforehand and the reporter.
+void convert_all(const std::vector<maker::SongSource>& sources,
+                 const maker::ConversionSettings& settings, std::size_t jobs, Reporter& reporter) {
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < sources.size(); i = next++) {
+            convert_one(sources[i], settings, reporter);
+        }
+    };
+    if (jobs <= 1) {
+        work();
+        return;
+    }
+    std::vector<std::jthread> workers;
+    for (std::size_t i = 0; i < jobs; ++i) {
+        workers.emplace_back(work);
+    }
+}
+
+}  // namespace
+
+int run_one_shot(const ParsedOptions& options, const std::function<fs::path()>& default_song_out,
+                 const OneShotStreams& streams) {
+    check_combination(options);
+    const std::size_t total = options.one_shot.songs.size();
+    Reporter reporter(streams, total);
+    // Whatever the program prints on the way (warnings of the language files, of the theme)
+    // is a message: standard output carries file names only.
+    const support::OutputRedirect redirect(
+        [&reporter](std::string_view text) { reporter.message(text); });
+    const fs::path song_out = settle_song_out(options, default_song_out);
+    const maker::ConversionSettings settings =
+        settle_conversion(options.one_shot, settle_locale(options.one_shot.locale), song_out);
+    const std::vector<maker::SongSource> sources =
+        song_sources(options.one_shot.songs, streams.song_input);
+    try {
+        fs::create_directories(song_out);
+    } catch (const fs::filesystem_error& error) {
+        refuse(error.what());
+    }
+    fill_shared_tables(settings);
+
+    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const auto jobs = static_cast<std::size_t>(options.one_shot.jobs.value_or(cores));
+    convert_all(sources, settings, std::min(jobs, total), reporter);
+    reporter.finish();
+    return reporter.failed() == 0 ? 0 : SONG_FAILED_STATUS;
+}
+
+}  // namespace tavri::app

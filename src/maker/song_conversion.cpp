@@ -1,0 +1,154 @@
+#include "maker/song_conversion.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+
+#include "lang/lang.h"
+#include "model/constants.h"
+#include "support/file_utils.h"
+
+namespace tavri::maker {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Notes lost by the key with the shift: the given one, else the key's best.
+struct KeyFit {
+    int lost = 0;
+    int shift = 0;
+};
+
+[[nodiscard]] KeyFit fit_key(SongPipeline& pipeline, const SongLines& notes, const std::string& key,
+                             std::optional<int> given_shift) {
+    const parsers::OctaveFit fit = pipeline.fit_octaves(notes, key);
+    const int shift = given_shift.value_or(fit.get_best_shift());
+    return {.lost = fit.get_num_notes() - fit.get_kept(shift), .shift = shift};
+}
+
+[[nodiscard]] SongLines read_notes(SongPipeline& pipeline, const SongSource& source) {
+    if (!source.path) {
+        return pipeline.read_song_content(source.content);
+    }
+    try {
+        return pipeline.read_song_file(*source.path);
+    } catch (const support::FileNotFoundError&) {
+        throw ConversionError("no such file");
+    } catch (const fs::filesystem_error& error) {
+        throw ConversionError(error.code().message());
+    }
+}
+
+[[nodiscard]] model::InputMode settle_input_mode(SongPipeline& pipeline, const SongLines& notes,
+                                                 const ConversionSettings& settings) {
+    if (settings.input_mode) {
+        return *settings.input_mode;
+    }
+    const std::vector<model::InputMode> candidates = pipeline.possible_modes(notes);
+    if (candidates.empty()) {
+        throw ConversionError("the notation of the notes was not recognised (see --notation)");
+    }
+    // Several notations fit: the dialogue lists them most likely first.
+    return candidates.front();
+}
+
+// Without a title of its own, a song is named after its file, so that the songs of one run
+// do not write over each other's files.
+[[nodiscard]] std::string default_title(const SongSource& source, std::string_view locale) {
+    if (source.path && !source.path->stem().empty()) {
+        return source.path->stem().string();
+    }
+    return lang::get_string("song_meta/untitled", locale);
+}
+
+void settle_metadata(model::Song& song, const SongSource& source,
+                     const ConversionSettings& settings, const std::string& song_key) {
+    if (song.get_meta_changed()) {
+        // The file named its song: what the options give replaces that, the rest stays.
+        song.set_meta_value("title", settings.title);
+        song.set_meta_value("artist", settings.artist);
+        song.set_meta_value("transcript", settings.transcript);
+        return;
+    }
+    song.set_meta({.title = settings.title.value_or(default_title(source, settings.locale)),
+                   .artist = settings.artist.value_or(""),
+                   .transcript = settings.transcript.value_or(""),
+                   .song_key = song_key});
+}
+
+void check_notes(const model::Song& song, const support::MessageSink& messages,
+                 const std::string& name) {
+    const std::size_t instruments = song.get_num_instruments();
+    if (instruments == 0) {
+        throw ConversionError("the song holds no notes");
+    }
+    if (const std::size_t broken = song.get_num_broken(); broken > 0) {
+        messages(fmt::format("**WARNING: {}: {} of {} notes could not be read\n", name, broken,
+                             instruments));
+    }
+}
+
+}  // namespace
+
+KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
+                                model::InputMode input_mode, const ConversionSettings& settings) {
+    const bool chromatic = model::get_is_chromatic(input_mode);
+    const std::optional<int> given_shift = chromatic ? settings.octave_shift : std::optional(0);
+    std::string key;
+    if (settings.song_key) {
+        key = *settings.song_key;
+    } else if (const std::optional<std::vector<std::string>> keys = pipeline.possible_keys(notes);
+               !keys) {
+        key = std::string(model::constants::DEFAULT_KEY);
+    } else if (keys->empty()) {
+        key = pipeline.song_parser().get_default_key();
+    } else {
+        key = keys->front();
+        int fewest_lost = fit_key(pipeline, notes, key, given_shift).lost;
+        for (const std::string& candidate : *keys) {
+            const int lost = fit_key(pipeline, notes, candidate, given_shift).lost;
+            if (lost < fewest_lost) {
+                key = candidate;
+                fewest_lost = lost;
+            }
+        }
+    }
+    if (!chromatic) {
+        return {.song_key = key, .octave_shift = 0};
+    }
+    return {.song_key = key, .octave_shift = fit_key(pipeline, notes, key, given_shift).shift};
+}
+
+void convert_song(const SongSource& source, const ConversionSettings& settings,
+                  const support::MessageSink& messages, const OnWritten& on_written) {
+    SongPipeline pipeline(settings.locale, settings.song_out_dir, messages);
+    pipeline.start_song(parsers::Warnings::SHOWN);
+    pipeline.song_parser().set_instrument_type(settings.instrument);
+
+    const SongLines notes = read_notes(pipeline, source);
+    const model::InputMode input_mode = settle_input_mode(pipeline, notes, settings);
+    pipeline.song_parser().set_input_mode(input_mode);
+    const KeyChoice choice = choose_key_and_octave(pipeline, notes, input_mode, settings);
+    model::Song& song = pipeline.parse(notes, choice.song_key, choice.octave_shift);
+    check_notes(song, messages, source.name);
+    settle_metadata(song, source, settings, choice.song_key);
+
+    const std::optional<int> pace = pipeline.song_parser().get_suggested_bpm();
+    const render::RenderSettings render_settings{
+        .aspect_ratio = settings.aspect_ratio,
+        .theme = settings.theme,
+        .gamepad = settings.gamepad,
+        .css_mode = model::CSSMode::EMBED,
+        .tempo = settings.bpm.value_or(
+            static_cast<double>(pace.value_or(model::constants::DEFAULT_BPM)))};
+    const OnRendered write = [&](model::RenderMode mode, const render::RenderBuffers& buffers,
+                                 const SongBundle& bundle) {
+        for (const fs::path& path :
+             pipeline.write_files(bundle.get_sanitized_song_filename(), mode, buffers)) {
+            on_written(path);
+        }
+    };
+    static_cast<void>(pipeline.render(settings.render_modes, render_settings, write));
+}
+
+}  // namespace tavri::maker

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "maker/song_pipeline.h"
+#include "model/modes.h"
+#include "support/output.h"
+
+// Converting one song without a question: every choice the dialogue would ask for is either
+// given in the settings or taken as the dialogue recommends it, the key and the octave shift
+// chosen so that the fewest notes are lost.
+namespace tavri::maker {
+
+// The choices of a run without questions. Absent values are chosen per song.
+struct ConversionSettings {
+    std::string locale = "en_US";
+    std::filesystem::path song_out_dir;
+    std::vector<model::RenderMode> render_modes;
+    std::optional<model::InputMode> input_mode;  // the first notation the notes fit when absent
+    model::InstrumentType instrument = model::InstrumentType::HARP;
+    std::optional<std::string> song_key;  // written in the song's notation; best key when absent
+    std::optional<int> octave_shift;      // best shift when absent
+    // Visual sheets only; the touch grid when absent.
+    std::optional<model::GamepadLayout> gamepad;
+    model::AspectRatio aspect_ratio = model::AspectRatio::WIDESCREEN;
+    std::string theme = "light";
+    std::optional<double> bpm;  // the pace the file tells, else the default pace, when absent
+    std::optional<std::string> title;  // the file's title, else the file name, when absent
+    std::optional<std::string> artist;
+    std::optional<std::string> transcript;
+};
+
+// Where a song comes from: a file, or content read beforehand (standard input).
+struct SongSource {
+    std::string name;  // for messages: the path as given, or "-"
+    std::optional<std::filesystem::path> path;
+    std::string content;  // the song when there is no path
+};
+
+// A song that cannot be converted. what() is the message, without prefix or song name.
+class ConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct KeyChoice {
+    std::string song_key;
+    int octave_shift = 0;
+};
+
+// The key and octave shift for notes whose notation is set in the pipeline's parser. Given
+// values are kept. Otherwise the key is, among the keys the detection proposes, the one that
+// loses the fewest notes with its best shift (ties: the key ranked first), the notation's
+// default key when it proposes none; the shift is the fit's best shift, for pitch notations.
+[[nodiscard]] KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
+                                              model::InputMode input_mode,
+                                              const ConversionSettings& settings);
+
+// Called with the path of each file as soon as it is written.
+using OnWritten = std::function<void(const std::filesystem::path&)>;
+
+// Reads, parses, renders and writes one song. Warnings (unreadable notes and the like) go to
+// `messages`. Throws ConversionError when the song cannot be read, its notation is not
+// recognised or it holds no notes; parsing and writing errors reach the caller as thrown.
+// Files written before a failure stay, and were reported.
+void convert_song(const SongSource& source, const ConversionSettings& settings,
+                  const support::MessageSink& messages, const OnWritten& on_written);
+
+}  // namespace tavri::maker

@@ -1,0 +1,85 @@
+#include "maker/song_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/constants.h"
+
+namespace tavri::maker {
+namespace {
+
+using model::InputMode;
+
+struct Chosen {
+    KeyChoice choice;
+    std::vector<std::string> proposed;
+    int notes = 0;
+    int kept = 0;
+};
+
+ConversionSettings with_key(std::string key) {
+    ConversionSettings settings;
+    settings.song_key = std::move(key);
+    return settings;
+}
+
+ConversionSettings with_shift(int shift) {
+    ConversionSettings settings;
+    settings.octave_shift = shift;
+    return settings;
+}
+
+Chosen choose(InputMode mode, const std::string& notes, const ConversionSettings& settings = {}) {
+    SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
+    pipeline.start_song(parsers::Warnings::SILENT);
+    pipeline.song_parser().set_input_mode(mode);
+    const SongLines lines{notes};
+    Chosen chosen;
+    chosen.choice = choose_key_and_octave(pipeline, lines, mode, settings);
+    chosen.proposed = pipeline.possible_keys(lines).value_or(std::vector<std::string>{});
+    if (model::get_is_chromatic(mode)) {
+        const parsers::OctaveFit fit = pipeline.fit_octaves(lines, chosen.choice.song_key);
+        chosen.notes = fit.get_num_notes();
+        chosen.kept = fit.get_kept(chosen.choice.octave_shift);
+    }
+    return chosen;
+}
+
+// G3 to G5 in notes that C, F and G major all hold: only G's two octaves hold every note.
+const std::string G_RANGE_TUNE = "G3 A3 C4 D4 E4 G4 A4 C5 D5 E5 G5";
+
+TEST(ChooseKeyAndOctave, TheProposedKeyThatLosesFewestNotesWins) {
+    const Chosen chosen = choose(InputMode::ENGLISH, G_RANGE_TUNE);
+    ASSERT_GT(chosen.proposed.size(), 1U);
+    EXPECT_NE(chosen.proposed.front(), "G");
+    EXPECT_EQ(chosen.choice.song_key, "G");
+    EXPECT_EQ(chosen.kept, chosen.notes);
+}
+
+TEST(ChooseKeyAndOctave, KeysThatKeepAsManyNotesGoToTheFirstProposed) {
+    const Chosen chosen = choose(InputMode::ENGLISH, "C4 D4 E4");
+    ASSERT_GT(chosen.proposed.size(), 1U);
+    EXPECT_EQ(chosen.choice.song_key, chosen.proposed.front());
+    EXPECT_EQ(chosen.kept, 3);
+}
+
+TEST(ChooseKeyAndOctave, GivenValuesAreKept) {
+    const Chosen key_given = choose(InputMode::ENGLISH, G_RANGE_TUNE, with_key("C"));
+    EXPECT_EQ(key_given.choice.song_key, "C");
+    EXPECT_EQ(key_given.kept, key_given.notes - 2);  // the best C can do: G3 and A3 lost
+
+    // Under a given shift the key is chosen for that shift.
+    const Chosen shift_given = choose(InputMode::ENGLISH, "C1 D1 E1", with_shift(1));
+    EXPECT_EQ(shift_given.choice.octave_shift, 1);
+}
+
+TEST(ChooseKeyAndOctave, NotationsWithoutPitchesTakeTheDefaultKeyUnshifted) {
+    const Chosen chosen = choose(InputMode::TAVRI, "A1 B2 C3", with_shift(2));
+    EXPECT_EQ(chosen.choice.song_key, model::constants::DEFAULT_KEY);
+    EXPECT_EQ(chosen.choice.octave_shift, 0);
+}
+
+}  // namespace
+}  // namespace tavri::maker
