@@ -105,11 +105,13 @@ expect_best_octave "$WORK/low_tune.mid"
 # --- many songs at once -------------------------------------------------------------------------
 mkdir -p "$WORK/many"
 examples=("$SOURCE_DIR"/examples/songs/*.txt)
-for i in $(seq 1 50); do
-  cp "${examples[$((i % ${#examples[@]}))]}" "$WORK/many/song_$i.txt"
+# Two-digit names: the pages of a song of several pages are numbered after its name, so that
+# the pages of song_4 (song_40.png, song_41.png) would take the names of song_40's and song_41's.
+for i in $(seq -w 1 50); do
+  cp "${examples[$((10#$i % ${#examples[@]}))]}" "$WORK/many/song_$i.txt"
 done
 # The first line of each changes, so that no two songs are alike.
-for i in $(seq 1 50); do sed -i "1s/^/# variant $i\n/" "$WORK/many/song_$i.txt"; done
+for i in $(seq -w 1 50); do sed -i "1s/^/# variant $i\n/" "$WORK/many/song_$i.txt"; done
 one_shot -j 1 --to all --out "$WORK/serial" "$WORK"/many/*.txt
 expect_status 0
 sort "$WORK/stdout" | sed "s|$WORK/serial|OUT|" >"$WORK/serial.list"
@@ -120,10 +122,10 @@ expect_same "$WORK/serial.list" "$WORK/parallel.list"
 expect_same_folders "$WORK/serial" "$WORK/parallel"
 
 # --- failures --------------------------------------------------------------------------------
-one_shot --to grid --out "$WORK/partial" "$WORK/missing.txt" "$WORK/many/song_1.txt"
+one_shot --to grid --out "$WORK/partial" "$WORK/missing.txt" "$WORK/many/song_01.txt"
 expect_status 1
 expect_output "missing.txt"
-expect_file "$WORK/partial/__song_1_tavriABC15.txt"
+expect_file "$WORK/partial/__song_01_tavriABC15.txt"
 
 # Standard input, named "-", is a song like the others.
 STDIN="$SOURCE_DIR/examples/songs/grid_morning_bell.txt" one_shot --to grid --title Piped \
@@ -151,7 +153,7 @@ bad_options=(
 )
 for options in "${bad_options[@]}"; do
   # shellcheck disable=SC2086
-  one_shot $options --out "$WORK/bad" "$WORK/many/song_1.txt"
+  one_shot $options --out "$WORK/bad" "$WORK/many/song_01.txt"
   [ "$STATUS" -eq 2 ] || fail "$options: exit status $STATUS, expected 2"
   [ ! -s "$WORK/stdout" ] || fail "$options: standard output holds $(cat "$WORK/stdout")"
   [ -n "$OUTPUT" ] || fail "$options: no message"
