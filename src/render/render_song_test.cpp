@@ -17,6 +17,18 @@ namespace {
 
 using model::RenderMode;
 
+// A song of one line: a harp sounding one key.
+model::Song one_key_song(model::Coord key) {
+    model::Song song("en_US");
+    model::Line line;
+    auto harp = std::make_unique<model::Harp>();
+    harp->set_note(key, 0);
+    harp->set_is_silent(false);
+    line.push_back(std::move(harp));
+    song.add_line(std::move(line));
+    return song;
+}
+
 TEST(RenderSongTest, EveryModeHasARenderer) {
     const std::vector<RenderMode> rendered_modes{
         RenderMode::HTML,         RenderMode::SVG,         RenderMode::PNG,
@@ -32,13 +44,7 @@ TEST(RenderSongTest, EveryModeHasARenderer) {
 }
 
 TEST(RenderSongTest, TextModeGivesOneTextBuffer) {
-    model::Song song("en_US");
-    model::Line line;
-    auto harp = std::make_unique<model::Harp>();
-    harp->set_note({1, 1}, 0);
-    harp->set_is_silent(false);
-    line.push_back(std::move(harp));
-    song.add_line(std::move(line));
+    model::Song song = one_key_song({1, 1});
 
     const auto buffers = render_song(song, RenderMode::ENGLISHASCII);
     ASSERT_TRUE(buffers.has_value());
@@ -104,13 +110,7 @@ TEST(RenderSongTest, WarningsGoToTheSinkGiven) {
 }
 
 TEST(RenderSongTest, SvgPagesTakeTheShapeGamepadAndCssMode) {
-    model::Song song("en_US");
-    model::Line line;
-    auto harp = std::make_unique<model::Harp>();
-    harp->set_note({0, 0}, 0);
-    harp->set_is_silent(false);
-    line.push_back(std::move(harp));
-    song.add_line(std::move(line));
+    model::Song song = one_key_song({0, 0});
     RenderSettings settings;
     settings.aspect_ratio = model::AspectRatio::SQUARE;
     settings.gamepad = model::GamepadLayout::SW1;
@@ -126,13 +126,7 @@ TEST(RenderSongTest, SvgPagesTakeTheShapeGamepadAndCssMode) {
 }
 
 TEST(RenderSongTest, PngPagesTakeTheShapeAndTheme) {
-    model::Song song("en_US");
-    model::Line line;
-    auto harp = std::make_unique<model::Harp>();
-    harp->set_note({0, 0}, 0);
-    harp->set_is_silent(false);
-    line.push_back(std::move(harp));
-    song.add_line(std::move(line));
+    model::Song song = one_key_song({0, 0});
     RenderSettings settings;
     settings.aspect_ratio = model::AspectRatio::SQUARE;
     settings.theme = "dark";
