@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "app/config.h"
+#include "model/constants.h"
 #include "render/render_song.h"
 
 namespace tavri::app {
@@ -205,7 +206,8 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
         ->type_name("THEME");
     app.add_option("--bpm", options.bpm,
                    "one-shot: tempo in beats per minute (default: the file's, else 220)")
-        ->check(CLI::Range(12.0, 1200.0))
+        ->check(CLI::Range(static_cast<double>(model::constants::MIN_BPM),
+                           static_cast<double>(model::constants::MAX_BPM)))
         ->type_name("BPM");
     app.add_option("--title", options.title,
                    "one-shot: song title (default: the file's, else the file name)");

@@ -13,20 +13,9 @@ namespace {
 
 using testing::icon;
 using testing::line_of;
+using testing::song_of;
 
 constexpr double WIDE = 16.0 / 9.0;
-
-model::Song song_of(std::vector<model::Line> lines, std::string title = "Tune") {
-    model::Song song("en_US");
-    song.set_meta({.title = std::move(title),
-                   .artist = "Someone",
-                   .transcript = std::nullopt,
-                   .song_key = std::nullopt});
-    for (auto& line : lines) {
-        song.add_line(std::move(line));
-    }
-    return song;
-}
 
 std::vector<model::Line> harp_lines(int lines, int per_line = 1) {
     std::vector<model::Line> all;

@@ -19,6 +19,7 @@ using model::AspectRatio;
 using model::CSSMode;
 using testing::icon;
 using testing::line_of;
+using testing::song_of;
 
 constexpr double WIDE = 16.0 / 9.0;
 
@@ -42,18 +43,6 @@ model::Line harps(int count, int repeat = 1) {
         line.push_back(icon({{{i % 3, i % 5}}}, repeat));
     }
     return line;
-}
-
-model::Song song_of(std::vector<model::Line> lines, std::string title = "Tune") {
-    model::Song song("en_US");
-    song.set_meta({.title = std::move(title),
-                   .artist = "Someone",
-                   .transcript = std::nullopt,
-                   .song_key = std::nullopt});
-    for (auto& line : lines) {
-        song.add_line(std::move(line));
-    }
-    return song;
 }
 
 std::vector<model::Line> harp_lines(int lines, int per_line = 1) {

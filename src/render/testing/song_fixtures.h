@@ -70,4 +70,17 @@ inline model::Line a1_b2c3() {
     return line_of(icon({{{0, 0}}}), icon({{{1, 1}}, {{2, 2}}}));
 }
 
+// A song of these lines, titled, with an artist and no key.
+inline model::Song song_of(std::vector<model::Line> lines, std::string title = "Tune") {
+    model::Song song("en_US");
+    song.set_meta({.title = std::move(title),
+                   .artist = "Someone",
+                   .transcript = std::nullopt,
+                   .song_key = std::nullopt});
+    for (auto& line : lines) {
+        song.add_line(std::move(line));
+    }
+    return song;
+}
+
 }  // namespace tavri::render::testing
