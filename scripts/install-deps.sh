@@ -18,6 +18,8 @@ PACKAGES=(
   openttd-openmsx
   # tests only: the headless browser that opens the HTML and SVG sheets
   chromium chromium-driver python3-selenium
+  # tests only: page count, size and pictures of the PDF booklets
+  poppler-utils
   # benchmark peer only, never needed to run the program
   abcm2ps
 )

@@ -77,40 +77,50 @@ template <model::Mode E>
     bad_value(option, value, choices);
 }
 
-[[nodiscard]] std::vector<model::RenderMode> settle_formats(const std::vector<std::string>& words) {
+[[nodiscard]] bool is_offered(const OutputFormat& format) {
+    return !format.mode || render::has_renderer(*format.mode);
+}
+
+struct ChosenFormats {
+    std::vector<model::RenderMode> modes;
+    bool pdf_booklet = false;
+};
+
+[[nodiscard]] ChosenFormats settle_formats(const std::vector<std::string>& words) {
     std::vector<std::string> choices;
     for (const std::string_view name : offered_format_names()) {
         choices.emplace_back(name);
     }
     choices.emplace_back(ALL_FORMATS);
-    std::vector<model::RenderMode> modes;
-    const auto add = [&modes](model::RenderMode mode) {
-        if (std::ranges::find(modes, mode) == modes.end()) {
-            modes.push_back(mode);
-        }
-    };
+    std::array<bool, OUTPUT_FORMATS.size()> chosen{};
     for (const std::string& word : words) {
         const std::string name = lower(word);
-        if (name == ALL_FORMATS) {
-            for (const OutputFormat& format : OUTPUT_FORMATS) {
-                if (render::has_renderer(format.mode)) {
-                    add(format.mode);
+        for (std::size_t i = 0; i < OUTPUT_FORMATS.size(); ++i) {
+            if (is_offered(OUTPUT_FORMATS[i]) &&
+                (name == ALL_FORMATS || name == OUTPUT_FORMATS[i].name)) {
+                chosen[i] = true;
+                if (name != ALL_FORMATS) {
+                    break;
                 }
             }
-            continue;
         }
-        const auto format = std::ranges::find(OUTPUT_FORMATS, name, &OutputFormat::name);
-        if (format == OUTPUT_FORMATS.end() || !render::has_renderer(format->mode)) {
+        if (std::ranges::find(choices, name) == choices.end()) {
             bad_value("--to", word, choices);
         }
-        add(format->mode);
     }
-    // Written in table order whatever the order of the words.
-    std::ranges::sort(modes, {}, [](model::RenderMode mode) {
-        return std::ranges::find(OUTPUT_FORMATS, mode, &OutputFormat::mode) -
-               OUTPUT_FORMATS.begin();
-    });
-    return modes;
+    // Written in table order whatever the order of the words, each once.
+    ChosenFormats formats;
+    for (std::size_t i = 0; i < OUTPUT_FORMATS.size(); ++i) {
+        if (!chosen[i]) {
+            continue;
+        }
+        if (OUTPUT_FORMATS[i].mode) {
+            formats.modes.push_back(*OUTPUT_FORMATS[i].mode);
+        } else {
+            formats.pdf_booklet = true;
+        }
+    }
+    return formats;
 }
 
 [[nodiscard]] std::optional<int> settle_octave(std::string_view value) {
@@ -156,7 +166,7 @@ template <model::Mode E>
 std::vector<std::string_view> offered_format_names() {
     std::vector<std::string_view> names;
     for (const OutputFormat& format : OUTPUT_FORMATS) {
-        if (render::has_renderer(format.mode)) {
+        if (is_offered(format)) {
             names.push_back(format.name);
         }
     }
@@ -237,10 +247,12 @@ maker::ConversionSettings settle_conversion(const OneShotOptions& options, std::
     if (std::ranges::find(THEMES, lower(options.theme)) == THEMES.end()) {
         bad_value("--theme", options.theme, {std::string(THEMES[0]), std::string(THEMES[1])});
     }
+    ChosenFormats formats = settle_formats(options.formats);
     return {
         .locale = std::move(locale),
         .song_out_dir = std::move(song_out_dir),
-        .render_modes = settle_formats(options.formats),
+        .render_modes = std::move(formats.modes),
+        .pdf_booklet = formats.pdf_booklet,
         .input_mode = find_member_or_auto<model::InputMode>("--notation", options.notation),
         .instrument = instrument,
         .song_key = lower(options.key) == AUTO ? std::nullopt : std::optional(options.key),

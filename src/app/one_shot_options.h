@@ -18,15 +18,16 @@ class App;
 // question, each option standing for one question of the dialogue.
 namespace tavri::app {
 
-// A word of --to and the rendering it stands for.
+// A word of --to and the rendering it stands for. The PDF booklet has no RenderMode: it is
+// offered here alone, so the dialogue's numbered format choices stay as they are.
 struct OutputFormat {
     std::string_view name;
-    model::RenderMode mode;
+    std::optional<model::RenderMode> mode;  // absent: the PDF booklet
 };
 
 // Every format --to knows, in the order "all" writes them. A format is offered once its
 // rendering exists (render::has_renderer).
-inline constexpr std::array<OutputFormat, 9> OUTPUT_FORMATS{{
+inline constexpr std::array<OutputFormat, 10> OUTPUT_FORMATS{{
     {"html", model::RenderMode::HTML},
     {"svg", model::RenderMode::SVG},
     {"png", model::RenderMode::PNG},
@@ -36,6 +37,7 @@ inline constexpr std::array<OutputFormat, 9> OUTPUT_FORMATS{{
     {"english", model::RenderMode::ENGLISHASCII},
     {"jianpu", model::RenderMode::JIANPUASCII},
     {"doremi", model::RenderMode::DOREMIASCII},
+    {"pdf", std::nullopt},
 }};
 
 // The names of the formats offered now, in table order.

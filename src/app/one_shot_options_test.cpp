@@ -37,12 +37,31 @@ TEST(OneShotOptions, FormatsAreWrittenInTableOrderOnceEach) {
     EXPECT_EQ(settle({}).render_modes, render::get_rendered_modes());
 }
 
+TEST(OneShotOptions, ThePdfBookletIsAFormatOfItsOwn) {
+    const struct {
+        std::vector<std::string> args;
+        bool booklet;
+        std::vector<RenderMode> modes;
+    } cases[] = {
+        {{"--to", "pdf"}, true, {}},
+        {{"--to", "PDF,png"}, true, {RenderMode::PNG}},
+        {{"--to", "png"}, false, {RenderMode::PNG}},
+        {{}, true, render::get_rendered_modes()},
+    };
+    for (const auto& [args, booklet, modes] : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const maker::ConversionSettings settings = settle(args);
+        EXPECT_EQ(settings.pdf_booklet, booklet);
+        EXPECT_EQ(settings.render_modes, modes);
+    }
+}
+
 TEST(OneShotOptions, FormatsWithoutRenderingAreNeitherOfferedNorAccepted) {
     const std::vector<std::string_view> names = offered_format_names();
     for (const OutputFormat& format : OUTPUT_FORMATS) {
         SCOPED_TRACE(format.name);
         const bool offered = std::ranges::find(names, format.name) != names.end();
-        EXPECT_EQ(offered, render::has_renderer(format.mode));
+        EXPECT_EQ(offered, !format.mode || render::has_renderer(*format.mode));
         if (!offered) {
             EXPECT_THROW(static_cast<void>(settle({"--to", std::string(format.name)})), ConfigExit);
         }

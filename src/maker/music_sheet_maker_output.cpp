@@ -65,7 +65,7 @@ Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title,
                                                    RenderMode render_mode,
                                                    const render::RenderBuffers& buffers,
                                                    Puppet& recipient, const StepOptions& options) {
-    const std::vector<fs::path> paths = m_pipeline.write_files(song_title, render_mode, buffers);
+    const std::vector<fs::path> paths = m_pipeline.write_files(song_title, model::get_extension(render_mode), buffers);
     Replacements replacements{{"render_mode", model::get_short_desc(render_mode, m_locale)}};
     std::string_view name = "no_song_file";
     if (paths.size() == 1) {

@@ -6,6 +6,7 @@
 
 #include "lang/lang.h"
 #include "model/constants.h"
+#include "render/render_song.h"
 #include "support/file_utils.h"
 
 namespace tavri::maker {
@@ -144,11 +145,20 @@ void convert_song(const SongSource& source, const ConversionSettings& settings,
     const OnRendered write = [&](model::RenderMode mode, const render::RenderBuffers& buffers,
                                  const SongBundle& bundle) {
         for (const fs::path& path :
-             pipeline.write_files(bundle.get_sanitized_song_filename(), mode, buffers)) {
+              pipeline.write_files(bundle.get_sanitized_song_filename(),
+                                  model::get_extension(mode), buffers)) {
             on_written(path);
         }
     };
-    static_cast<void>(pipeline.render(settings.render_modes, render_settings, write));
+    const SongBundle bundle = pipeline.render(settings.render_modes, render_settings, write);
+    if (settings.pdf_booklet) {
+        const render::RenderBuffers booklet{
+            render::render_pdf_booklet(song, render_settings, messages)};
+        for (const fs::path& path : pipeline.write_files(bundle.get_sanitized_song_filename(),
+                                                         render::PDF_EXTENSION, booklet)) {
+            on_written(path);
+        }
+    }
 }
 
 }  // namespace tavri::maker

@@ -21,6 +21,7 @@ struct ConversionSettings {
     std::string locale = "en_US";
     std::filesystem::path song_out_dir;
     std::vector<model::RenderMode> render_modes;
+    bool pdf_booklet = false;  // written after the render modes
     std::optional<model::InputMode> input_mode;  // the first notation the notes fit when absent
     model::InstrumentType instrument = model::InstrumentType::HARP;
     std::optional<std::string> song_key;  // written in the song's notation; best key when absent

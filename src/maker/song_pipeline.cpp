@@ -89,10 +89,10 @@ SongBundle SongPipeline::render(const std::vector<model::RenderMode>& modes,
 }
 
 std::vector<std::filesystem::path> SongPipeline::write_files(
-    std::string_view song_title, model::RenderMode render_mode,
+    std::string_view song_title, std::string_view extension,
     const render::RenderBuffers& buffers) const {
     return render::SongRenderer(m_locale, m_messages)
-        .write_buffers_to_files(song_title, render_mode, buffers, m_song_out_dir);
+        .write_buffers_to_files(song_title, extension, buffers, m_song_out_dir);
 }
 
 }  // namespace tavri::maker

@@ -71,10 +71,11 @@ public:
     [[nodiscard]] SongBundle render(const std::vector<model::RenderMode>& modes,
                                     const render::RenderSettings& settings,
                                     const OnRendered& on_rendered = {});
-    // Writes the buffers into the song output folder, files named after `song_title`, and
-    // returns their paths. Writing errors reach the caller.
+    // Writes the buffers into the song output folder, files named after `song_title` with the
+    // suffix (model::get_extension of the render mode), and returns their paths. Writing errors
+    // reach the caller.
     std::vector<std::filesystem::path> write_files(std::string_view song_title,
-                                                   model::RenderMode render_mode,
+                                                   std::string_view extension,
                                                    const render::RenderBuffers& buffers) const;
 
 private:

@@ -7,6 +7,7 @@
 #include "render/html/html_song_renderer.h"
 #include "render/json/tavrijson_song_renderer.h"
 #include "render/midi/midi_song_renderer.h"
+#include "render/png/pdf_song_renderer.h"
 #include "render/png/png_song_renderer.h"
 #include "render/svg/svg_song_renderer.h"
 #include "render/text/ascii_song_renderer.h"
@@ -125,6 +126,13 @@ std::optional<RenderBuffers> render_song(model::Song& song, RenderMode render_mo
         return std::nullopt;
     }
     return render(song, render_mode, settings, messages);
+}
+
+RenderBuffer render_pdf_booklet(model::Song& song, const RenderSettings& settings,
+                                const support::MessageSink& messages) {
+    png::PdfSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
+                                  settings.gamepad, get_theme(settings), messages);
+    return renderer.write_booklet(song);
 }
 
 double get_aspect_ratio_number(const RenderSettings& settings) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/modes.h"
@@ -31,6 +32,15 @@ namespace tavri::render {
 [[nodiscard]] std::optional<RenderBuffers> render_song(
     model::Song& song, model::RenderMode render_mode, const RenderSettings& settings = {},
     const support::MessageSink& messages = support::print);
+
+// The file-name suffix of a PDF booklet.
+inline constexpr std::string_view PDF_EXTENSION = ".pdf";
+
+// The song's pages as one PDF booklet, drawn as the PNG pages are (aspect ratio, theme and
+// gamepad of the settings). Not a RenderMode: the booklet is written on request only.
+[[nodiscard]] RenderBuffer render_pdf_booklet(model::Song& song,
+                                              const RenderSettings& settings = {},
+                                              const support::MessageSink& messages = support::print);
 
 // Defaults shared by the renderers that take these settings.
 // The page ratio (width / height) of the settings' AspectRatio; 16/9 when absent.

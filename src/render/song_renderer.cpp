@@ -87,13 +87,18 @@ SongRenderer::SongRenderer(std::optional<std::string> locale, support::MessageSi
 std::vector<std::filesystem::path> SongRenderer::build_file_paths(
     std::string_view song_title, model::RenderMode render_mode, std::size_t num_files,
     const std::filesystem::path& dir_out) const {
+    return build_file_paths(song_title, model::get_extension(render_mode), num_files, dir_out);
+}
+
+std::vector<std::filesystem::path> SongRenderer::build_file_paths(
+    std::string_view song_title, std::string_view extension, std::size_t num_files,
+    const std::filesystem::path& dir_out) const {
     // The title names files inside dir_out and nowhere else.
     if (song_title.find_first_of("/\\") != std::string_view::npos ||
         song_title.find('\0') != std::string_view::npos) {
         throw SongRendererError(fmt::format("Invalid song file name: {}", song_title));
     }
     const std::string base = (dir_out / std::string(song_title)).string();
-    const std::string_view extension = model::get_extension(render_mode);
     std::vector<std::filesystem::path> paths;
     if (num_files == 1) {
         paths.emplace_back(fmt::format("{}{}", base, extension));
@@ -115,30 +120,36 @@ std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(
     for (const auto& buffer : buffers) {
         pointers.push_back(buffer ? &*buffer : nullptr);
     }
-    return write_buffer_list(song_title, render_mode, pointers, dir_out);
+    return write_buffer_list(song_title, model::get_extension(render_mode), pointers, dir_out);
 }
 
 std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(
     std::string_view song_title, model::RenderMode render_mode, const RenderBuffers& buffers,
+    const std::filesystem::path& dir_out) const {
+    return write_buffers_to_files(song_title, model::get_extension(render_mode), buffers, dir_out);
+}
+
+std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(
+    std::string_view song_title, model::RenderMode render_mode, const RenderBuffer& buffer,
+    const std::filesystem::path& dir_out) const {
+    return write_buffer_list(song_title, model::get_extension(render_mode), {&buffer}, dir_out);
+}
+
+std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(
+    std::string_view song_title, std::string_view extension, const RenderBuffers& buffers,
     const std::filesystem::path& dir_out) const {
     std::vector<const RenderBuffer*> pointers;
     pointers.reserve(buffers.size());
     for (const auto& buffer : buffers) {
         pointers.push_back(&buffer);
     }
-    return write_buffer_list(song_title, render_mode, pointers, dir_out);
-}
-
-std::vector<std::filesystem::path> SongRenderer::write_buffers_to_files(
-    std::string_view song_title, model::RenderMode render_mode, const RenderBuffer& buffer,
-    const std::filesystem::path& dir_out) const {
-    return write_buffer_list(song_title, render_mode, {&buffer}, dir_out);
+    return write_buffer_list(song_title, extension, pointers, dir_out);
 }
 
 std::vector<std::filesystem::path> SongRenderer::write_buffer_list(
-    std::string_view song_title, model::RenderMode render_mode,
+    std::string_view song_title, std::string_view extension,
     const std::vector<const RenderBuffer*>& buffers, const std::filesystem::path& dir_out) const {
-    const auto paths = build_file_paths(song_title, render_mode, buffers.size(), dir_out);
+    const auto paths = build_file_paths(song_title, extension, buffers.size(), dir_out);
     std::vector<std::filesystem::path> written;
     for (std::size_t i = 0; i < buffers.size(); ++i) {
         if (buffers[i] == nullptr) {

@@ -35,6 +35,10 @@ public:
     [[nodiscard]] std::vector<std::filesystem::path> build_file_paths(
         std::string_view song_title, model::RenderMode render_mode, std::size_t num_files,
         const std::filesystem::path& dir_out) const;
+    // The same with the file-name suffix given (".pdf").
+    [[nodiscard]] std::vector<std::filesystem::path> build_file_paths(
+        std::string_view song_title, std::string_view extension, std::size_t num_files,
+        const std::filesystem::path& dir_out) const;
 
     // Writes each buffer to its path from build_file_paths and returns the paths written, in
     // buffer order. The folder of a path is created when missing (one level, not its
@@ -50,6 +54,10 @@ public:
     std::vector<std::filesystem::path> write_buffers_to_files(
         std::string_view song_title, model::RenderMode render_mode, const RenderBuffers& buffers,
         const std::filesystem::path& dir_out) const;
+    // The same with the file-name suffix given (".pdf").
+    std::vector<std::filesystem::path> write_buffers_to_files(
+        std::string_view song_title, std::string_view extension, const RenderBuffers& buffers,
+        const std::filesystem::path& dir_out) const;
     // A single buffer counts as a list of one.
     std::vector<std::filesystem::path> write_buffers_to_files(
         std::string_view song_title, model::RenderMode render_mode, const RenderBuffer& buffer,
@@ -57,7 +65,7 @@ public:
 
 private:
     std::vector<std::filesystem::path> write_buffer_list(
-        std::string_view song_title, model::RenderMode render_mode,
+        std::string_view song_title, std::string_view extension,
         const std::vector<const RenderBuffer*>& buffers,
         const std::filesystem::path& dir_out) const;
 

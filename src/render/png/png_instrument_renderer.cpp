@@ -59,12 +59,14 @@ const std::map<std::string, double, std::less<>>& PngInstrumentRenderer::gamepad
 PngInstrumentRenderer::PngInstrumentRenderer(std::optional<std::string> locale,
                                              std::string harp_type, std::string platform,
                                              std::optional<model::GamepadLayout> gamepad,
-                                             support::MessageSink messages)
+                                             support::MessageSink messages,
+                                             support::raster::Canvas canvas)
     : InstrumentRenderer(std::move(locale), messages),
       m_harp_type(std::move(harp_type)),
       m_platform(std::move(platform)),
       m_gamepad(gamepad),
       m_messages(std::move(messages)),
+      m_canvas(canvas),
       m_colours(loaded_colours()),
       m_note_renderer(m_platform, gamepad, m_messages) {
     const PicturePtr grid = theme_picture(m_platform, "unhighlighted-" + m_harp_type);
@@ -130,7 +132,7 @@ PicturePtr PngInstrumentRenderer::render_mobile_harp(const model::Harp& harp) {
     const Size harp_size = grid ? grid->size() : m_harp_size;
     const auto W = harp_size.width;
     const auto H = harp_size.height;
-    auto result = std::make_shared<Picture>(harp_size, Channels::RGB, m_colours.song_bkg);
+    auto result = std::make_shared<Picture>(harp_size, Channels::RGB, m_colours.song_bkg, m_canvas);
     const Size note = m_note_renderer.get_note_size();
     const int columns = harp.get_num_columns();
     const int rows = harp.get_num_rows();
@@ -184,7 +186,7 @@ PicturePtr PngInstrumentRenderer::render_gamepad_harp(const model::Harp& harp) {
         return render_gamepad_pause();
     }
     const Size size = get_gamepad_size(harp);
-    auto result = std::make_shared<Picture>(size, Channels::RGB, m_colours.song_bkg);
+    auto result = std::make_shared<Picture>(size, Channels::RGB, m_colours.song_bkg, m_canvas);
     if (harp.get_is_broken()) {
         if (const PicturePtr symbol = theme_picture(m_platform, "broken-symbol")) {
             result->paste(*symbol, nearest((size.width - symbol->width()) / 2.0),
@@ -251,7 +253,7 @@ PicturePtr PngInstrumentRenderer::get_repeat_png(const model::LineElement& eleme
         const PicturePtr pause = render_gamepad_pause();
         const int copies = std::max(0, count - 1);
         auto result = std::make_shared<Picture>(Size{copies * pause->width(), pause->height()},
-                                                Channels::RGBA, Rgba{0, 0, 0, 0});
+                                                Channels::RGBA, Rgba{0, 0, 0, 0}, m_canvas);
         for (int i = 0; i < copies; ++i) {
             result->paste(*pause, i * pause->width(), 0);
         }
@@ -260,7 +262,7 @@ PicturePtr PngInstrumentRenderer::get_repeat_png(const model::LineElement& eleme
     const std::string text = fmt::format("x{}", count);
     const Font font = scaled_font(model::theme::png_settings().harp_font_size);
     const Size size = font.measure(text);
-    auto result = std::make_shared<Picture>(size, Channels::RGBA, m_colours.text_bkg);
+    auto result = std::make_shared<Picture>(size, Channels::RGBA, m_colours.text_bkg, m_canvas);
     result->draw_text(font, text, 0, size.height - 1.05 * size.height, m_colours.font);
     if (size.width > 0 && size.height > 0) {
         rescale *= std::min({1.0, fit_size.width / size.width, fit_size.height / size.height});
@@ -279,7 +281,7 @@ PicturePtr PngInstrumentRenderer::render_voice(const model::Voice& voice, double
     if (size.width <= 0 || size.height <= 0) {
         return std::make_shared<Picture>();
     }
-    auto result = std::make_shared<Picture>(size, Channels::RGBA, m_colours.text_bkg);
+    auto result = std::make_shared<Picture>(size, Channels::RGBA, m_colours.text_bkg, m_canvas);
     result->draw_text(font, lyric, 0, 0, m_colours.font);
     if (max_size) {
         rescale = std::min({1.0, max_size->width / size.width, max_size->height / size.height});
@@ -291,7 +293,7 @@ PicturePtr PngInstrumentRenderer::render_ruler(const model::Ruler& ruler, double
                                                std::optional<SizeD> max_size) {
     const SizeD room = max_size.value_or(SizeD{});
     auto result = std::make_shared<Picture>(Size{nearest(room.width), nearest(room.height)},
-                                            Channels::RGBA, m_colours.text_bkg);
+                                            Channels::RGBA, m_colours.text_bkg, m_canvas);
     const int length = nearest(room.width);
     const std::string code = ruler.text_form();
     if (code == "__") {

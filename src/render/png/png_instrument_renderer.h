@@ -55,9 +55,10 @@ public:
     PngInstrumentRenderer(std::optional<std::string> locale, std::string harp_type = "harp",
                           std::string platform = "mobile",
                           std::optional<model::GamepadLayout> gamepad = std::nullopt,
-                          support::MessageSink messages = support::print);
+                          support::MessageSink messages = support::print,
+                          support::raster::Canvas canvas = support::raster::Canvas::PIXELS);
 
-    // The element's picture: instruments at the rescale and then shrunk to fit `max_size`,
+    // The element's picture, its own parts kept as the canvas asks: instruments at the rescale and then shrunk to fit `max_size`,
     // lyrics at the rescale and shrunk to fit, rules as large as `max_size`. Never null.
     // Throws std::out_of_range for a rule whose code is not "__", "--" or "==".
     [[nodiscard]] PicturePtr render(const model::LineElement& element, double rescale,
@@ -104,6 +105,7 @@ private:
     std::string m_platform;
     std::optional<model::GamepadLayout> m_gamepad;
     support::MessageSink m_messages;
+    support::raster::Canvas m_canvas;
     PngColours m_colours;
     PngNoteRenderer m_note_renderer;
     Size m_harp_size;

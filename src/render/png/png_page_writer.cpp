@@ -42,7 +42,7 @@ public:
           m_picture(picture),
           m_harp_type(song.get_harp_type()),
           m_instruments(page.get_locale(), m_harp_type, page.m_platform, page.m_gamepad,
-                        page.get_messages()),
+                        page.get_messages(), page.m_canvas),
           m_tonal_row(tonal_row) {
         set_up_sizes();
     }
@@ -133,7 +133,7 @@ PngSongRenderer::PageEnd PngPageWriter::write_rows(std::size_t start_row, std::s
             m_line_y += m_separator->height() + m_nontonal_spacings.second;
         }
         Picture line_picture({m_page.m_line_width, row.height}, Channels::RGBA,
-                             m_page.m_colours.harp);
+                             m_page.m_colours.harp, m_page.m_canvas);
         m_x = 0;
         const std::size_t first = row_index == start_row ? start_col : 0;
         std::optional<std::size_t> cut;
@@ -199,7 +199,8 @@ bool PngPageWriter::write_element(model::LineElement& element, const Row& row, b
         m_picture.paste(line_picture, m_line_x, m_line_y);
         m_line_y += line_picture.height() +
                     (row.tonal ? m_instr_spacings.second : m_nontonal_spacings.second);
-        line_picture = Picture(line_picture.size(), Channels::RGBA, m_page.m_colours.harp);
+        line_picture =
+            Picture(line_picture.size(), Channels::RGBA, m_page.m_colours.harp, m_page.m_canvas);
         m_x = 0;
     }
     const double half_gap =
@@ -246,7 +247,8 @@ std::pair<Picture, PngSongRenderer::PageEnd> PngSongRenderer::draw_page(model::S
                                                                         std::size_t start_col,
                                                                         int& tonal_row,
                                                                         std::size_t filenum) {
-    Picture page({m_sheet_size.first, m_sheet_size.second}, Channels::RGBA, m_colours.harp);
+    Picture page({m_sheet_size.first, m_sheet_size.second}, Channels::RGBA, m_colours.harp,
+                 m_canvas);
     PngPageWriter writer(*this, song, page, tonal_row);
     const int top =
         write_header(page, filenum, song, SHEET_MARGINS.first, SHEET_MARGINS.first).second;

@@ -240,8 +240,8 @@ std::pair<std::string, int> PngSongRenderer::wrap_text(std::string_view text, in
 PicturePtr PngSongRenderer::get_num_png(int number, std::optional<SizeD> fit_size, double r) const {
     const std::string text = std::to_string(number);
     const Size size = m_text_font.measure(text);
-    auto picture =
-        std::make_shared<Picture>(size, support::raster::Channels::RGBA, m_colours.text_bkg);
+    auto picture = std::make_shared<Picture>(size, support::raster::Channels::RGBA,
+                                             m_colours.text_bkg, m_canvas);
     picture->draw_text(m_dimmed_font, text, 0, size.height - 1.05 * size.height,
                        m_colours.dimmed_font);
     if (fit_size && size.width > 0 && size.height > 0) {
@@ -256,7 +256,7 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
         const int height = get_text_height(font);
         const auto [wrapped, lines] = wrap_text(text, font.measure(text).width, m_line_width);
         Picture block({m_line_width, height * lines}, support::raster::Channels::RGBA,
-                      {0, 0, 0, 0});
+                      {0, 0, 0, 0}, m_canvas);
         block.draw_text(font, wrapped, 0, 0, m_colours.font);
         page.paste(block, x, y);
         y += (height + 1) * lines;
@@ -274,12 +274,31 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
         return {x, y};
     }
     const int height = get_text_height(m_text_font);
-    Picture block({m_line_width, height}, support::raster::Channels::RGBA, {0, 0, 0, 0});
+    Picture block({m_line_width, height}, support::raster::Channels::RGBA, {0, 0, 0, 0},
+                  m_canvas);
     block.draw_text(m_text_font, fmt::format("{} (page {})", song.get_title(), filenum + 1), 0, 0,
                     m_colours.font);
     page.paste(block, x, y);
     y += height + 2 * get_nontonal_spacings().second;
     return {x, y};
+}
+
+bool PngSongRenderer::draw_pages(model::Song& song, std::size_t start_row,
+                                 std::size_t start_col, int tonal_row, std::size_t first_page,
+                                 std::size_t max_pages, const std::function<void(Picture)>& take) {
+    for (std::size_t page_num = first_page; page_num - first_page < max_pages; ++page_num) {
+        auto [page, end] = draw_page(song, start_row, start_col, tonal_row, page_num);
+        take(std::move(page));
+        // A page that drew nothing more would be drawn again and again: none of our elements
+        // is taller than a page, so it never comes, but a song must always end.
+        if (!end.cut || (page_num > first_page && end.row == start_row &&
+                         end.column == start_col)) {
+            return false;
+        }
+        start_row = end.row;
+        start_col = end.column;
+    }
+    return true;
 }
 
 std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
@@ -289,6 +308,7 @@ std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
     const auto& settings = theme::png_settings();
     const support::raster::PngOptions options{.compression = settings.png_compress,
                                               .dpi = settings.png_dpi.first};
+    const auto max_files = static_cast<std::size_t>(model::constants::MAX_NUM_FILES);
     // While a page is encoded on the second thread the next one is laid out on this one; at
     // most one page waits for its encoding, which bounds the pixels held at once.
     std::future<std::vector<std::uint8_t>> pending;
@@ -297,31 +317,26 @@ std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
             buffers.emplace_back(ByteBuffer{pending.get()});
         }
     };
-    while (true) {
-        if (buffers.size() + (pending.valid() ? 1 : 0) >=
-            static_cast<std::size_t>(model::constants::MAX_NUM_FILES)) {
-            collect();
-            get_messages()(fmt::format("\n***WARNING: Your song is too long. Stopping at {} files.",
-                                       model::constants::MAX_NUM_FILES));
-            return buffers;
-        }
-        const std::size_t filenum = buffers.size() + (pending.valid() ? 1 : 0);
-        auto [page, end] = draw_page(song, start_row, start_col, tonal_row, filenum);
-        collect();
-        if (m_encoding_threads > 1) {
-            pending = std::async(std::launch::async, [picture = std::move(page), options] {
-                return picture.encode_png(options);
-            });
-        } else {
-            buffers.emplace_back(ByteBuffer{page.encode_png(options)});
-        }
-        if (!end.cut) {
-            collect();
-            return buffers;
-        }
-        start_row = end.row;
-        start_col = end.column;
+    const std::size_t first_page = buffers.size();
+    const bool too_long =
+        draw_pages(song, start_row, start_col, tonal_row, first_page,
+                   max_files - std::min(max_files, first_page), [&](Picture page) {
+                       collect();
+                       if (m_encoding_threads > 1) {
+                           pending = std::async(std::launch::async,
+                                                [picture = std::move(page), options] {
+                                                    return picture.encode_png(options);
+                                                });
+                       } else {
+                           buffers.emplace_back(ByteBuffer{page.encode_png(options)});
+                       }
+                   });
+    collect();
+    if (too_long) {
+        get_messages()(fmt::format("\n***WARNING: Your song is too long. Stopping at {} files.",
+                                   model::constants::MAX_NUM_FILES));
     }
+    return buffers;
 }
 
 }  // namespace tavri::render::png

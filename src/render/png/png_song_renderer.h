@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -86,6 +87,17 @@ public:
     }
     [[nodiscard]] const PngColours& get_colours() const { return m_colours; }
 
+protected:
+    // Pages are drawn as pixels (PNG files, the default) or as drawings (PDF pages).
+    void set_canvas(support::raster::Canvas canvas) { m_canvas = canvas; }
+    // Draws the song's pages from (start_row, start_col) on and hands each to `take` in order,
+    // the first numbered `first_page` (its header tells), until the song ends or `max_pages`
+    // were drawn; `tonal_row` as for write_buffers. Returns whether the song went on beyond
+    // the pages drawn.
+    bool draw_pages(model::Song& song, std::size_t start_row, std::size_t start_col,
+                    int tonal_row, std::size_t first_page, std::size_t max_pages,
+                    const std::function<void(Picture)>& take);
+
 private:
     friend class PngPageWriter;
 
@@ -121,6 +133,7 @@ private:
     double m_gamepad_rescale = 1;
     std::pair<double, double> m_nontonal_spacings{0, 0};
     int m_encoding_threads = 2;
+    support::raster::Canvas m_canvas = support::raster::Canvas::PIXELS;
 };
 
 }  // namespace tavri::render::png

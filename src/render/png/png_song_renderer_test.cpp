@@ -11,23 +11,12 @@
 namespace tavri::render::png {
 namespace {
 
+using testing::harp_lines;
 using testing::icon;
 using testing::line_of;
 using testing::song_of;
 
 constexpr double WIDE = 16.0 / 9.0;
-
-std::vector<model::Line> harp_lines(int lines, int per_line = 1) {
-    std::vector<model::Line> all;
-    for (int i = 0; i < lines; ++i) {
-        model::Line line;
-        for (int j = 0; j < per_line; ++j) {
-            line.push_back(icon({{{j % 3, j % 5}}}));
-        }
-        all.push_back(std::move(line));
-    }
-    return all;
-}
 
 Picture decoded(const RenderBuffer& buffer) {
     std::optional<Picture> picture = Picture::decode_png(std::get<ByteBuffer>(buffer).bytes);

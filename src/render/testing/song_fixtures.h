@@ -70,6 +70,19 @@ inline model::Line a1_b2c3() {
     return line_of(icon({{{0, 0}}}), icon({{{1, 1}}, {{2, 2}}}));
 }
 
+// `lines` harp lines of `per_line` one-key harps, the keys stepping along the grid.
+inline std::vector<model::Line> harp_lines(int lines, int per_line = 1) {
+    std::vector<model::Line> all;
+    for (int i = 0; i < lines; ++i) {
+        model::Line line;
+        for (int j = 0; j < per_line; ++j) {
+            line.push_back(icon({{{j % 3, j % 5}}}));
+        }
+        all.push_back(std::move(line));
+    }
+    return all;
+}
+
 // A song of these lines, titled, with an artist and no key.
 inline model::Song song_of(std::vector<model::Line> lines, std::string title = "Tune") {
     model::Song song("en_US");

@@ -86,6 +86,14 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     }
 }
 
+cairo_t* text_context(cairo_surface_t* surface, cairo_scaled_font_t* font, Rgba colour) {
+    cairo_t* context = cairo_create(surface);
+    cairo_set_scaled_font(context, font);
+    cairo_set_source_rgba(context, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
+                          colour.alpha / 255.0);
+    return context;
+}
+
 }  // namespace
 
 struct Font::Face {
@@ -105,8 +113,15 @@ struct Font::Face {
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
 
-    // The glyphs of one line from x = 0 on the baseline y = 0, and the advance of the line.
-    [[nodiscard]] std::pair<std::vector<cairo_glyph_t>, double> shape(std::string_view line) const;
+    // One line shaped: its glyphs from x = 0 on the baseline y = 0, its advance, and which
+    // bytes of the line each run of glyphs stands for (for text that can be selected).
+    struct Line {
+        std::vector<cairo_glyph_t> glyphs;
+        std::vector<cairo_text_cluster_t> clusters;
+        cairo_text_cluster_flags_t cluster_flags{};
+        double advance = 0;
+    };
+    [[nodiscard]] Line shape(std::string_view line) const;
 
     cairo_scaled_font_t* scaled;
     hb_font_t* hb_font;  // null for the default font, which Cairo lays out alone
@@ -115,25 +130,31 @@ struct Font::Face {
     int height = 0;
 };
 
-std::pair<std::vector<cairo_glyph_t>, double> Font::Face::shape(std::string_view line) const {
-    std::vector<cairo_glyph_t> glyphs;
-    if (line.empty()) {
-        return {glyphs, 0.0};
+Font::Face::Line Font::Face::shape(std::string_view text) const {
+    Line line;
+    if (text.empty()) {
+        return line;
     }
     if (hb_font == nullptr) {
-        cairo_glyph_t* made = nullptr;
-        int count = 0;
-        cairo_scaled_font_text_to_glyphs(scaled, 0, 0, line.data(), static_cast<int>(line.size()),
-                                         &made, &count, nullptr, nullptr, nullptr);
-        glyphs.assign(made, made + count);
-        cairo_glyph_free(made);
+        cairo_glyph_t* glyphs = nullptr;
+        int num_glyphs = 0;
+        cairo_text_cluster_t* clusters = nullptr;
+        int num_clusters = 0;
+        cairo_scaled_font_text_to_glyphs(scaled, 0, 0, text.data(), static_cast<int>(text.size()),
+                                         &glyphs, &num_glyphs, &clusters, &num_clusters,
+                                         &line.cluster_flags);
+        line.glyphs.assign(glyphs, glyphs + num_glyphs);
+        line.clusters.assign(clusters, clusters + num_clusters);
+        cairo_glyph_free(glyphs);
+        cairo_text_cluster_free(clusters);
         cairo_text_extents_t extents;
-        cairo_scaled_font_glyph_extents(scaled, glyphs.data(), count, &extents);
-        return {glyphs, extents.x_advance};
+        cairo_scaled_font_glyph_extents(scaled, line.glyphs.data(), num_glyphs, &extents);
+        line.advance = extents.x_advance;
+        return line;
     }
     hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_add_utf8(buffer, line.data(), static_cast<int>(line.size()), 0,
-                       static_cast<int>(line.size()));
+    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
+                       static_cast<int>(text.size()));
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(hb_font, buffer, nullptr, 0);
     unsigned int count = 0;
@@ -141,15 +162,39 @@ std::pair<std::vector<cairo_glyph_t>, double> Font::Face::shape(std::string_view
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     double x = 0;
     double y = 0;
-    glyphs.reserve(count);
+    line.glyphs.reserve(count);
     for (unsigned int i = 0; i < count; ++i) {
-        glyphs.push_back({infos[i].codepoint, x + positions[i].x_offset / 64.0,
-                          y - positions[i].y_offset / 64.0});
+        line.glyphs.push_back({infos[i].codepoint, x + positions[i].x_offset / 64.0,
+                               y - positions[i].y_offset / 64.0});
         x += positions[i].x_advance / 64.0;
         y -= positions[i].y_advance / 64.0;
     }
+    line.advance = x;
+    // HarfBuzz numbers each glyph with the byte where its cluster starts, rising along the
+    // glyphs (falling in right-to-left text); a cluster runs to the next cluster's start.
+    std::vector<unsigned int> starts;
+    for (unsigned int i = 0; i < count; ++i) {
+        starts.push_back(infos[i].cluster);
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    const bool backward = HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buffer));
+    line.cluster_flags = backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{};
+    for (unsigned int i = 0; i < count; ++i) {
+        if (i > 0 && infos[i].cluster == infos[i - 1].cluster) {
+            ++line.clusters.back().num_glyphs;
+            continue;
+        }
+        const auto next = std::upper_bound(starts.begin(), starts.end(), infos[i].cluster);
+        const unsigned int end = next == starts.end() ? static_cast<unsigned int>(text.size())
+                                                      : *next;
+        line.clusters.push_back({static_cast<int>(end - infos[i].cluster), 1});
+    }
+    if (!starts.empty() && starts.front() != 0) {
+        line.clusters.clear();  // bytes no glyph stands for: the glyphs go without text
+    }
     hb_buffer_destroy(buffer);
-    return {glyphs, x};
+    return line;
 }
 
 Font Font::load(const std::filesystem::path& file, int pixel_size) {
@@ -207,7 +252,7 @@ Size Font::measure(std::string_view text) const {
     double width = 0;
     const std::vector<std::string_view> lines = split_lines(text);
     for (const std::string_view line : lines) {
-        width = std::max(width, m_face->shape(line).second);
+        width = std::max(width, m_face->shape(line).advance);
     }
     return {static_cast<int>(std::ceil(width)), m_face->height * static_cast<int>(lines.size())};
 }
@@ -216,18 +261,33 @@ void Picture::draw_text(const Font& font, std::string_view text, double x, doubl
     if (empty() || text.empty()) {
         return;
     }
-    cairo_t* context = cairo_create(m_surface->surface);
-    cairo_set_scaled_font(context, font.m_face->scaled);
-    cairo_set_source_rgba(context, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
-                          colour.alpha / 255.0);
+    cairo_t* context = text_context(m_surface->surface, font.m_face->scaled, colour);
+    // A drawing keeps the text with its glyphs, so that a PDF page can be searched and copied
+    // from; pixels need the glyphs alone.
+    const bool with_text = canvas() == Canvas::DRAWING;
     double baseline = y + font.m_face->ascent;
-    for (const std::string_view line : split_lines(text)) {
-        auto [glyphs, advance] = font.m_face->shape(line);
-        for (cairo_glyph_t& glyph : glyphs) {
+    for (const std::string_view text_line : split_lines(text)) {
+        Font::Face::Line line = font.m_face->shape(text_line);
+        for (cairo_glyph_t& glyph : line.glyphs) {
             glyph.x += x;
             glyph.y += baseline;
         }
-        cairo_show_glyphs(context, glyphs.data(), static_cast<int>(glyphs.size()));
+        const int num_glyphs = static_cast<int>(line.glyphs.size());
+        bool drawn = false;
+        if (with_text && !line.clusters.empty()) {
+            cairo_show_text_glyphs(context, text_line.data(), static_cast<int>(text_line.size()),
+                                   line.glyphs.data(), num_glyphs, line.clusters.data(),
+                                   static_cast<int>(line.clusters.size()), line.cluster_flags);
+            drawn = cairo_status(context) == CAIRO_STATUS_SUCCESS;
+            if (!drawn) {
+                // Cairo refused the text (bytes that are not UTF-8): the glyphs go alone.
+                cairo_destroy(context);
+                context = text_context(m_surface->surface, font.m_face->scaled, colour);
+            }
+        }
+        if (!drawn) {
+            cairo_show_glyphs(context, line.glyphs.data(), num_glyphs);
+        }
         baseline += font.m_face->height;
     }
     cairo_destroy(context);

@@ -38,12 +38,36 @@ Rgba straight(std::uint32_t word) {
     return {channel(16), channel(8), channel(0), static_cast<std::uint8_t>(alpha)};
 }
 
-std::unique_ptr<Picture::Surface> new_surface(Size size) {
-    auto surface = std::make_unique<Picture::Surface>(size);
-    if (cairo_surface_status(surface->surface) != CAIRO_STATUS_SUCCESS) {
+std::unique_ptr<Picture::Surface> new_surface(Size size, Canvas canvas) {
+    cairo_surface_t* made = canvas == Canvas::PIXELS ? Picture::Surface::new_pixels(size)
+                                                     : Picture::Surface::new_recording(size);
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(made);
         throw std::bad_alloc();
     }
-    return surface;
+    return std::make_unique<Picture::Surface>(made);
+}
+
+const cairo_user_data_key_t PIXELS_KEY{};
+
+void free_pixels(void* pixels) {
+    delete[] static_cast<std::uint32_t*>(pixels);
+}
+
+// Draws `source` at (x, y) over `target`; `replace` draws it in place of what its rectangle
+// held. A drawing can only lay over: it keeps no pixels to replace.
+void composite(cairo_surface_t* target, cairo_surface_t* source, int x, int y, Size size,
+               bool replace) {
+    cairo_t* context = cairo_create(target);
+    cairo_set_source_surface(context, source, x, y);
+    if (replace && cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_RECORDING) {
+        cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+        cairo_rectangle(context, x, y, size.width, size.height);
+        cairo_fill(context);
+    } else {
+        cairo_paint(context);
+    }
+    cairo_destroy(context);
 }
 
 Size at_least_empty(Size size) {
@@ -114,6 +138,26 @@ void ignore_png_warning(png_structp, png_const_charp) {}
 
 }  // namespace
 
+cairo_surface_t* Picture::Surface::new_pixels(Size size) {
+    auto* pixels = new std::uint32_t[static_cast<std::size_t>(size.width) *
+                                     static_cast<std::size_t>(size.height)];
+    cairo_surface_t* made =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                            CAIRO_FORMAT_ARGB32, size.width, size.height,
+                                            size.width * 4);
+    if (cairo_surface_set_user_data(made, &PIXELS_KEY, pixels, &free_pixels) !=
+        CAIRO_STATUS_SUCCESS) {
+        free_pixels(pixels);
+    }
+    return made;
+}
+
+cairo_surface_t* Picture::Surface::new_recording(Size size) {
+    const cairo_rectangle_t extents{0, 0, static_cast<double>(size.width),
+                                    static_cast<double>(size.height)};
+    return cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+}
+
 Picture::Picture() = default;
 Picture::~Picture() = default;
 Picture::Picture(Picture&&) noexcept = default;
@@ -122,14 +166,21 @@ Picture& Picture::operator=(Picture&&) noexcept = default;
 Picture::Picture(std::unique_ptr<Surface> surface, Size size, Channels channels)
     : m_surface(std::move(surface)), m_size(size), m_channels(channels) {}
 
-Picture::Picture(Size size, Channels channels, Rgba fill)
+Picture::Picture(Size size, Channels channels, Rgba fill, Canvas canvas)
     : m_size(at_least_empty(size)), m_channels(channels) {
     if (empty()) {
         return;
     }
-    m_surface = new_surface(m_size);
+    m_surface = new_surface(m_size, canvas);
     if (channels == Channels::RGB) {
         fill.alpha = 255;
+    }
+    if (canvas == Canvas::DRAWING) {
+        // A drawing starts clear.
+        if (fill.alpha > 0) {
+            fill_rect(0, 0, m_size.width, m_size.height, fill);
+        }
+        return;
     }
     const std::uint32_t word = premultiplied(fill);
     cairo_surface_flush(m_surface->surface);
@@ -171,8 +222,10 @@ std::optional<Picture> Picture::decode_png(std::span<const std::uint8_t> bytes) 
 }
 
 Picture Picture::copy() const {
-    Picture result(m_size, m_channels, {0, 0, 0, 0});
-    if (!empty()) {
+    Picture result(m_size, m_channels, {0, 0, 0, 0}, canvas());
+    if (result.canvas() == Canvas::DRAWING) {
+        composite(result.m_surface->surface, m_surface->surface, 0, 0, m_size, false);
+    } else if (!empty()) {
         cairo_surface_flush(m_surface->surface);
         for (int y = 0; y < m_size.height; ++y) {
             std::memcpy(result.m_surface->row(y), m_surface->row(y),
@@ -183,17 +236,43 @@ Picture Picture::copy() const {
     return result;
 }
 
+Canvas Picture::canvas() const {
+    return m_surface && m_surface->is_recording() ? Canvas::DRAWING : Canvas::PIXELS;
+}
+
 Rgba Picture::pixel(int x, int y) const {
     if (empty() || x < 0 || y < 0 || x >= m_size.width || y >= m_size.height) {
         return {0, 0, 0, 0};
+    }
+    if (canvas() == Canvas::DRAWING) {
+        return rasterised().pixel(x, y);
     }
     cairo_surface_flush(m_surface->surface);
     return straight(m_surface->row(y)[x]);
 }
 
+Picture Picture::rasterised() const {
+    if (canvas() == Canvas::PIXELS) {
+        return copy();
+    }
+    Picture result(m_size, m_channels, {0, 0, 0, 0});
+    composite(result.m_surface->surface, m_surface->surface, 0, 0, m_size, true);
+    return result;
+}
+
 Picture Picture::resized(Size size) const {
-    Picture result(size, m_channels, {0, 0, 0, 0});
+    Picture result(size, m_channels, {0, 0, 0, 0}, canvas());
     if (result.empty() || empty()) {
+        return result;
+    }
+    if (canvas() == Canvas::DRAWING) {
+        cairo_t* context = cairo_create(result.m_surface->surface);
+        cairo_scale(context, static_cast<double>(size.width) / m_size.width,
+                    static_cast<double>(size.height) / m_size.height);
+        cairo_set_source_surface(context, m_surface->surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_GOOD);
+        cairo_paint(context);
+        cairo_destroy(context);
         return result;
     }
     cairo_surface_flush(m_surface->surface);
@@ -254,16 +333,8 @@ void Picture::paste(const Picture& foreground, int x, int y) {
     if (foreground.empty()) {
         return;
     }
-    cairo_t* context = cairo_create(m_surface->surface);
-    cairo_set_source_surface(context, foreground.m_surface->surface, x, y);
-    if (foreground.has_alpha()) {
-        cairo_paint(context);
-    } else {
-        cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
-        cairo_rectangle(context, x, y, foreground.width(), foreground.height());
-        cairo_fill(context);
-    }
-    cairo_destroy(context);
+    composite(m_surface->surface, foreground.m_surface->surface, x, y, foreground.size(),
+              !foreground.has_alpha());
 }
 
 void Picture::fill_rect(int x, int y, int width, int height, Rgba colour) {
@@ -271,7 +342,9 @@ void Picture::fill_rect(int x, int y, int width, int height, Rgba colour) {
         return;
     }
     cairo_t* context = cairo_create(m_surface->surface);
-    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+    if (canvas() == Canvas::PIXELS) {
+        cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+    }
     const std::uint8_t alpha = has_alpha() ? colour.alpha : 255;
     cairo_set_source_rgba(context, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
                           alpha / 255.0);
@@ -281,6 +354,9 @@ void Picture::fill_rect(int x, int y, int width, int height, Rgba colour) {
 }
 
 std::vector<std::uint8_t> Picture::encode_png(const PngOptions& options) const {
+    if (canvas() == Canvas::DRAWING) {
+        return rasterised().encode_png(options);
+    }
     std::vector<std::uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &throw_png_error,
                                               &ignore_png_warning);
@@ -326,6 +402,9 @@ std::vector<std::uint8_t> Picture::encode_png(const PngOptions& options) const {
 std::vector<std::uint8_t> Picture::raw_rows() const {
     if (empty()) {
         return {};
+    }
+    if (canvas() == Canvas::DRAWING) {
+        return rasterised().raw_rows();
     }
     cairo_surface_flush(m_surface->surface);
     const std::size_t row_bytes =

@@ -104,6 +104,57 @@ TEST(PictureTest, FontFileDrawsJapaneseChineseAndVietnamese) {
     EXPECT_EQ(font.measure("a\nb").height, 2 * font.line_height());
 }
 
+// The same picture drawn on both canvases: a drawing turned into pixels gives the pixels.
+TEST(PictureTest, ADrawingLooksLikeTheSamePictureInPixels) {
+    const std::filesystem::path file = std::filesystem::path(TAVRI_BUILD_DIR) /
+                                       "share/tavrimusic/resources/fonts/NotoSansCJKjp-Bold.otf";
+    const Font font = Font::load(file, 20);
+    Picture key({6, 6}, Channels::RGBA, {0, 0, 255, 128});
+    key.fill_rect(1, 1, 2, 2, RED);
+    const auto draw = [&](Canvas canvas) {
+        Picture picture({60, 40}, Channels::RGB, WHITE, canvas);
+        picture.fill_rect(0, 30, 60, 3, {0, 0, 0, 255});
+        picture.paste(key, 4, 4);
+        picture.paste(Picture({5, 5}, Channels::RGB, RED, canvas), 50, 2);
+        picture.draw_text(font, "x2 歌", 12, 2, {20, 20, 20, 255});
+        return picture;
+    };
+    const Picture pixels = draw(Canvas::PIXELS);
+    const Picture drawing = draw(Canvas::DRAWING);
+    EXPECT_EQ(drawing.canvas(), Canvas::DRAWING);
+    EXPECT_EQ(drawing.channels(), pixels.channels());
+    const Picture drawn = drawing.rasterised();
+    EXPECT_EQ(drawn.canvas(), Canvas::PIXELS);
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            const Rgba a = pixels.pixel(x, y);
+            const Rgba b = drawn.pixel(x, y);
+            ASSERT_NEAR(a.red, b.red, 2) << x << "," << y;
+            ASSERT_NEAR(a.green, b.green, 2) << x << "," << y;
+            ASSERT_NEAR(a.blue, b.blue, 2) << x << "," << y;
+            ASSERT_EQ(a.alpha, b.alpha) << x << "," << y;
+        }
+    }
+
+    const Picture half = drawing.resized({30, 20});
+    EXPECT_EQ(half.canvas(), Canvas::DRAWING);
+    EXPECT_EQ(half.size(), (Size{30, 20}));
+    EXPECT_EQ(half.pixel(26, 2), RED);
+    EXPECT_EQ(drawing.copy().rasterised().pixel(52, 4), RED);
+}
+
+TEST(PictureTest, ADrawingKeepsThePixelsPastedIntoIt) {
+    // The pasted picture goes away before the drawing is drawn: its pixels must not.
+    Picture drawing({8, 8}, Channels::RGBA, CLEAR, Canvas::DRAWING);
+    {
+        Picture key({4, 4}, Channels::RGBA, RED);
+        drawing.paste(key, 2, 2);
+        const Picture replaced = std::move(key);
+    }
+    EXPECT_EQ(drawing.pixel(3, 3), RED);
+    EXPECT_EQ(drawing.pixel(0, 0), CLEAR);
+}
+
 TEST(PictureTest, MissingFontFileFallsBackToTheDefaultFont) {
     const Font font = Font::load("/nonexistent/font.otf", 30);
     EXPECT_TRUE(font.is_default());

@@ -3,33 +3,36 @@
 #include <cairo.h>
 
 #include <cstdint>
-#include <memory>
 
 #include "support/raster/picture.h"
 
-// The pixels behind a Picture, shared by the files of support/raster alone: a Cairo image
-// surface in premultiplied ARGB32, one 32-bit word per pixel.
+// What lies behind a Picture, shared by the files of support/raster alone: a Cairo image
+// surface in premultiplied ARGB32, one 32-bit word per pixel, or a Cairo recording surface of
+// the picture's size.
 namespace tavri::support::raster {
 
 struct Picture::Surface {
-    // Pixels left unset: the caller writes every one of them.
-    explicit Surface(Size size)
-        : pixels(std::make_unique_for_overwrite<std::uint32_t[]>(
-              static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height))),
-          surface(cairo_image_surface_create_for_data(
-              reinterpret_cast<unsigned char*>(pixels.get()), CAIRO_FORMAT_ARGB32, size.width,
-              size.height, size.width * 4)) {}
+    // Pixels left unset: the caller writes every one of them. The pixels belong to the Cairo
+    // surface, so a drawing that recorded this picture keeps them as long as it needs them.
+    static cairo_surface_t* new_pixels(Size size);
+    // Records what is drawn, clipped to (0, 0, size).
+    static cairo_surface_t* new_recording(Size size);
+
+    explicit Surface(cairo_surface_t* made) : surface(made) {}
     ~Surface() { cairo_surface_destroy(surface); }
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
+    [[nodiscard]] bool is_recording() const {
+        return cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_RECORDING;
+    }
+    // Pixel surfaces only.
     [[nodiscard]] std::uint32_t* row(int y) const {
         return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
                                                 static_cast<std::ptrdiff_t>(y) *
                                                     cairo_image_surface_get_stride(surface));
     }
 
-    std::unique_ptr<std::uint32_t[]> pixels;
     cairo_surface_t* surface;
 };
 

@@ -1,0 +1,26 @@
+#include "render/png/pdf_song_renderer.h"
+
+#include <limits>
+
+#include "model/theme_assets.h"
+#include "support/raster/pdf_document.h"
+
+namespace tavri::render::png {
+
+PdfSongRenderer::PdfSongRenderer(std::optional<std::string> locale, double aspect_ratio,
+                                 std::optional<model::GamepadLayout> gamepad, std::string theme,
+                                 support::MessageSink messages)
+    : PngSongRenderer(std::move(locale), aspect_ratio, gamepad, std::move(theme),
+                      std::move(messages)) {
+    set_canvas(support::raster::Canvas::DRAWING);
+}
+
+RenderBuffer PdfSongRenderer::write_booklet(model::Song& song) {
+    support::raster::PdfDocument document(model::theme::png_settings().png_dpi.first,
+                                          song.get_title());
+    static_cast<void>(draw_pages(song, 0, 0, 0, 0, std::numeric_limits<std::size_t>::max(),
+                                 [&](const Picture& page) { document.add_page(page); }));
+    return ByteBuffer{document.finish()};
+}
+
+}  // namespace tavri::render::png

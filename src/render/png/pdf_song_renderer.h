@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "model/modes.h"
+#include "model/song.h"
+#include "render/png/png_song_renderer.h"
+#include "render/render_buffer.h"
+#include "support/output.h"
+
+// A PDF booklet: the song's PNG pages, laid out and drawn by the same code, kept as drawings
+// and written as the pages of one PDF file: the rules and text stay vectors and selectable
+// text in the embedded font, the theme's pictures are images. A booklet has no page limit.
+namespace tavri::render::png {
+
+class PdfSongRenderer : public PngSongRenderer {
+public:
+    // As for PngSongRenderer.
+    PdfSongRenderer(std::optional<std::string> locale, double aspect_ratio = DEFAULT_ASPECT_RATIO,
+                    std::optional<model::GamepadLayout> gamepad = std::nullopt,
+                    std::string theme = "light", support::MessageSink messages = support::print);
+
+    // The booklet of the whole song, pages at the PNG sheets' resolution (a 16/9 page is
+    // 1,000 × 562.5 points). Sets every element's running index, from 0 on each page.
+    [[nodiscard]] RenderBuffer write_booklet(model::Song& song);
+};
+
+}  // namespace tavri::render::png

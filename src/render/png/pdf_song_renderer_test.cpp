@@ -1,0 +1,73 @@
+#include "render/png/pdf_song_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+
+#include "model/theme_assets.h"
+#include "render/testing/song_fixtures.h"
+
+namespace tavri::render::png {
+namespace {
+
+using testing::harp_lines;
+using testing::song_of;
+
+// The page count of the PDF file's page tree.
+int page_count(const RenderBuffer& buffer) {
+    const auto& bytes = std::get<ByteBuffer>(buffer).bytes;
+    const std::string file(bytes.begin(), bytes.end());
+    const std::size_t pages = file.find("/Type /Pages");
+    const std::size_t count = file.find("/Count ", pages);
+    if (pages == std::string::npos || count == std::string::npos) {
+        return -1;
+    }
+    int number = -1;
+    std::from_chars(file.data() + count + 7, file.data() + file.size(), number);
+    return number;
+}
+
+class PdfSongRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override { model::theme::set_resource_root({}); }
+    void TearDown() override { model::theme::set_resource_root({}); }
+
+    support::MessageSink sink() {
+        return [this](std::string_view line) { m_messages.emplace_back(line); };
+    }
+    std::vector<std::string> m_messages;
+};
+
+TEST_F(PdfSongRendererTest, TheBookletHoldsThePngPages) {
+    const struct {
+        double ratio;
+        std::optional<model::GamepadLayout> gamepad;
+        std::string media_box;
+    } cases[] = {
+        {16.0 / 9.0, std::nullopt, "/MediaBox [ 0 0 1000.125 562.5 ]"},
+        {0.5, model::GamepadLayout::PS4, "/MediaBox [ 0 0 281.25 562.5 ]"},
+    };
+    for (const auto& [ratio, gamepad, media_box] : cases) {
+        SCOPED_TRACE(ratio);
+        model::Song song = song_of(harp_lines(12, 3));
+        const std::size_t png_pages =
+            PngSongRenderer("en_US", ratio, gamepad, "light", sink()).write_buffers(song)->size();
+        ASSERT_GT(png_pages, 1U);
+        const RenderBuffer booklet =
+            PdfSongRenderer("en_US", ratio, gamepad, "light", sink()).write_booklet(song);
+        EXPECT_EQ(page_count(booklet), static_cast<int>(png_pages));
+        const auto& bytes = std::get<ByteBuffer>(booklet).bytes;
+        EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(media_box), std::string::npos);
+    }
+}
+
+TEST_F(PdfSongRendererTest, ABookletHasNoFileLimit) {
+    model::Song song = song_of(harp_lines(300, 1));
+    EXPECT_GT(page_count(PdfSongRenderer("en_US", 16.0 / 9.0, std::nullopt, "dark", sink())
+                             .write_booklet(song)),
+              15);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+}  // namespace
+}  // namespace tavri::render::png

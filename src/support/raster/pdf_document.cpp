@@ -1,0 +1,70 @@
+#include "support/raster/pdf_document.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "support/raster/surface.h"
+
+namespace tavri::support::raster {
+namespace {
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
+    bytes->insert(bytes->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void check(cairo_surface_t* surface) {
+    if (const cairo_status_t status = cairo_surface_status(surface);
+        status != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error(std::string("PDF writing failed: ") +
+                                 cairo_status_to_string(status));
+    }
+}
+
+}  // namespace
+
+struct PdfDocument::Output {
+    std::vector<std::uint8_t> bytes;
+    cairo_surface_t* surface = nullptr;
+    ~Output() { cairo_surface_destroy(surface); }
+};
+
+PdfDocument::PdfDocument(int dpi, std::string_view title)
+    : m_output(std::make_unique<Output>()), m_points_per_pixel(72.0 / dpi) {
+    // The size is set again for each page.
+    m_output->surface = cairo_pdf_surface_create_for_stream(&append_bytes, &m_output->bytes, 1, 1);
+    check(m_output->surface);
+    cairo_pdf_surface_set_metadata(m_output->surface, CAIRO_PDF_METADATA_TITLE,
+                                   std::string(title).c_str());
+    cairo_pdf_surface_set_metadata(m_output->surface, CAIRO_PDF_METADATA_CREATOR, "tavrimusic");
+}
+
+PdfDocument::~PdfDocument() = default;
+
+void PdfDocument::add_page(const Picture& page) {
+    if (page.empty()) {
+        return;
+    }
+    cairo_pdf_surface_set_size(m_output->surface, page.width() * m_points_per_pixel,
+                               page.height() * m_points_per_pixel);
+    cairo_t* context = cairo_create(m_output->surface);
+    cairo_scale(context, m_points_per_pixel, m_points_per_pixel);
+    cairo_set_source_surface(context, page.m_surface->surface, 0, 0);
+    cairo_paint(context);
+    cairo_show_page(context);
+    cairo_destroy(context);
+    check(m_output->surface);
+    ++m_num_pages;
+}
+
+std::vector<std::uint8_t> PdfDocument::finish() {
+    cairo_surface_finish(m_output->surface);
+    check(m_output->surface);
+    return std::move(m_output->bytes);
+}
+
+}  // namespace tavri::support::raster
