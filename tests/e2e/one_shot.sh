@@ -1,6 +1,6 @@
 # The one-shot mode: songs named on the command line converted without a question.
 # - The example songs give byte for byte the files of the dialogue given the same answers in a
-#   batch (HTML apart from its creation stamp).
+#   batch (HTML apart from its creation stamp), and a PDF booklet besides.
 # - --octave auto keeps as many notes as the best explicit shift, on a song typed two octaves
 #   too low and on a MIDI file.
 # - -j 2 over 50 songs writes the same files as -j 1.
@@ -16,9 +16,11 @@ one_shot() {
   OUTPUT="$(cat "$WORK/stderr")"
 }
 
-# The HTML creation stamp is the one part of a sheet that differs from run to run.
+# The creation stamps of HTML and PDF files are the one part of a sheet that differs from run
+# to run.
 drop_stamps() {
   find "$1" -name '*.html' -exec sed -i 's/\(name="date.created" content="\)[^"]*"/\1"/' {} +
+  find "$1" -name '*.pdf' -exec sed -i 's/\(\/CreationDate (\)[^)]*)/\1)/' {} +
 }
 
 expect_same_folders() {
@@ -53,11 +55,15 @@ for yaml in "$SOURCE_DIR"/examples/batch/*.yaml; do
   one_shot "${options[@]}" --out "$WORK/one_shot/$name" \
     "$SOURCE_DIR/examples/songs/$(answer notes_file "$yaml")"
   expect_status 0
-  expect_same_folders "$WORK/dialogue/$name" "$WORK/one_shot/$name"
   # One line per file written, each naming a file that is there.
   [ "$(wc -l <"$WORK/stdout")" -eq "$(ls "$WORK/one_shot/$name" | wc -l)" ] ||
     fail "$name: standard output does not list every file written: $(cat "$WORK/stdout")"
   while read -r path; do expect_file "$path"; done <"$WORK/stdout"
+  # The booklet is the one-shot mode's own: the dialogue does not offer it.
+  booklets=("$WORK/one_shot/$name"/*.pdf)
+  [ "${#booklets[@]}" -eq 1 ] && [ -f "${booklets[0]}" ] || fail "$name: no PDF booklet"
+  rm "${booklets[0]}"
+  expect_same_folders "$WORK/dialogue/$name" "$WORK/one_shot/$name"
 done
 
 # --- the best octave shift --------------------------------------------------------------------
@@ -134,7 +140,6 @@ expect_status 0
 expect_file "$WORK/piped/__Piped_tavriABC15.txt"
 
 bad_options=(
-  "--to pdf"
   "--to html,nope"
   "--octave 7"
   "--octave up"
