@@ -190,6 +190,10 @@ Font::Face::Line Font::Face::shape(std::string_view text) const {
                                                       : *next;
         line.clusters.push_back({static_cast<int>(end - infos[i].cluster), 1});
     }
+    if (backward) {
+        // Cairo takes clusters in the order of the text, and then reads the glyphs from the end.
+        std::reverse(line.clusters.begin(), line.clusters.end());
+    }
     if (!starts.empty() && starts.front() != 0) {
         line.clusters.clear();  // bytes no glyph stands for: the glyphs go without text
     }
