@@ -91,8 +91,8 @@ std::optional<std::size_t> SvgPageWriter::write_row(std::size_t row, std::size_t
     std::size_t empty_mark = m_out.size();
     double empty_y = m_y;
     double empty_x = 0;
-    const RowLayout layout =
-        line0.get_is_tonal() ? open_tonal_row(row, line) : open_row(row, line0);
+    RowLayout layout =
+        line0.get_is_tonal() ? open_tonal_row(row, line, start) : open_row(row, line0);
     m_x = 0;
     int sub_line = 0;
     int on_sub_line = 0;
@@ -100,11 +100,12 @@ std::optional<std::size_t> SvgPageWriter::write_row(std::size_t row, std::size_t
     for (std::size_t column = start; column < line.size(); ++column) {
         model::LineElement& element = *line[column];
         element.set_index(m_index);
-        if (needs_wrap(on_sub_line, footprint(element, layout))) {
+        if (needs_wrap(on_sub_line, m_x, footprint(element, layout))) {
             empty_mark = m_out.size();
             empty_y = m_y;
             empty_x = m_x;
             m_out.append("\n</svg>");
+            size_gamepad_sub_line(line, column, layout);
             open_sub_line(row, ++sub_line, layout);
             m_x = 0;
             on_sub_line = 0;
@@ -132,13 +133,37 @@ std::optional<std::size_t> SvgPageWriter::write_row(std::size_t row, std::size_t
     return cut;
 }
 
-bool SvgPageWriter::needs_wrap(int on_sub_line, double footprint) const {
+bool SvgPageWriter::needs_wrap(int on_sub_line, double x, double footprint) const {
     if (on_sub_line == 0) {
         return false;
     }
     // Gamepad instruments are wider than harps: a count of harps alone would send the last
     // ones of a long line past the page's edge, where nobody sees them.
-    return on_sub_line >= m_page.m_max_harps_line || m_x + footprint > m_page.m_line_width;
+    return on_sub_line >= m_page.m_max_harps_line || x + footprint > m_page.m_line_width;
+}
+
+std::size_t SvgPageWriter::sub_line_end(const model::Line& line, std::size_t from,
+                                        const RowLayout& layout) const {
+    double x = 0;
+    int on_sub_line = 0;
+    std::size_t column = from;
+    for (; column < line.size(); ++column) {
+        const double width = footprint(*line[column], layout);
+        if (needs_wrap(on_sub_line, x, width)) {
+            break;
+        }
+        x += width + m_instr_spacings.first;
+        ++on_sub_line;
+    }
+    return column;
+}
+
+void SvgPageWriter::size_gamepad_sub_line(const model::Line& line, std::size_t from,
+                                          RowLayout& layout) const {
+    if (m_page.m_gamepad && layout.tonal) {
+        std::tie(layout.element_size, layout.grid) =
+            gamepad_row_size(line, from, sub_line_end(line, from, layout));
+    }
 }
 
 double SvgPageWriter::element_width(const model::LineElement& element,
@@ -183,11 +208,10 @@ SvgPageWriter::RowLayout SvgPageWriter::open_row(std::size_t row, const model::L
     return {{line_width, rule}, {}, false, false};
 }
 
-SvgPageWriter::RowLayout SvgPageWriter::open_tonal_row(std::size_t row, const model::Line& line) {
+SvgPageWriter::RowLayout SvgPageWriter::open_tonal_row(std::size_t row, const model::Line& line,
+                                                       std::size_t start) {
     RowLayout layout{m_page.m_harp_size, {}, true, false};
-    if (m_page.m_gamepad) {
-        std::tie(layout.element_size, layout.grid) = gamepad_row_size(line);
-    }
+    size_gamepad_sub_line(line, start, layout);
     // A thin rule sets a line of keys apart from the line of keys or words above it.
     const std::string previous = m_previous_type.value_or("ruler");
     if (previous != "ruler" && previous != "layer") {
@@ -210,16 +234,16 @@ SvgPageWriter::RowLayout SvgPageWriter::open_tonal_row(std::size_t row, const mo
 }
 
 std::pair<std::pair<double, double>, GridSize> SvgPageWriter::gamepad_row_size(
-    const model::Line& line) const {
-    // Buttons of one line share one height, that of its fullest chord on any of its sub-lines:
-    // a chord measured out would hang below its line, over the next one. Each instrument keeps
-    // its own width.
+    const model::Line& line, std::size_t from, std::size_t to) const {
+    // Buttons of one sub-line share one height, that of its fullest chord; each instrument
+    // keeps its own width.
     std::pair<double, double> size{0, 0};
     GridSize grid;
-    for (const auto& element : line) {
+    for (std::size_t column = from; column < to; ++column) {
+        const model::LineElement& element = *line[column];
         const auto [width, height] =
-            SvgInstrumentRenderer::get_gamepad_size(*element, m_page.m_gamepad_rescale);
-        const GridSize element_grid = SvgInstrumentRenderer::get_grid_size(*element);
+            SvgInstrumentRenderer::get_gamepad_size(element, m_page.m_gamepad_rescale);
+        const GridSize element_grid = SvgInstrumentRenderer::get_grid_size(element);
         size = {std::max(size.first, width), std::max(size.second, height)};
         grid = {std::max(grid.notes, element_grid.notes),
                 std::max(grid.frames, element_grid.frames)};

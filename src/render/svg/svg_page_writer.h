@@ -35,10 +35,17 @@ private:
     // The row; the column where the page was cut, if it was.
     [[nodiscard]] std::optional<std::size_t> write_row(std::size_t row, std::size_t start);
     [[nodiscard]] RowLayout open_row(std::size_t row, const model::LineElement& line0);
-    [[nodiscard]] RowLayout open_tonal_row(std::size_t row, const model::Line& line);
+    [[nodiscard]] RowLayout open_tonal_row(std::size_t row, const model::Line& line,
+                                           std::size_t start);
     // A new sub-line after max_harps_line elements, or before an element whose footprint
-    // would reach past the line's width.
-    [[nodiscard]] bool needs_wrap(int on_sub_line, double footprint) const;
+    // would reach past the line's width from x.
+    [[nodiscard]] bool needs_wrap(int on_sub_line, double x, double footprint) const;
+    // The column after the last element of the sub-line that starts at `from`.
+    [[nodiscard]] std::size_t sub_line_end(const model::Line& line, std::size_t from,
+                                           const RowLayout& layout) const;
+    // With a gamepad, sizes the layout for the instruments of the sub-line that starts at
+    // `from`.
+    void size_gamepad_sub_line(const model::Line& line, std::size_t from, RowLayout& layout) const;
     // The element's width on the line: its own on a gamepad, the row's element width else.
     [[nodiscard]] double element_width(const model::LineElement& element,
                                        const RowLayout& layout) const;
@@ -46,8 +53,10 @@ private:
     [[nodiscard]] double footprint(const model::LineElement& element,
                                    const RowLayout& layout) const;
     void open_sub_line(std::size_t row, int sub_line, const RowLayout& layout);
+    // The widest and tallest instrument of the columns [from, to), and their largest chord
+    // and run.
     [[nodiscard]] std::pair<std::pair<double, double>, GridSize> gamepad_row_size(
-        const model::Line& line) const;
+        const model::Line& line, std::size_t from, std::size_t to) const;
     // Draws the element and its repetitions at m_x.
     void write_element(model::LineElement& element, const RowLayout& layout);
     void write_line_number(const RowLayout& layout);

@@ -492,7 +492,8 @@ TEST_F(SvgSongRendererTest, APageWithRoomLeftTakesTheNextLine) {
         }
         ASSERT_GE(pages.size(), 2U);
         // The widest band the pages leave between two lines: a line needs at most that much
-        // room above it.
+        // room above it. A page that breaks with more room left than a line and its band wasted
+        // that room; an empty line at its foot is a line that did not need to start there.
         double widest_gap = 0;
         for (const PlacedPage& page : pages) {
             for (std::size_t i = 1; i < page.lines.size(); ++i) {
@@ -512,7 +513,11 @@ TEST_F(SvgSongRendererTest, APageWithRoomLeftTakesTheNextLine) {
             ASSERT_NE(next, pages[i + 1].lines.end());
             const double room = 742.5 - pages[i].top - bottom;
             const double next_height = next->box.bottom - next->box.top;
-            EXPECT_LT(room, widest_gap + next_height)
+            // A line also keeps half a gap free below it.
+            const double below = std::max(renderer.get_instr_spacings().second,
+                                          renderer.get_nontonal_spacings().second) /
+                                 2;
+            EXPECT_LT(room, widest_gap + next_height + below)
                 << room << " units left for a line " << next_height << " high";
         }
     }
@@ -566,6 +571,22 @@ TEST_F(SvgSongRendererTest, RuleTextsStandClearOfTheirRule) {
         }
         EXPECT_GE((std::stod(text[1]) - rule) * std::stod(height[1]) / 100, 16.0) << line;
     }
+}
+
+TEST_F(SvgSongRendererTest, EachSubLineOfButtonsIsAsTallAsItsOwnFullestChord) {
+    // Ten single buttons fill the first sub-line at 16/9; a chord of three follows alone.
+    model::Line line = harps(10);
+    line.push_back(icon({{{0, 0}}, {{1, 1}}, {{2, 2}}}));
+    std::vector<model::Line> lines;
+    lines.push_back(std::move(line));
+    model::Song song = song_of(std::move(lines));
+    SvgSongRenderer renderer("en_US", WIDE, model::GamepadLayout::SW1);
+    const PlacedPage page =
+        read_page(std::get<TextBuffer>(renderer.write_buffers(song).value().front()).text,
+                  renderer.get_line_width());
+    ASSERT_EQ(page.lines.size(), 2U);
+    EXPECT_DOUBLE_EQ(page.lines[0].box.bottom - page.lines[0].box.top, 51);
+    EXPECT_DOUBLE_EQ(page.lines[1].box.bottom - page.lines[1].box.top, 193);
 }
 
 TEST_F(SvgSongRendererTest, HostileTextsGiveWellFormedPages) {
