@@ -93,6 +93,7 @@ std::optional<std::size_t> SvgPageWriter::write_row(std::size_t row, std::size_t
     double empty_x = 0;
     RowLayout layout =
         line0.get_is_tonal() ? open_tonal_row(row, line, start) : open_row(row, line0);
+    RowLayout empty_layout = layout;
     m_x = 0;
     int sub_line = 0;
     int on_sub_line = 0;
@@ -104,6 +105,7 @@ std::optional<std::size_t> SvgPageWriter::write_row(std::size_t row, std::size_t
             empty_mark = m_out.size();
             empty_y = m_y;
             empty_x = m_x;
+            empty_layout = layout;
             m_out.append("\n</svg>");
             size_gamepad_sub_line(line, column, layout);
             open_sub_line(row, ++sub_line, layout);
@@ -121,6 +123,7 @@ std::optional<std::size_t> SvgPageWriter::write_row(std::size_t row, std::size_t
         m_out.resize(empty_mark);
         m_y = empty_y;
         m_x = empty_x;
+        layout = empty_layout;
         if (sub_line == 0) {
             return cut;
         }
