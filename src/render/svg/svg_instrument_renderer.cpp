@@ -23,6 +23,9 @@ const GapTable& relative_gaps() {
     return gaps;
 }
 
+// The gap between two buttons of a chord, relative to a button's height as the line draws it.
+constexpr double ROW_GAP = 0.44;
+
 // Keys of a touch instrument sit on a grid inside its panel; a drum's fewer, larger keys are
 // scaled by the square of its aspect ratio relative to the harp's.
 struct TouchGrid {
@@ -114,9 +117,12 @@ std::string SvgInstrumentRenderer::render_gamepad_harp(const model::Harp& harp, 
                                                        std::string_view width,
                                                        std::string_view height,
                                                        GridSize line_grid) {
+    // A pause or a broken icon stands beside the first buttons of the other instruments, not
+    // halfway down a line that a chord made tall.
+    const std::string row_height = get_button_row_height(line_grid);
     const auto symbol = [&](const std::string& id) {
-        return fmt::format(R"(<use xlink:href="#{}" x="0%" y="0%" width="100%" height="100%" />)",
-                           id);
+        return fmt::format(R"(<use xlink:href="#{}" x="0%" y="0%" width="100%" height="{}" />)", id,
+                           row_height);
     };
     if (harp.get_is_silent() && !harp.get_is_broken()) {
         return gamepad_frame("gp instr silent", x, width, height, harp.get_index(),
@@ -130,15 +136,29 @@ std::string SvgInstrumentRenderer::render_gamepad_harp(const model::Harp& harp, 
                          render_gamepad_keys(harp, line_grid));
 }
 
+double SvgInstrumentRenderer::get_button_share(GridSize line_grid) {
+    const int b = std::max(1, line_grid.notes);
+    return 1.0 / (b + (b - 1) * ROW_GAP);
+}
+
+std::string SvgInstrumentRenderer::get_button_row_height(GridSize line_grid) {
+    return line_grid.notes <= 1 ? std::string("100%") : percent(100 * get_button_share(line_grid));
+}
+
 std::string SvgInstrumentRenderer::render_gamepad_keys(const model::Harp& harp,
                                                        GridSize line_grid) {
-    // Every button of the line has the height that lets the line's fullest chord fit.
-    const int b = std::max(1, line_grid.notes);
-    const double nh = 1.0 / (b + (b - 1) * 0.44);
-    const double nw = nh * GP_NOTE_SIZE.first / GP_NOTE_SIZE.second;
-    const double quaver_gap = 0.2 * nw / (GP_NOTE_SIZE.first / GP_NOTE_SIZE.second);
-    const double row_gap = 0.44 * nh;
+    // Every button of the line has the height that lets the line's fullest chord fit. Across,
+    // the instrument is as wide as its own frames, so each frame takes its share of that
+    // width: a width measured against the height would push a run's later frames out of the
+    // instrument, over the next one.
+    const double nh = get_button_share(line_grid);
+    const double row_gap = ROW_GAP * nh;
+    const int f = get_grid_size(harp).frames;
+    const double quaver = relative_gaps().at("quaver-gapH");
+    const double nw = 1.0 / (f + (f - 1) * quaver);
+    const double quaver_gap = quaver * nw;
     const std::string w = percent(100 * nw);
+    const std::string h = percent(100 * nh);
     const notation::NoteParser& parser = gamepad_parser(harp.get_shape());
     std::string out;
     double horizontal = 0;
@@ -149,7 +169,7 @@ std::string SvgInstrumentRenderer::render_gamepad_keys(const model::Harp& harp,
         for (const model::Coord coord : coords) {
             out.append(m_note_renderer.render(harp.get_note_from_coord(coord),
                                               percent(100 * horizontal), percent(100 * vertical), w,
-                                              w, &parser));
+                                              h, &parser));
             vertical += nh + row_gap;
         }
         if (!coords.empty()) {
@@ -208,17 +228,17 @@ std::string SvgInstrumentRenderer::render_layer(const model::Layer& layer, doubl
     return render_ruler(layer, x, width, height, layout);
 }
 
-std::string SvgInstrumentRenderer::render_repeat(const model::LineElement& element,
-                                                 double x) const {
+std::string SvgInstrumentRenderer::render_repeat(const model::LineElement& element, double x,
+                                                 std::string_view height) const {
     const int count = element.get_repeat();
     if (count <= 1) {
         return {};
     }
     const std::string digits = std::to_string(count);
     return fmt::format(
-        "\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"100%\">"
+        "\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"{}\">"
         "\n<text x=\"2%\" y=\"{}%\" class=\"repeat\">x{}</text></svg>",
-        fixed(x), digits.size(), m_gamepad ? 50 : 98, count);
+        fixed(x), digits.size(), height, m_gamepad ? 50 : 98, count);
 }
 
 std::pair<double, double> SvgInstrumentRenderer::get_gp_note_size(SizeKind kind, double rescale) {

@@ -58,8 +58,10 @@ public:
     [[nodiscard]] std::string render_layer(const model::Layer& layer, double x,
                                            std::string_view width, std::string_view height,
                                            const InstrumentLayout& layout);
-    // "x<count>" beside an element played several times; empty for a count of 1 or less.
-    [[nodiscard]] std::string render_repeat(const model::LineElement& element, double x) const;
+    // "x<count>" beside an element played several times, in a box `height` high from the top
+    // of the line; empty for a count of 1 or less.
+    [[nodiscard]] std::string render_repeat(const model::LineElement& element, double x,
+                                            std::string_view height = "100%") const;
 
     // A button: (100, 110) × rescale absolute; (1, 1.1) relative to its width.
     [[nodiscard]] static std::pair<double, double> get_gp_note_size(SizeKind kind,
@@ -72,6 +74,11 @@ public:
         const model::LineElement& element, double rescale);
     // (notes in the fullest frame, frames), both at least 1; (1, 1) for what is no instrument.
     [[nodiscard]] static GridSize get_grid_size(const model::LineElement& element);
+    // The share of a gamepad line's height that one row of buttons takes, when the line's
+    // fullest chord is line_grid.notes high; and that share as the markup's height ("100%"
+    // for a line without chords).
+    [[nodiscard]] static double get_button_share(GridSize line_grid);
+    [[nodiscard]] static std::string get_button_row_height(GridSize line_grid);
 
     [[nodiscard]] const GapTable& gamepad_gaps() const { return m_gamepad_gaps; }
 

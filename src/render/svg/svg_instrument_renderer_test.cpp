@@ -1,5 +1,6 @@
 #include "render/svg/svg_instrument_renderer.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -130,8 +131,10 @@ TEST(SvgInstrumentRendererTest, GamepadChordIsStackedInOneColumn) {
 
     EXPECT_TRUE(markup.starts_with(
         R"(<svg x="0.00" y="0" width="8.85%" height="100%" class="gp instr" id="instr-0">)"));
-    // Each button is 1 / 3.88 of the height, with 0.44 of it between two buttons.
-    const std::regex use(R"re(<use xlink:href="#ps\w+" x="0.00%" y="([^"]*)" width="23.43%")re");
+    // Each button is 1 / 3.88 of the height, with 0.44 of it between two buttons, and as wide
+    // as the one frame of its instrument.
+    const std::regex use(
+        R"re(<use xlink:href="#ps\w+" x="0.00%" y="([^"]*)" width="100.00%" height="25.77%")re");
     std::vector<std::string> heights;
     for (std::sregex_iterator it(markup.begin(), markup.end(), use), end; it != end; ++it) {
         heights.push_back((*it)[1]);
@@ -139,19 +142,54 @@ TEST(SvgInstrumentRendererTest, GamepadChordIsStackedInOneColumn) {
     EXPECT_EQ(heights, (std::vector<std::string>{"0.00%", "37.11%", "74.23%"}));
 }
 
-TEST(SvgInstrumentRendererTest, GamepadRunGoesRightFrameByFrame) {
-    const auto run = icon({{{0, 0}, 1}, {{1, 1}, 2}});
-    const std::string markup = render(*run, model::GamepadLayout::SW1, GridSize{1, 2});
-    // Full height buttons, 100/110 wide, a fifth of a button between frames.
-    EXPECT_NE(markup.find(R"(x="0.00%" y="0.00%" width="90.91%")"), std::string::npos) << markup;
-    EXPECT_NE(markup.find(R"(x="110.91%" y="0.00%" width="90.91%")"), std::string::npos);
-    EXPECT_EQ(count_of(markup, R"(<use xlink:href="#sw)"), 2U);
+TEST(SvgInstrumentRendererTest, GamepadRunGoesRightFrameByFrameInsideItsInstrument) {
+    // The instrument is as wide as its own frames: (frames + 0.2 × (frames - 1)) buttons. Each
+    // button takes its share of that width, a fifth of a button between frames, and the last
+    // one ends at the instrument's right edge, whatever the widest run of the line.
+    const struct {
+        std::vector<Key> keys;
+        GridSize line_grid;
+        std::vector<std::string_view> places;
+    } cases[] = {
+        {{{{0, 0}, 1}, {{1, 1}, 2}},
+         {1, 2},
+         {R"(x="0.00%" y="0.00%" width="45.45%" height="100.00%")",
+          R"(x="54.55%" y="0.00%" width="45.45%" height="100.00%")"}},
+        {{{{0, 0}, 1}, {{1, 1}, 2}},
+         {2, 3},
+         {R"(x="0.00%" y="0.00%" width="45.45%" height="40.98%")",
+          R"(x="54.55%" y="0.00%" width="45.45%" height="40.98%")"}},
+        {{{{0, 0}, 1}, {{1, 1}, 2}, {{2, 2}, 3}},
+         {1, 3},
+         {R"(x="0.00%" y="0.00%" width="29.41%")", R"(x="35.29%" y="0.00%" width="29.41%")",
+          R"(x="70.59%" y="0.00%" width="29.41%")"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        const auto run = icon(c.keys);
+        const std::string markup = render(*run, model::GamepadLayout::SW1, c.line_grid);
+        EXPECT_EQ(count_of(markup, R"(<use xlink:href="#sw)"), c.places.size());
+        for (const std::string_view place : c.places) {
+            EXPECT_NE(markup.find(place), std::string::npos) << place << "\n" << markup;
+        }
+    }
+}
 
-    const std::string pause = render(*icon({}), model::GamepadLayout::PS1, GridSize{});
-    EXPECT_NE(pause.find(R"(class="gp instr silent")"), std::string::npos);
-    EXPECT_NE(
-        pause.find(R"(<use xlink:href="#pssilent" x="0%" y="0%" width="100%" height="100%" />)"),
-        std::string::npos);
+TEST(SvgInstrumentRendererTest, GamepadPauseStandsBesideTheFirstRowOfButtons) {
+    const struct {
+        GridSize line_grid;
+        std::string_view height;
+    } cases[] = {{{1, 1}, "100%"}, {{3, 1}, "25.77%"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        const std::string pause = render(*icon({}), model::GamepadLayout::PS1, c.line_grid);
+        EXPECT_NE(pause.find(R"(class="gp instr silent")"), std::string::npos);
+        EXPECT_NE(pause.find(fmt::format(
+                      R"(<use xlink:href="#pssilent" x="0%" y="0%" width="100%" height="{}" />)",
+                      c.height)),
+                  std::string::npos)
+            << pause;
+    }
 }
 
 TEST(SvgInstrumentRendererTest, GamepadSizesFollowChordsAndRuns) {
@@ -233,6 +271,12 @@ TEST(SvgInstrumentRendererTest, RepeatMarkIsAsWideAsItsDigits) {
         SvgInstrumentRenderer renderer("en_US", c.gamepad ? "playstation" : "mobile", gamepad);
         EXPECT_EQ(renderer.render_repeat(*harp, 116.84), c.expected);
     }
+    // Beside a line's first row of buttons when chords make the line taller.
+    SvgInstrumentRenderer renderer("en_US", "playstation", model::GamepadLayout::PS1);
+    EXPECT_EQ(renderer.render_repeat(*icon({{{0, 0}}}, 3), 50,
+                                     SvgInstrumentRenderer::get_button_row_height({3, 1})),
+              "\n<svg x=\"50.00\" y=\"0%\" width=\"1em\" height=\"25.77%\">"
+              "\n<text x=\"2%\" y=\"50%\" class=\"repeat\">x3</text></svg>");
 }
 
 }  // namespace

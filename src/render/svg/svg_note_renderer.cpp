@@ -8,9 +8,14 @@ namespace tavri::render::svg {
 namespace {
 
 std::string plain_use(std::string_view id, std::string_view xs, std::string_view ys,
-                      std::string_view w) {
+                      std::string_view w, std::string_view h) {
     return fmt::format(R"(<use xlink:href="#{}" x="{}" y="{}" width="{}" height="{}" />)", id, xs,
-                       ys, w, w);
+                       ys, w, h);
+}
+
+std::string plain_use(std::string_view id, std::string_view xs, std::string_view ys,
+                      std::string_view w) {
+    return plain_use(id, xs, ys, w, w);
 }
 
 std::string joined(const std::vector<std::string>& classes) {
@@ -26,7 +31,7 @@ SvgNoteRenderer::SvgNoteRenderer(std::string platform, std::optional<model::Game
 
 std::string SvgNoteRenderer::render(const model::Note& note, std::string_view xs,
                                     std::string_view ys, std::string_view widths,
-                                    std::string_view /*heights*/,
+                                    std::string_view heights,
                                     const notation::NoteParser* gamepad_parser) const {
     switch (get_note_state(note, m_gamepad)) {
         case NoteState::BROKEN_SYMBOL:
@@ -47,7 +52,7 @@ std::string SvgNoteRenderer::render(const model::Note& note, std::string_view xs
     }
     const std::string button =
         gamepad_parser != nullptr ? gamepad_parser->get_note_from_coord(*note.get_coord()) : "X";
-    return plain_use(get_gamepad_svg(button), xs, ys, widths);
+    return plain_use(get_gamepad_svg(button), xs, ys, widths, heights);
 }
 
 std::pair<double, double> SvgNoteRenderer::get_gp_note_size(SizeKind kind) {

@@ -25,10 +25,11 @@ public:
     // `platform`: "mobile", "playstation" or "switch"; the gamepad absent on the touch grid.
     SvgNoteRenderer(std::string platform, std::optional<model::GamepadLayout> gamepad);
 
-    // The key's markup at (xs, ys), `widths` wide and as high (`heights` is not used: every
-    // symbol is square or keeps its own proportions). The gamepad parser names the button of a
-    // highlighted key; it may be null on the touch grid. The empty text for a key of a broken
-    // or silent instrument other than the middle one.
+    // The key's markup at (xs, ys), `widths` wide. A touch key is as high as it is wide (its
+    // symbols are square); a gamepad button is `heights` high, since its instrument is as wide
+    // as its own frames but as high as the line's fullest chord. The gamepad parser names the
+    // button of a highlighted key; it may be null on the touch grid. The empty text for a key
+    // of a broken or silent instrument other than the middle one.
     [[nodiscard]] std::string render(const model::Note& note, std::string_view xs,
                                      std::string_view ys, std::string_view widths,
                                      std::string_view heights,

@@ -102,7 +102,10 @@ void SvgSongRenderer::set_gamepad_rescale() {
 
 void SvgSongRenderer::set_gamepad_spacings(SizeKind kind, double rescale) {
     const GapTable gaps = SvgInstrumentRenderer::get_gamepad_gaps(kind, rescale);
-    m_gamepad_spacings = {gaps.at("note-gapH"), gaps.at("line-gapV")};
+    // Lines of buttons are set apart as far as the buttons of a chord, plus the separator
+    // between them: two button heights would leave a band taller than most lines, and pages
+    // would break while two thirds empty.
+    m_gamepad_spacings = {gaps.at("note-gapH"), gaps.at("note-gapV")};
 }
 
 std::pair<double, double> SvgSongRenderer::get_instr_spacings() const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "model/instruments.h"
@@ -35,6 +36,100 @@ std::size_t count_of(const std::string& text, std::string_view part) {
         ++count;
     }
     return count;
+}
+
+// What a page's markup places, read back in song-area units: its lines (sub-lines included),
+// the instruments on each and their keys, and the repeat marks.
+struct Box {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+struct PlacedLine {
+    Box box;                             // in the song area
+    std::vector<Box> instruments;        // in the line
+    std::vector<std::vector<Box>> keys;  // per instrument, in the line
+    std::vector<double> repeat_marks;    // x in the line
+    bool drawn = false;                  // holds an instrument, a lyric or a rule
+};
+
+struct PlacedPage {
+    double top = 0;  // of the song area
+    std::vector<PlacedLine> lines;
+};
+
+bool overlap(const Box& a, const Box& b) {
+    constexpr double EPS = 0.05;
+    return a.left < b.right - EPS && b.left < a.right - EPS && a.top < b.bottom - EPS &&
+           b.top < a.bottom - EPS;
+}
+
+// The value of the attribute in the tag, or the empty text.
+std::string attribute(std::string_view tag, std::string_view name) {
+    const std::string key = fmt::format(" {}=\"", name);
+    const auto at = tag.find(key);
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    const auto from = at + key.size();
+    return std::string(tag.substr(from, tag.find('"', from) - from));
+}
+
+// A number of the markup, a percentage or an em width read without its unit.
+double number_of(const std::string& text) {
+    return std::stod(text);
+}
+
+// Reads the tags one by one: a regular expression over a whole page runs out of stack.
+PlacedPage read_page(const std::string& page, double line_width) {
+    PlacedPage placed;
+    const auto song = page.find(R"(class="song")");
+    if (song == std::string::npos) {
+        return placed;
+    }
+    placed.top = number_of(attribute(page.substr(page.rfind("<svg", song), 200), "y"));
+    for (auto open = page.find('<', song); open != std::string::npos;
+         open = page.find('<', open + 1)) {
+        const std::string_view tag(page.data() + open, page.find('>', open) - open);
+        const bool svg = tag.starts_with("<svg ");
+        const std::string cls = attribute(tag, "class");
+        if (svg && cls.starts_with("line")) {
+            const double y = number_of(attribute(tag, "y"));
+            placed.lines.push_back(
+                {{0, y, line_width, y + number_of(attribute(tag, "height"))}, {}, {}, {}, false});
+            continue;
+        }
+        if (placed.lines.empty()) {
+            continue;
+        }
+        PlacedLine& line = placed.lines.back();
+        if (svg && cls.find("instr") != std::string::npos) {
+            const double left = number_of(attribute(tag, "x"));
+            line.instruments.push_back(
+                {left, 0, left + number_of(attribute(tag, "width")) * line_width / 100,
+                 line.box.bottom - line.box.top});
+            line.keys.emplace_back();
+            line.drawn = true;
+        } else if (svg && (cls == "voice" || cls == "ruler")) {
+            line.drawn = true;
+        } else if (svg && attribute(tag, "width").ends_with("em") &&
+                   page.find(R"(class="repeat")", open) < page.find("</svg>", open)) {
+            line.repeat_marks.push_back(number_of(attribute(tag, "x")));
+        } else if (tag.starts_with("<use ") && attribute(tag, "x").ends_with('%') &&
+                   !line.instruments.empty()) {
+            const Box& instrument = line.instruments.back();
+            const double width = instrument.right - instrument.left;
+            const double height = instrument.bottom;
+            const double left = instrument.left + number_of(attribute(tag, "x")) * width / 100;
+            const double top = number_of(attribute(tag, "y")) * height / 100;
+            line.keys.back().push_back({left, top,
+                                        left + number_of(attribute(tag, "width")) * width / 100,
+                                        top + number_of(attribute(tag, "height")) * height / 100});
+        }
+    }
+    return placed;
 }
 
 model::Line harps(int count, int repeat = 1) {
@@ -196,7 +291,7 @@ TEST_F(SvgSongRendererTest, LaterPagesRestartNumbersAndTitleTheirPage) {
     for (const auto& page : pages) {
         numbers += count_of(page, "class=\"num\"");
     }
-    // A line cut at its first element leaves its number at the foot of the page it left.
+    // A line cut after some of its elements is numbered on both pages it spans.
     EXPECT_GE(numbers, 14U);
 }
 
@@ -282,7 +377,216 @@ TEST_F(SvgSongRendererTest, GamepadLineTakesTheSizeOfItsFullestChord) {
     EXPECT_NE(page.find(R"(height="193.00" class="line" id="line-0")"), std::string::npos);
     EXPECT_NE(page.find(R"(id="psbroken")"), std::string::npos);  // the template's symbols
     EXPECT_EQ(count_of(page, R"(class="gp instr")"), 2U);
-    EXPECT_EQ(count_of(page, R"(width="23.43%")"), 4U);
+    // Each instrument one button wide (46 of 1320.33 units), each button a full frame wide and
+    // a chord's share of the line high.
+    EXPECT_EQ(count_of(page, R"(width="3.48%" height="100%" class="gp instr")"), 2U);
+    EXPECT_EQ(count_of(page, R"(width="100.00%" height="25.77%")"), 4U);
+}
+
+// Lines that mix what makes gamepad instruments differ in size: single buttons, quick runs,
+// chords, pauses and repeats.
+std::vector<model::Line> mixed_lines() {
+    std::vector<model::Line> lines;
+    lines.push_back(line_of(icon({{{0, 0}, 1}, {{1, 1}, 2}, {{2, 2}, 3}}), icon({{{0, 1}}}, 2),
+                            icon({{{0, 2}}, {{1, 0}}}), icon({}),
+                            icon({{{1, 3}, 1}, {{2, 4}, 2}}, 3), icon({{{2, 0}}}, 12),
+                            icon({{{0, 0}}})));
+    lines.push_back(line_of(icon({{{0, 0}}, {{1, 1}}, {{2, 2}}}), icon({{{0, 3}, 1}, {{1, 4}, 2}}),
+                            icon({}, 2), icon({{{2, 1}}})));
+    lines.push_back(harps(14, 2));
+    return lines;
+}
+
+TEST_F(SvgSongRendererTest, InstrumentsKeysAndRepeatMarksOfALineDoNotOverlap) {
+    const struct {
+        double ratio;
+        std::optional<model::GamepadLayout> gamepad;
+    } cases[] = {
+        {WIDE, model::GamepadLayout::SW1},
+        {model::get_ratio(AspectRatio::A4), model::GamepadLayout::PS1},
+        {WIDE, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.ratio, c.gamepad.has_value()));
+        model::Song song = song_of(mixed_lines());
+        SvgSongRenderer renderer("en_US", c.ratio, c.gamepad);
+        const double gap = renderer.get_instr_spacings().first;
+        const RenderBuffers buffers = renderer.write_buffers(song).value();
+        for (const auto& buffer : buffers) {
+            const PlacedPage page =
+                read_page(std::get<TextBuffer>(buffer).text, renderer.get_line_width());
+            for (const PlacedLine& line : page.lines) {
+                for (std::size_t i = 0; i < line.instruments.size(); ++i) {
+                    const Box& instrument = line.instruments[i];
+                    EXPECT_LE(instrument.right, renderer.get_line_width() + 0.05);
+                    if (i > 0) {
+                        EXPECT_FALSE(overlap(line.instruments[i - 1], instrument))
+                            << "instrument " << i << " at " << instrument.left;
+                    }
+                    const auto& keys = line.keys[i];
+                    for (std::size_t k = 0; k < keys.size(); ++k) {
+                        EXPECT_GE(keys[k].left, instrument.left - 0.05);
+                        EXPECT_LE(keys[k].right, instrument.right + 0.05)
+                            << "key " << k << " of instrument " << i;
+                        EXPECT_LE(keys[k].bottom, instrument.bottom + 0.05);
+                        // A touch key is a mark drawn over a key shape, in a box that the
+                        // square symbols do not fill; a button fills its box.
+                        for (std::size_t other = 0; c.gamepad && other < k; ++other) {
+                            EXPECT_FALSE(overlap(keys[other], keys[k]))
+                                << "keys " << other << " and " << k << " of instrument " << i;
+                        }
+                    }
+                }
+                // A mark stands right after the element it repeats, and before the next one
+                // with the room of a text height.
+                for (const double mark : line.repeat_marks) {
+                    const auto next =
+                        std::find_if(line.instruments.begin(), line.instruments.end(),
+                                     [&](const Box& instrument) { return instrument.left > mark; });
+                    ASSERT_NE(next, line.instruments.begin());
+                    const double element_end = std::prev(next)->right;
+                    EXPECT_GE(mark, element_end - 0.05);
+                    EXPECT_LE(mark, element_end + gap);
+                    if (next != line.instruments.end()) {
+                        EXPECT_GE(next->left - mark, 16.0);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SvgSongRendererTest, APageWithRoomLeftTakesTheNextLine) {
+    // Headings, lyrics, rules and lines of buttons or harps of every height, long enough for
+    // several pages in every case.
+    const auto song_lines = [] {
+        std::vector<model::Line> lines;
+        for (int verse = 0; verse < 4; ++verse) {
+            lines.push_back(line_of(testing::layer_mark("Verse")));
+            for (model::Line& line : mixed_lines()) {
+                lines.push_back(std::move(line));
+            }
+            lines.push_back(line_of(testing::lyric("words under the keys")));
+            lines.push_back(line_of(testing::rule()));
+        }
+        return lines;
+    };
+    const struct {
+        double ratio;
+        std::optional<model::GamepadLayout> gamepad;
+    } cases[] = {
+        {WIDE, model::GamepadLayout::SW1},
+        {model::get_ratio(AspectRatio::A4), model::GamepadLayout::PS1},
+        {WIDE, std::nullopt},
+        {model::get_ratio(AspectRatio::A4), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.ratio, c.gamepad.has_value()));
+        model::Song song = song_of(song_lines());
+        SvgSongRenderer renderer("en_US", c.ratio, c.gamepad);
+        std::vector<PlacedPage> pages;
+        const RenderBuffers buffers = renderer.write_buffers(song).value();
+        for (const auto& buffer : buffers) {
+            pages.push_back(
+                read_page(std::get<TextBuffer>(buffer).text, renderer.get_line_width()));
+        }
+        ASSERT_GE(pages.size(), 2U);
+        // The widest band the pages leave between two lines: a line needs at most that much
+        // room above it. A page that breaks with more room left than a line and its band wasted
+        // that room; an empty line at its foot is a line that did not need to start there.
+        double widest_gap = 0;
+        for (const PlacedPage& page : pages) {
+            for (std::size_t i = 1; i < page.lines.size(); ++i) {
+                widest_gap =
+                    std::max(widest_gap, page.lines[i].box.top - page.lines[i - 1].box.bottom);
+            }
+        }
+        for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
+            SCOPED_TRACE(fmt::format("page {}", i));
+            double bottom = 0;
+            for (const PlacedLine& line : pages[i].lines) {
+                EXPECT_TRUE(line.drawn) << "an empty line at " << line.box.top;
+                bottom = std::max(bottom, line.box.bottom);
+            }
+            const auto next = std::find_if(pages[i + 1].lines.begin(), pages[i + 1].lines.end(),
+                                           [](const PlacedLine& line) { return line.drawn; });
+            ASSERT_NE(next, pages[i + 1].lines.end());
+            const double room = 742.5 - pages[i].top - bottom;
+            const double next_height = next->box.bottom - next->box.top;
+            // A line also keeps half a gap free below it.
+            const double below = std::max(renderer.get_instr_spacings().second,
+                                          renderer.get_nontonal_spacings().second) /
+                                 2;
+            EXPECT_LT(room, widest_gap + next_height + below)
+                << room << " units left for a line " << next_height << " high";
+        }
+    }
+}
+
+TEST_F(SvgSongRendererTest, LinesOfButtonsAreSetApartByLessThanTwoButtons) {
+    for (const auto& info : model::ASPECT_RATIO_TABLE) {
+        SCOPED_TRACE(info.name);
+        model::Song song = song_of(harp_lines(3));
+        SvgSongRenderer renderer("en_US", model::get_ratio(info.member), model::GamepadLayout::PS1);
+        const PlacedPage page =
+            read_page(std::get<TextBuffer>(renderer.write_buffers(song).value().front()).text,
+                      renderer.get_line_width());
+        ASSERT_EQ(page.lines.size(), 3U);
+        for (std::size_t i = 1; i < page.lines.size(); ++i) {
+            const double height = page.lines[i].box.bottom - page.lines[i].box.top;
+            EXPECT_LT(page.lines[i].box.top - page.lines[i - 1].box.bottom, 2 * height);
+        }
+    }
+}
+
+TEST_F(SvgSongRendererTest, RuleTextsStandClearOfTheirRule) {
+    // The baseline of a rule's heading is at least a text height below the rule, so that the
+    // letters never reach it.
+    for (const std::string_view code : {"--", "__", "=="}) {
+        SCOPED_TRACE(code);
+        std::unique_ptr<model::Ruler> ruler;
+        if (code == "==") {
+            ruler = std::make_unique<model::Layer>(code);
+        } else {
+            ruler = std::make_unique<model::Ruler>(code);
+        }
+        ruler->set_text("Chorus");
+        std::vector<model::Line> lines;
+        lines.push_back(line_of(std::move(ruler)));
+        lines.push_back(harps(1));
+        model::Song song = song_of(std::move(lines));
+        const std::string page = render_pages(song).front();
+        const std::regex line_of_rule(R"re(height="([0-9.]+)" class="line" id="line-0">)re");
+        const std::regex rule_at(R"re(y1="([0-9.]+)%")re");
+        const std::regex text_at(R"re(<text x="0%" y="([0-9.]+)%")re");
+        std::smatch height;
+        ASSERT_TRUE(std::regex_search(page, height, line_of_rule));
+        const auto from = static_cast<std::size_t>(height.position(0));
+        const std::string line = page.substr(from, page.find("</text>", from) - from);
+        std::smatch text;
+        ASSERT_TRUE(std::regex_search(line, text, text_at)) << line;
+        double rule = 0;
+        for (std::sregex_iterator it(line.begin(), line.end(), rule_at), end; it != end; ++it) {
+            rule = std::max(rule, std::stod((*it)[1]));
+        }
+        EXPECT_GE((std::stod(text[1]) - rule) * std::stod(height[1]) / 100, 16.0) << line;
+    }
+}
+
+TEST_F(SvgSongRendererTest, EachSubLineOfButtonsIsAsTallAsItsOwnFullestChord) {
+    // Ten single buttons fill the first sub-line at 16/9; a chord of three follows alone.
+    model::Line line = harps(10);
+    line.push_back(icon({{{0, 0}}, {{1, 1}}, {{2, 2}}}));
+    std::vector<model::Line> lines;
+    lines.push_back(std::move(line));
+    model::Song song = song_of(std::move(lines));
+    SvgSongRenderer renderer("en_US", WIDE, model::GamepadLayout::SW1);
+    const PlacedPage page =
+        read_page(std::get<TextBuffer>(renderer.write_buffers(song).value().front()).text,
+                  renderer.get_line_width());
+    ASSERT_EQ(page.lines.size(), 2U);
+    EXPECT_DOUBLE_EQ(page.lines[0].box.bottom - page.lines[0].box.top, 51);
+    EXPECT_DOUBLE_EQ(page.lines[1].box.bottom - page.lines[1].box.top, 193);
 }
 
 TEST_F(SvgSongRendererTest, HostileTextsGiveWellFormedPages) {
