@@ -43,6 +43,10 @@ const FileFace& file_face(const std::filesystem::path& file) {
     if (found != faces.end()) {
         return found->second;
     }
+    // Every library a face needs is opened before any part of it is made, so that a missing
+    // one leaves nothing half made.
+    (void)lib::cairo();
+    (void)lib::harfbuzz();
     FileFace face;
     if (freetype() != nullptr &&
         lib::FT_New_Face(freetype(), file.c_str(), 0, &face.ft_face) == 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "support/raster/libraries.h"
@@ -135,14 +136,15 @@ void ignore_png_warning(png_structp, png_const_charp) {}
 }  // namespace
 
 cairo_surface_t* Picture::Surface::new_pixels(Size size) {
-    auto* pixels = new std::uint32_t[static_cast<std::size_t>(size.width) *
-                                     static_cast<std::size_t>(size.height)];
+    // Freed here when Cairo cannot be opened or cannot take them.
+    auto pixels = std::make_unique_for_overwrite<std::uint32_t[]>(
+        static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
     cairo_surface_t* made = lib::cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, size.width, size.height,
-        size.width * 4);
-    if (lib::cairo_surface_set_user_data(made, &PIXELS_KEY, pixels, &free_pixels) !=
+        reinterpret_cast<unsigned char*>(pixels.get()), CAIRO_FORMAT_ARGB32, size.width,
+        size.height, size.width * 4);
+    if (lib::cairo_surface_set_user_data(made, &PIXELS_KEY, pixels.get(), &free_pixels) ==
         CAIRO_STATUS_SUCCESS) {
-        free_pixels(pixels);
+        pixels.release();
     }
     return made;
 }
