@@ -1,12 +1,5 @@
 #include "support/raster/font.h"
 
-#include <cairo-ft.h>
-#include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <hb-ot.h>
-#include <hb.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -15,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/raster/libraries.h"
 #include "support/raster/surface.h"
 
 namespace tavri::support::raster {
@@ -30,7 +24,7 @@ struct FileFace {
 FT_Library freetype() {
     static FT_Library library = [] {
         FT_Library made = nullptr;
-        FT_Init_FreeType(&made);
+        lib::FT_Init_FreeType(&made);
         return made;
     }();
     return library;
@@ -49,27 +43,32 @@ const FileFace& file_face(const std::filesystem::path& file) {
     if (found != faces.end()) {
         return found->second;
     }
+    // Every library a face needs is opened before any part of it is made, so that a missing
+    // one leaves nothing half made.
+    (void)lib::cairo();
+    (void)lib::harfbuzz();
     FileFace face;
-    if (freetype() != nullptr && FT_New_Face(freetype(), file.c_str(), 0, &face.ft_face) == 0) {
-        face.cairo_face = cairo_ft_font_face_create_for_ft_face(face.ft_face, 0);
-        hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
-        face.hb_face = hb_face_create(blob, 0);
-        hb_blob_destroy(blob);
+    if (freetype() != nullptr &&
+        lib::FT_New_Face(freetype(), file.c_str(), 0, &face.ft_face) == 0) {
+        face.cairo_face = lib::cairo_ft_font_face_create_for_ft_face(face.ft_face, 0);
+        hb_blob_t* blob = lib::hb_blob_create_from_file(file.c_str());
+        face.hb_face = lib::hb_face_create(blob, 0);
+        lib::hb_blob_destroy(blob);
     }
     return faces.emplace(file, face).first->second;
 }
 
 cairo_scaled_font_t* make_scaled_font(cairo_font_face_t* face, int size) {
     cairo_matrix_t matrix;
-    cairo_matrix_init_scale(&matrix, size, size);
+    lib::cairo_matrix_init_scale(&matrix, size, size);
     cairo_matrix_t identity;
-    cairo_matrix_init_identity(&identity);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &matrix, &identity, options);
-    cairo_font_options_destroy(options);
+    lib::cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = lib::cairo_font_options_create();
+    lib::cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    lib::cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    lib::cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_scaled_font_t* scaled = lib::cairo_scaled_font_create(face, &matrix, &identity, options);
+    lib::cairo_font_options_destroy(options);
     return scaled;
 }
 
@@ -87,10 +86,10 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 }
 
 cairo_t* text_context(cairo_surface_t* surface, cairo_scaled_font_t* font, Rgba colour) {
-    cairo_t* context = cairo_create(surface);
-    cairo_set_scaled_font(context, font);
-    cairo_set_source_rgba(context, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
-                          colour.alpha / 255.0);
+    cairo_t* context = lib::cairo_create(surface);
+    lib::cairo_set_scaled_font(context, font);
+    lib::cairo_set_source_rgba(context, colour.red / 255.0, colour.green / 255.0,
+                               colour.blue / 255.0, colour.alpha / 255.0);
     return context;
 }
 
@@ -100,14 +99,14 @@ struct Font::Face {
     Face(cairo_scaled_font_t* scaled_font, hb_font_t* shaper, int pixel_size)
         : scaled(scaled_font), hb_font(shaper), size(pixel_size) {
         cairo_font_extents_t extents;
-        cairo_scaled_font_extents(scaled, &extents);
+        lib::cairo_scaled_font_extents(scaled, &extents);
         ascent = extents.ascent;
         height = static_cast<int>(std::ceil(extents.ascent + extents.descent));
     }
     ~Face() {
-        cairo_scaled_font_destroy(scaled);
+        lib::cairo_scaled_font_destroy(scaled);
         if (hb_font != nullptr) {
-            hb_font_destroy(hb_font);
+            lib::hb_font_destroy(hb_font);
         }
     }
     Face(const Face&) = delete;
@@ -140,26 +139,26 @@ Font::Face::Line Font::Face::shape(std::string_view text) const {
         int num_glyphs = 0;
         cairo_text_cluster_t* clusters = nullptr;
         int num_clusters = 0;
-        cairo_scaled_font_text_to_glyphs(scaled, 0, 0, text.data(), static_cast<int>(text.size()),
-                                         &glyphs, &num_glyphs, &clusters, &num_clusters,
-                                         &line.cluster_flags);
+        lib::cairo_scaled_font_text_to_glyphs(scaled, 0, 0, text.data(),
+                                              static_cast<int>(text.size()), &glyphs, &num_glyphs,
+                                              &clusters, &num_clusters, &line.cluster_flags);
         line.glyphs.assign(glyphs, glyphs + num_glyphs);
         line.clusters.assign(clusters, clusters + num_clusters);
-        cairo_glyph_free(glyphs);
-        cairo_text_cluster_free(clusters);
+        lib::cairo_glyph_free(glyphs);
+        lib::cairo_text_cluster_free(clusters);
         cairo_text_extents_t extents;
-        cairo_scaled_font_glyph_extents(scaled, line.glyphs.data(), num_glyphs, &extents);
+        lib::cairo_scaled_font_glyph_extents(scaled, line.glyphs.data(), num_glyphs, &extents);
         line.advance = extents.x_advance;
         return line;
     }
-    hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
-                       static_cast<int>(text.size()));
-    hb_buffer_guess_segment_properties(buffer);
-    hb_shape(hb_font, buffer, nullptr, 0);
+    hb_buffer_t* buffer = lib::hb_buffer_create();
+    lib::hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
+                            static_cast<int>(text.size()));
+    lib::hb_buffer_guess_segment_properties(buffer);
+    lib::hb_shape(hb_font, buffer, nullptr, 0);
     unsigned int count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    const hb_glyph_info_t* infos = lib::hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = lib::hb_buffer_get_glyph_positions(buffer, &count);
     double x = 0;
     double y = 0;
     line.glyphs.reserve(count);
@@ -178,7 +177,7 @@ Font::Face::Line Font::Face::shape(std::string_view text) const {
     }
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    const bool backward = HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buffer));
+    const bool backward = HB_DIRECTION_IS_BACKWARD(lib::hb_buffer_get_direction(buffer));
     line.cluster_flags = backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{};
     for (unsigned int i = 0; i < count; ++i) {
         if (i > 0 && infos[i].cluster == infos[i - 1].cluster) {
@@ -186,8 +185,8 @@ Font::Face::Line Font::Face::shape(std::string_view text) const {
             continue;
         }
         const auto next = std::upper_bound(starts.begin(), starts.end(), infos[i].cluster);
-        const unsigned int end = next == starts.end() ? static_cast<unsigned int>(text.size())
-                                                      : *next;
+        const unsigned int end =
+            next == starts.end() ? static_cast<unsigned int>(text.size()) : *next;
         line.clusters.push_back({static_cast<int>(end - infos[i].cluster), 1});
     }
     if (backward) {
@@ -197,7 +196,7 @@ Font::Face::Line Font::Face::shape(std::string_view text) const {
     if (!starts.empty() && starts.front() != 0) {
         line.clusters.clear();  // bytes no glyph stands for: the glyphs go without text
     }
-    hb_buffer_destroy(buffer);
+    lib::hb_buffer_destroy(buffer);
     return line;
 }
 
@@ -211,9 +210,9 @@ Font Font::load(const std::filesystem::path& file, int pixel_size) {
         if (face.cairo_face == nullptr) {
             font = default_font(pixel_size).m_face;
         } else {
-            hb_font_t* shaper = hb_font_create(face.hb_face);
-            hb_ot_font_set_funcs(shaper);
-            hb_font_set_scale(shaper, pixel_size * 64, pixel_size * 64);
+            hb_font_t* shaper = lib::hb_font_create(face.hb_face);
+            lib::hb_ot_font_set_funcs(shaper);
+            lib::hb_font_set_scale(shaper, pixel_size * 64, pixel_size * 64);
             font = std::make_shared<const Face>(make_scaled_font(face.cairo_face, pixel_size),
                                                 shaper, pixel_size);
         }
@@ -228,11 +227,11 @@ Font Font::default_font(int pixel_size) {
     const std::lock_guard lock(mutex);
     auto& font = fonts[pixel_size];
     if (!font) {
-        cairo_font_face_t* face = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                                                             CAIRO_FONT_WEIGHT_BOLD);
+        cairo_font_face_t* face = lib::cairo_toy_font_face_create(
+            "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
         font =
             std::make_shared<const Face>(make_scaled_font(face, pixel_size), nullptr, pixel_size);
-        cairo_font_face_destroy(face);
+        lib::cairo_font_face_destroy(face);
     }
     return Font(font);
 }
@@ -279,22 +278,23 @@ void Picture::draw_text(const Font& font, std::string_view text, double x, doubl
         const int num_glyphs = static_cast<int>(line.glyphs.size());
         bool drawn = false;
         if (with_text && !line.clusters.empty()) {
-            cairo_show_text_glyphs(context, text_line.data(), static_cast<int>(text_line.size()),
-                                   line.glyphs.data(), num_glyphs, line.clusters.data(),
-                                   static_cast<int>(line.clusters.size()), line.cluster_flags);
-            drawn = cairo_status(context) == CAIRO_STATUS_SUCCESS;
+            lib::cairo_show_text_glyphs(context, text_line.data(),
+                                        static_cast<int>(text_line.size()), line.glyphs.data(),
+                                        num_glyphs, line.clusters.data(),
+                                        static_cast<int>(line.clusters.size()), line.cluster_flags);
+            drawn = lib::cairo_status(context) == CAIRO_STATUS_SUCCESS;
             if (!drawn) {
                 // Cairo refused the text (bytes that are not UTF-8): the glyphs go alone.
-                cairo_destroy(context);
+                lib::cairo_destroy(context);
                 context = text_context(m_surface->surface, font.m_face->scaled, colour);
             }
         }
         if (!drawn) {
-            cairo_show_glyphs(context, line.glyphs.data(), num_glyphs);
+            lib::cairo_show_glyphs(context, line.glyphs.data(), num_glyphs);
         }
         baseline += font.m_face->height;
     }
-    cairo_destroy(context);
+    lib::cairo_destroy(context);
 }
 
 }  // namespace tavri::support::raster

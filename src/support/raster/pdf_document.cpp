@@ -1,11 +1,9 @@
 #include "support/raster/pdf_document.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <stdexcept>
 #include <string>
 
+#include "support/raster/libraries.h"
 #include "support/raster/surface.h"
 
 namespace tavri::support::raster {
@@ -18,10 +16,10 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
 }
 
 void check(cairo_surface_t* surface) {
-    if (const cairo_status_t status = cairo_surface_status(surface);
+    if (const cairo_status_t status = lib::cairo_surface_status(surface);
         status != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error(std::string("PDF writing failed: ") +
-                                 cairo_status_to_string(status));
+                                 lib::cairo_status_to_string(status));
     }
 }
 
@@ -30,17 +28,23 @@ void check(cairo_surface_t* surface) {
 struct PdfDocument::Output {
     std::vector<std::uint8_t> bytes;
     cairo_surface_t* surface = nullptr;
-    ~Output() { cairo_surface_destroy(surface); }
+    ~Output() {
+        if (surface != nullptr) {
+            lib::cairo_surface_destroy(surface);
+        }
+    }
 };
 
 PdfDocument::PdfDocument(int dpi, std::string_view title)
     : m_output(std::make_unique<Output>()), m_points_per_pixel(72.0 / dpi) {
     // The size is set again for each page.
-    m_output->surface = cairo_pdf_surface_create_for_stream(&append_bytes, &m_output->bytes, 1, 1);
+    m_output->surface =
+        lib::cairo_pdf_surface_create_for_stream(&append_bytes, &m_output->bytes, 1, 1);
     check(m_output->surface);
-    cairo_pdf_surface_set_metadata(m_output->surface, CAIRO_PDF_METADATA_TITLE,
-                                   std::string(title).c_str());
-    cairo_pdf_surface_set_metadata(m_output->surface, CAIRO_PDF_METADATA_CREATOR, "tavrimusic");
+    lib::cairo_pdf_surface_set_metadata(m_output->surface, CAIRO_PDF_METADATA_TITLE,
+                                        std::string(title).c_str());
+    lib::cairo_pdf_surface_set_metadata(m_output->surface, CAIRO_PDF_METADATA_CREATOR,
+                                        "tavrimusic");
 }
 
 PdfDocument::~PdfDocument() = default;
@@ -49,20 +53,20 @@ void PdfDocument::add_page(const Picture& page) {
     if (page.empty()) {
         return;
     }
-    cairo_pdf_surface_set_size(m_output->surface, page.width() * m_points_per_pixel,
-                               page.height() * m_points_per_pixel);
-    cairo_t* context = cairo_create(m_output->surface);
-    cairo_scale(context, m_points_per_pixel, m_points_per_pixel);
-    cairo_set_source_surface(context, page.m_surface->surface, 0, 0);
-    cairo_paint(context);
-    cairo_show_page(context);
-    cairo_destroy(context);
+    lib::cairo_pdf_surface_set_size(m_output->surface, page.width() * m_points_per_pixel,
+                                    page.height() * m_points_per_pixel);
+    cairo_t* context = lib::cairo_create(m_output->surface);
+    lib::cairo_scale(context, m_points_per_pixel, m_points_per_pixel);
+    lib::cairo_set_source_surface(context, page.m_surface->surface, 0, 0);
+    lib::cairo_paint(context);
+    lib::cairo_show_page(context);
+    lib::cairo_destroy(context);
     check(m_output->surface);
     ++m_num_pages;
 }
 
 std::vector<std::uint8_t> PdfDocument::finish() {
-    cairo_surface_finish(m_output->surface);
+    lib::cairo_surface_finish(m_output->surface);
     check(m_output->surface);
     return std::move(m_output->bytes);
 }

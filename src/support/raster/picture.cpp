@@ -1,14 +1,11 @@
 #include "support/raster/picture.h"
 
-#include <cairo.h>
-#include <pixman.h>
-#include <png.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
+#include "support/raster/libraries.h"
 #include "support/raster/surface.h"
 
 namespace tavri::support::raster {
@@ -41,8 +38,8 @@ Rgba straight(std::uint32_t word) {
 std::unique_ptr<Picture::Surface> new_surface(Size size, Canvas canvas) {
     cairo_surface_t* made = canvas == Canvas::PIXELS ? Picture::Surface::new_pixels(size)
                                                      : Picture::Surface::new_recording(size);
-    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(made);
+    if (lib::cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+        lib::cairo_surface_destroy(made);
         throw std::bad_alloc();
     }
     return std::make_unique<Picture::Surface>(made);
@@ -58,16 +55,16 @@ void free_pixels(void* pixels) {
 // held. A drawing can only lay over: it keeps no pixels to replace.
 void composite(cairo_surface_t* target, cairo_surface_t* source, int x, int y, Size size,
                bool replace) {
-    cairo_t* context = cairo_create(target);
-    cairo_set_source_surface(context, source, x, y);
-    if (replace && cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_RECORDING) {
-        cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
-        cairo_rectangle(context, x, y, size.width, size.height);
-        cairo_fill(context);
+    cairo_t* context = lib::cairo_create(target);
+    lib::cairo_set_source_surface(context, source, x, y);
+    if (replace && lib::cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_RECORDING) {
+        lib::cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+        lib::cairo_rectangle(context, x, y, size.width, size.height);
+        lib::cairo_fill(context);
     } else {
-        cairo_paint(context);
+        lib::cairo_paint(context);
     }
-    cairo_destroy(context);
+    lib::cairo_destroy(context);
 }
 
 Size at_least_empty(Size size) {
@@ -124,7 +121,7 @@ int png_filter_flag(RowFilter filter) {
 }
 
 void append_to_vector(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    auto* out = static_cast<std::vector<std::uint8_t>*>(lib::png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
 }
 
@@ -139,15 +136,15 @@ void ignore_png_warning(png_structp, png_const_charp) {}
 }  // namespace
 
 cairo_surface_t* Picture::Surface::new_pixels(Size size) {
-    auto* pixels = new std::uint32_t[static_cast<std::size_t>(size.width) *
-                                     static_cast<std::size_t>(size.height)];
-    cairo_surface_t* made =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
-                                            CAIRO_FORMAT_ARGB32, size.width, size.height,
-                                            size.width * 4);
-    if (cairo_surface_set_user_data(made, &PIXELS_KEY, pixels, &free_pixels) !=
+    // Freed here when Cairo cannot be opened or cannot take them.
+    auto pixels = std::make_unique_for_overwrite<std::uint32_t[]>(
+        static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+    cairo_surface_t* made = lib::cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.get()), CAIRO_FORMAT_ARGB32, size.width,
+        size.height, size.width * 4);
+    if (lib::cairo_surface_set_user_data(made, &PIXELS_KEY, pixels.get(), &free_pixels) ==
         CAIRO_STATUS_SUCCESS) {
-        free_pixels(pixels);
+        pixels.release();
     }
     return made;
 }
@@ -155,7 +152,7 @@ cairo_surface_t* Picture::Surface::new_pixels(Size size) {
 cairo_surface_t* Picture::Surface::new_recording(Size size) {
     const cairo_rectangle_t extents{0, 0, static_cast<double>(size.width),
                                     static_cast<double>(size.height)};
-    return cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    return lib::cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
 }
 
 Picture::Picture() = default;
@@ -183,25 +180,25 @@ Picture::Picture(Size size, Channels channels, Rgba fill, Canvas canvas)
         return;
     }
     const std::uint32_t word = premultiplied(fill);
-    cairo_surface_flush(m_surface->surface);
+    lib::cairo_surface_flush(m_surface->surface);
     for (int y = 0; y < m_size.height; ++y) {
         std::fill_n(m_surface->row(y), m_size.width, word);
     }
-    cairo_surface_mark_dirty(m_surface->surface);
+    lib::cairo_surface_mark_dirty(m_surface->surface);
 }
 
 std::optional<Picture> Picture::decode_png(std::span<const std::uint8_t> bytes) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+    if (lib::png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
         return std::nullopt;
     }
     const Channels channels =
         (image.format & PNG_FORMAT_FLAG_ALPHA) != 0 ? Channels::RGBA : Channels::RGB;
     image.format = PNG_FORMAT_RGBA;
     std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
+    if (lib::png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        lib::png_image_free(&image);
         return std::nullopt;
     }
     const Size size{static_cast<int>(image.width), static_cast<int>(image.height)};
@@ -209,7 +206,7 @@ std::optional<Picture> Picture::decode_png(std::span<const std::uint8_t> bytes) 
     if (picture.empty()) {
         return picture;
     }
-    cairo_surface_flush(picture.m_surface->surface);
+    lib::cairo_surface_flush(picture.m_surface->surface);
     const std::uint8_t* in = pixels.data();
     for (int y = 0; y < size.height; ++y) {
         std::uint32_t* row = picture.m_surface->row(y);
@@ -217,7 +214,7 @@ std::optional<Picture> Picture::decode_png(std::span<const std::uint8_t> bytes) 
             row[x] = premultiplied({in[0], in[1], in[2], in[3]});
         }
     }
-    cairo_surface_mark_dirty(picture.m_surface->surface);
+    lib::cairo_surface_mark_dirty(picture.m_surface->surface);
     return picture;
 }
 
@@ -226,12 +223,12 @@ Picture Picture::copy() const {
     if (result.canvas() == Canvas::DRAWING) {
         composite(result.m_surface->surface, m_surface->surface, 0, 0, m_size, false);
     } else if (!empty()) {
-        cairo_surface_flush(m_surface->surface);
+        lib::cairo_surface_flush(m_surface->surface);
         for (int y = 0; y < m_size.height; ++y) {
             std::memcpy(result.m_surface->row(y), m_surface->row(y),
                         static_cast<std::size_t>(m_size.width) * 4);
         }
-        cairo_surface_mark_dirty(result.m_surface->surface);
+        lib::cairo_surface_mark_dirty(result.m_surface->surface);
     }
     return result;
 }
@@ -247,7 +244,7 @@ Rgba Picture::pixel(int x, int y) const {
     if (canvas() == Canvas::DRAWING) {
         return rasterised().pixel(x, y);
     }
-    cairo_surface_flush(m_surface->surface);
+    lib::cairo_surface_flush(m_surface->surface);
     return straight(m_surface->row(y)[x]);
 }
 
@@ -266,28 +263,28 @@ Picture Picture::resized(Size size) const {
         return result;
     }
     if (canvas() == Canvas::DRAWING) {
-        cairo_t* context = cairo_create(result.m_surface->surface);
-        cairo_scale(context, static_cast<double>(size.width) / m_size.width,
-                    static_cast<double>(size.height) / m_size.height);
-        cairo_set_source_surface(context, m_surface->surface, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_GOOD);
-        cairo_paint(context);
-        cairo_destroy(context);
+        cairo_t* context = lib::cairo_create(result.m_surface->surface);
+        lib::cairo_scale(context, static_cast<double>(size.width) / m_size.width,
+                         static_cast<double>(size.height) / m_size.height);
+        lib::cairo_set_source_surface(context, m_surface->surface, 0, 0);
+        lib::cairo_pattern_set_filter(lib::cairo_get_source(context), CAIRO_FILTER_GOOD);
+        lib::cairo_paint(context);
+        lib::cairo_destroy(context);
         return result;
     }
-    cairo_surface_flush(m_surface->surface);
-    pixman_image_t* source =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, m_size.width, m_size.height, m_surface->row(0),
-                                 cairo_image_surface_get_stride(m_surface->surface));
-    pixman_image_t* target =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, size.width, size.height, result.m_surface->row(0),
-                                 cairo_image_surface_get_stride(result.m_surface->surface));
+    lib::cairo_surface_flush(m_surface->surface);
+    pixman_image_t* source = lib::pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, m_size.width, m_size.height, m_surface->row(0),
+        lib::cairo_image_surface_get_stride(m_surface->surface));
+    pixman_image_t* target = lib::pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, size.width, size.height, result.m_surface->row(0),
+        lib::cairo_image_surface_get_stride(result.m_surface->surface));
     const double scale_x = static_cast<double>(m_size.width) / size.width;
     const double scale_y = static_cast<double>(m_size.height) / size.height;
     pixman_transform_t transform;
-    pixman_transform_init_scale(&transform, pixman_double_to_fixed(scale_x),
-                                pixman_double_to_fixed(scale_y));
-    pixman_image_set_transform(source, &transform);
+    lib::pixman_transform_init_scale(&transform, pixman_double_to_fixed(scale_x),
+                                     pixman_double_to_fixed(scale_y));
+    lib::pixman_image_set_transform(source, &transform);
     // Shrinking samples each target pixel with the kernel stretched over the source pixels it
     // covers; enlarging interpolates between source pixels with the kernel itself.
     const pixman_kernel_t reconstruct_x =
@@ -297,17 +294,17 @@ Picture Picture::resized(Size size) const {
     const pixman_kernel_t sample_x = scale_x > 1 ? PIXMAN_KERNEL_LANCZOS3 : PIXMAN_KERNEL_IMPULSE;
     const pixman_kernel_t sample_y = scale_y > 1 ? PIXMAN_KERNEL_LANCZOS3 : PIXMAN_KERNEL_IMPULSE;
     int num_params = 0;
-    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+    pixman_fixed_t* params = lib::pixman_filter_create_separable_convolution(
         &num_params, pixman_double_to_fixed(std::max(1.0, scale_x)),
         pixman_double_to_fixed(std::max(1.0, scale_y)), reconstruct_x, reconstruct_y, sample_x,
         sample_y, 4, 4);
-    pixman_image_set_filter(source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, num_params);
+    lib::pixman_image_set_filter(source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, num_params);
     free(params);
-    pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, size.width,
-                             size.height);
-    pixman_image_unref(source);
-    pixman_image_unref(target);
+    lib::pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+    lib::pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0,
+                                  size.width, size.height);
+    lib::pixman_image_unref(source);
+    lib::pixman_image_unref(target);
     if (m_channels == Channels::RGB) {
         // Ringing must not let an opaque picture turn see-through at its edges.
         for (int y = 0; y < size.height; ++y) {
@@ -317,7 +314,7 @@ Picture Picture::resized(Size size) const {
             }
         }
     }
-    cairo_surface_mark_dirty(result.m_surface->surface);
+    lib::cairo_surface_mark_dirty(result.m_surface->surface);
     return result;
 }
 
@@ -341,16 +338,16 @@ void Picture::fill_rect(int x, int y, int width, int height, Rgba colour) {
     if (empty() || width <= 0 || height <= 0) {
         return;
     }
-    cairo_t* context = cairo_create(m_surface->surface);
+    cairo_t* context = lib::cairo_create(m_surface->surface);
     if (canvas() == Canvas::PIXELS) {
-        cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+        lib::cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
     }
     const std::uint8_t alpha = has_alpha() ? colour.alpha : 255;
-    cairo_set_source_rgba(context, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
-                          alpha / 255.0);
-    cairo_rectangle(context, x, y, width, height);
-    cairo_fill(context);
-    cairo_destroy(context);
+    lib::cairo_set_source_rgba(context, colour.red / 255.0, colour.green / 255.0,
+                               colour.blue / 255.0, alpha / 255.0);
+    lib::cairo_rectangle(context, x, y, width, height);
+    lib::cairo_fill(context);
+    lib::cairo_destroy(context);
 }
 
 std::vector<std::uint8_t> Picture::encode_png(const PngOptions& options) const {
@@ -358,34 +355,34 @@ std::vector<std::uint8_t> Picture::encode_png(const PngOptions& options) const {
         return rasterised().encode_png(options);
     }
     std::vector<std::uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &throw_png_error,
-                                              &ignore_png_warning);
+    png_structp png = lib::png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &throw_png_error,
+                                                   &ignore_png_warning);
     if (png == nullptr) {
         throw std::bad_alloc();
     }
-    png_infop info = png_create_info_struct(png);
+    png_infop info = lib::png_create_info_struct(png);
     struct Release {
         png_structp* png;
         png_infop* info;
-        ~Release() { png_destroy_write_struct(png, info); }
+        ~Release() { lib::png_destroy_write_struct(png, info); }
     } release{&png, &info};
     if (info == nullptr) {
         throw std::bad_alloc();
     }
-    png_set_write_fn(png, &out, &append_to_vector, &flush_nothing);
-    png_set_compression_level(png, options.compression);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, png_filter_flag(options.filter));
+    lib::png_set_write_fn(png, &out, &append_to_vector, &flush_nothing);
+    lib::png_set_compression_level(png, options.compression);
+    lib::png_set_filter(png, PNG_FILTER_TYPE_BASE, png_filter_flag(options.filter));
     const Size size = empty() ? Size{1, 1} : m_size;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(size.width),
-                 static_cast<png_uint_32>(size.height), 8,
-                 has_alpha() ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    lib::png_set_IHDR(png, info, static_cast<png_uint_32>(size.width),
+                      static_cast<png_uint_32>(size.height), 8,
+                      has_alpha() ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                      PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     const auto per_metre = static_cast<png_uint_32>(options.dpi / 0.0254 + 0.5);
-    png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
-    png_write_info(png, info);
+    lib::png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
+    lib::png_write_info(png, info);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(size.width) * 4);
     if (!empty()) {
-        cairo_surface_flush(m_surface->surface);
+        lib::cairo_surface_flush(m_surface->surface);
     }
     for (int y = 0; y < size.height; ++y) {
         if (empty()) {
@@ -393,9 +390,9 @@ std::vector<std::uint8_t> Picture::encode_png(const PngOptions& options) const {
         } else {
             write_row(m_surface->row(y), size.width, m_channels, row.data());
         }
-        png_write_row(png, row.data());
+        lib::png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
+    lib::png_write_end(png, nullptr);
     return out;
 }
 
@@ -406,7 +403,7 @@ std::vector<std::uint8_t> Picture::raw_rows() const {
     if (canvas() == Canvas::DRAWING) {
         return rasterised().raw_rows();
     }
-    cairo_surface_flush(m_surface->surface);
+    lib::cairo_surface_flush(m_surface->surface);
     const std::size_t row_bytes =
         1 + static_cast<std::size_t>(m_size.width) * channel_count(m_channels);
     std::vector<std::uint8_t> out(row_bytes * static_cast<std::size_t>(m_size.height));
@@ -420,17 +417,18 @@ std::vector<std::uint8_t> Picture::raw_rows() const {
 
 std::vector<std::uint8_t> deflate_bytes(std::span<const std::uint8_t> bytes, int level) {
     z_stream stream{};
-    if (deflateInit(&stream, level) != Z_OK) {
+    if (lib::deflateInit_(&stream, level, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) !=
+        Z_OK) {
         throw std::bad_alloc();
     }
-    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    std::vector<std::uint8_t> out(lib::deflateBound(&stream, static_cast<uLong>(bytes.size())));
     stream.next_in = const_cast<Bytef*>(bytes.data());
     stream.avail_in = static_cast<uInt>(bytes.size());
     stream.next_out = out.data();
     stream.avail_out = static_cast<uInt>(out.size());
-    const int status = deflate(&stream, Z_FINISH);
+    const int status = lib::deflate(&stream, Z_FINISH);
     out.resize(stream.total_out);
-    deflateEnd(&stream);
+    lib::deflateEnd(&stream);
     if (status != Z_STREAM_END) {
         throw std::runtime_error("deflate failed");
     }

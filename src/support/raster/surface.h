@@ -1,9 +1,8 @@
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
 
+#include "support/raster/libraries.h"
 #include "support/raster/picture.h"
 
 // What lies behind a Picture, shared by the files of support/raster alone: a Cairo image
@@ -19,18 +18,18 @@ struct Picture::Surface {
     static cairo_surface_t* new_recording(Size size);
 
     explicit Surface(cairo_surface_t* made) : surface(made) {}
-    ~Surface() { cairo_surface_destroy(surface); }
+    ~Surface() { lib::cairo_surface_destroy(surface); }
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
     [[nodiscard]] bool is_recording() const {
-        return cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_RECORDING;
+        return lib::cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_RECORDING;
     }
     // Pixel surfaces only.
     [[nodiscard]] std::uint32_t* row(int y) const {
-        return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
+        return reinterpret_cast<std::uint32_t*>(lib::cairo_image_surface_get_data(surface) +
                                                 static_cast<std::ptrdiff_t>(y) *
-                                                    cairo_image_surface_get_stride(surface));
+                                                    lib::cairo_image_surface_get_stride(surface));
     }
 
     cairo_surface_t* surface;
