@@ -95,18 +95,17 @@ struct ChosenFormats {
     std::array<bool, OUTPUT_FORMATS.size()> chosen{};
     for (const std::string& word : words) {
         const std::string name = lower(word);
-        for (std::size_t i = 0; i < OUTPUT_FORMATS.size(); ++i) {
-            if (is_offered(OUTPUT_FORMATS[i]) &&
-                (name == ALL_FORMATS || name == OUTPUT_FORMATS[i].name)) {
-                chosen[i] = true;
-                if (name != ALL_FORMATS) {
-                    break;
-                }
+        if (name == ALL_FORMATS) {
+            for (std::size_t i = 0; i < OUTPUT_FORMATS.size(); ++i) {
+                chosen[i] = chosen[i] || is_offered(OUTPUT_FORMATS[i]);
             }
+            continue;
         }
-        if (std::ranges::find(choices, name) == choices.end()) {
+        const auto format = std::ranges::find(OUTPUT_FORMATS, name, &OutputFormat::name);
+        if (format == OUTPUT_FORMATS.end() || !is_offered(*format)) {
             bad_value("--to", word, choices);
         }
+        chosen[static_cast<std::size_t>(format - OUTPUT_FORMATS.begin())] = true;
     }
     // Written in table order whatever the order of the words, each once.
     ChosenFormats formats;

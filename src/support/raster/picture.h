@@ -70,7 +70,8 @@ public:
     [[nodiscard]] Channels channels() const { return m_channels; }
     [[nodiscard]] bool has_alpha() const { return m_channels == Channels::RGBA; }
     [[nodiscard]] Canvas canvas() const;
-    // The colour at (x, y); transparent black outside the picture.
+    // The colour at (x, y); transparent black outside the picture. A drawing is drawn whole for
+    // each call: read many pixels of a drawing from its rasterised() copy.
     [[nodiscard]] Rgba pixel(int x, int y) const;
     // The picture as pixels: a drawing drawn, a pixel picture copied.
     [[nodiscard]] Picture rasterised() const;
