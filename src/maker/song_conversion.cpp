@@ -144,9 +144,8 @@ void convert_song(const SongSource& source, const ConversionSettings& settings,
             static_cast<double>(pace.value_or(model::constants::DEFAULT_BPM)))};
     const OnRendered write = [&](model::RenderMode mode, const render::RenderBuffers& buffers,
                                  const SongBundle& bundle) {
-        for (const fs::path& path :
-              pipeline.write_files(bundle.get_sanitized_song_filename(),
-                                  model::get_extension(mode), buffers)) {
+        for (const fs::path& path : pipeline.write_files(bundle.get_sanitized_song_filename(),
+                                                         model::get_extension(mode), buffers)) {
             on_written(path);
         }
     };

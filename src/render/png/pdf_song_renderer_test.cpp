@@ -63,9 +63,10 @@ TEST_F(PdfSongRendererTest, TheBookletHoldsThePngPages) {
 
 TEST_F(PdfSongRendererTest, ABookletHasNoFileLimit) {
     model::Song song = song_of(harp_lines(300, 1));
-    EXPECT_GT(page_count(PdfSongRenderer("en_US", 16.0 / 9.0, std::nullopt, "dark", sink())
-                             .write_booklet(song)),
-              15);
+    EXPECT_GT(
+        page_count(
+            PdfSongRenderer("en_US", 16.0 / 9.0, std::nullopt, "dark", sink()).write_booklet(song)),
+        15);
     EXPECT_TRUE(m_messages.empty());
 }
 

@@ -255,8 +255,8 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
     const auto draw_block = [&](const Font& font, std::string_view text) {
         const int height = get_text_height(font);
         const auto [wrapped, lines] = wrap_text(text, font.measure(text).width, m_line_width);
-        Picture block({m_line_width, height * lines}, support::raster::Channels::RGBA,
-                      {0, 0, 0, 0}, m_canvas);
+        Picture block({m_line_width, height * lines}, support::raster::Channels::RGBA, {0, 0, 0, 0},
+                      m_canvas);
         block.draw_text(font, wrapped, 0, 0, m_colours.font);
         page.paste(block, x, y);
         y += (height + 1) * lines;
@@ -274,8 +274,7 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
         return {x, y};
     }
     const int height = get_text_height(m_text_font);
-    Picture block({m_line_width, height}, support::raster::Channels::RGBA, {0, 0, 0, 0},
-                  m_canvas);
+    Picture block({m_line_width, height}, support::raster::Channels::RGBA, {0, 0, 0, 0}, m_canvas);
     block.draw_text(m_text_font, fmt::format("{} (page {})", song.get_title(), filenum + 1), 0, 0,
                     m_colours.font);
     page.paste(block, x, y);
@@ -283,16 +282,16 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
     return {x, y};
 }
 
-bool PngSongRenderer::draw_pages(model::Song& song, std::size_t start_row,
-                                 std::size_t start_col, int tonal_row, std::size_t first_page,
-                                 std::size_t max_pages, const std::function<void(Picture)>& take) {
+bool PngSongRenderer::draw_pages(model::Song& song, std::size_t start_row, std::size_t start_col,
+                                 int tonal_row, std::size_t first_page, std::size_t max_pages,
+                                 const std::function<void(Picture)>& take) {
     for (std::size_t page_num = first_page; page_num - first_page < max_pages; ++page_num) {
         auto [page, end] = draw_page(song, start_row, start_col, tonal_row, page_num);
         take(std::move(page));
         // A page that drew nothing more would be drawn again and again: none of our elements
         // is taller than a page, so it never comes, but a song must always end.
-        if (!end.cut || (page_num > first_page && end.row == start_row &&
-                         end.column == start_col)) {
+        if (!end.cut ||
+            (page_num > first_page && end.row == start_row && end.column == start_col)) {
             return false;
         }
         start_row = end.row;
@@ -318,19 +317,18 @@ std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
         }
     };
     const std::size_t first_page = buffers.size();
-    const bool too_long =
-        draw_pages(song, start_row, start_col, tonal_row, first_page,
-                   max_files - std::min(max_files, first_page), [&](Picture page) {
-                       collect();
-                       if (m_encoding_threads > 1) {
-                           pending = std::async(std::launch::async,
-                                                [picture = std::move(page), options] {
-                                                    return picture.encode_png(options);
-                                                });
-                       } else {
-                           buffers.emplace_back(ByteBuffer{page.encode_png(options)});
-                       }
-                   });
+    const bool too_long = draw_pages(
+        song, start_row, start_col, tonal_row, first_page,
+        max_files - std::min(max_files, first_page), [&](Picture page) {
+            collect();
+            if (m_encoding_threads > 1) {
+                pending = std::async(std::launch::async, [picture = std::move(page), options] {
+                    return picture.encode_png(options);
+                });
+            } else {
+                buffers.emplace_back(ByteBuffer{page.encode_png(options)});
+            }
+        });
     collect();
     if (too_long) {
         get_messages()(fmt::format("\n***WARNING: Your song is too long. Stopping at {} files.",
