@@ -18,8 +18,15 @@ EOF
 run_program --to html,svg,pdf --notation tavri --title Runs --out "$WORK/touch" "$WORK/runs.txt"
 expect_status 0
 
-# The labels of a sheet, one a line, in order.
-labels() { grep -o '>[0-9·]*</text>' "$1" | sed 's/^>//; s/<\/text>$//'; }
+# The labels of a sheet (the text of the number elements, cut into pieces), one a line, in order.
+labels() {
+  python3 - "$1" <<'PY'
+import re, sys
+page = open(sys.argv[1], encoding="utf-8").read()
+for label in re.findall(r'<text class="qn"[^>]*>(.*?)</text>', page):
+    print(re.sub(r"<[^>]*>", "", label))
+PY
+}
 expected="1·3
 2·4
 1
