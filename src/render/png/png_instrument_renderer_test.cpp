@@ -261,6 +261,10 @@ TEST_F(PngInstrumentRendererTest, EveryPressOfATouchRunIsWrittenOnItsKey) {
         EXPECT_EQ(numbers_of(labels), testing::one_to(static_cast<int>(c.keys.size())));
 
         const PicturePtr picture = renderer.render(*run, 1, std::nullopt);
+        // The PDF booklet draws the same labels as text on a drawing.
+        PngInstrumentRenderer drawing("en_US", c.type, "mobile", std::nullopt, support::print,
+                                      support::raster::Canvas::DRAWING);
+        const Picture drawn = drawing.render(*run, 1, std::nullopt)->rasterised();
         const Size size = renderer.get_harp_size();
         for (const RunLabelPlace& label : labels) {
             SCOPED_TRACE(label.text);
@@ -272,9 +276,11 @@ TEST_F(PngInstrumentRendererTest, EveryPressOfATouchRunIsWrittenOnItsKey) {
                 EXPECT_LE(label.tag_x + label.tag_width, size.width);
                 EXPECT_LE(label.tag_y + label.tag_height, size.height + 0.5);
             }
-            EXPECT_GT(pixels_of(*picture, loaded_colours().harp, label.x, label.y, label.width,
-                                label.height),
-                      0);
+            for (const Picture* written : {picture.get(), &drawn}) {
+                EXPECT_GT(pixels_of(*written, loaded_colours().harp, label.x, label.y, label.width,
+                                    label.height),
+                          0);
+            }
             for (const RunLabelPlace& other : labels) {
                 if (&other != &label) {
                     EXPECT_FALSE(overlap(label, other)) << other.text;
