@@ -48,7 +48,6 @@ BUTTONS = {
 }
 ROWS = ["A", "B", "C"]                       # PNG_SETTINGS row_names, rows 1 to 3
 MARKS = {"root": "crdm", "circle": "crc", "diamond": "dmn"}
-FRAMES = range(1, 8)                         # "<aspect>-highlighted-1" to "-7"
 
 # Sizes in pixels. At 16/9 the PNG page lays 10 harps on a line without scaling them, each
 # followed by 0.13 of its width, with room left for the line's number (a picture at most three
@@ -249,10 +248,11 @@ def png_pictures() -> dict[str, dict[str, tuple[Drawing, tuple[int, int]]]]:
         for aspect, mark in MARKS.items():
             mobile[f"{row}-{aspect}"] = (key([("note", [f"r{row_number}"]), (mark, [])]), key_size)
         mobile[f"{row}-unhighlighted"] = (key([(f"d{row_number}", [])]), key_size)
+    # A key of a quick run, in the run colour: the sheet writes its frame numbers over it.
     for aspect, mark in MARKS.items():
-        for frame in FRAMES:
-            mobile[f"{aspect}-highlighted-{frame}"] = (
-                key([("note", [f"q{frame}"]), (mark, [])]), key_size)
+        mobile[f"{aspect}-highlighted"] = (key([("note", ["q0"]), (mark, [])]), key_size)
+    # The tag under a run key whose numbers do not fit its mark; stretched to each label.
+    mobile["run-tag"] = (Drawing("mobile", (116, 31), [Place("tv-tag", ["q0"])]), (116, 31))
     mobile["dead-note"] = (key([("tv-dead", [])]), key_size)
     mobile["broken-symbol"] = (key([("broken", [])]), (SIGN_PX, SIGN_PX))
     mobile["silent-symbol"] = (key([("silent", [])]), (SIGN_PX, SIGN_PX))

@@ -206,7 +206,7 @@ TEST_F(ShippedThemeTest, EveryThemeAndPlatformLoadsFromBesideTheBuiltProgram) {
         }
         set_resource_root({});
         load_theme(theme, "mobile");
-        EXPECT_TRUE(is_png(png("mobile", "circle-highlighted-7")));
+        EXPECT_TRUE(is_png(png("mobile", "circle-highlighted")));
         load_theme(theme, "switch");
         // The Switch drum layout names the buttons U and D.
         EXPECT_TRUE(is_png(png("switch", "U")));

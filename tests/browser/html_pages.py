@@ -7,7 +7,8 @@ The program writes light pages of a harp song in the touch layout and in the Pla
 Switch layouts, and of a drum song in the touch layout; the page writer adds the dark pages.
 Each page is opened at a phone width (390 px) and at 1280 px and checked:
   - every harp shows 15 key boxes in 3 rows of 5 columns, every drum 8 in 2 rows of 4, all
-    with a size and inside their instrument (touch layout);
+    with a size and inside their instrument, and the numbers of run keys inside it, their tags
+    meeting no other tag nor key (touch layout);
   - every gamepad button has a size, a picture and lies inside its instrument;
   - no network request, no console error (the two site scripts the page names, which only
     the web site serves, excepted), nothing run from the song's hostile texts;
@@ -144,6 +145,23 @@ for (const instr of document.querySelectorAll('div.instr')) {
   }
   if (distinct(boxes.map((b) => b.top)) !== rows || distinct(boxes.map((b) => b.left)) !== columns) {
     problems.push(id + ': keys are not in ' + rows + ' rows of ' + columns + ' columns');
+  }
+  // The frame numbers of a run: shown, inside the instrument, no tag over another tag or key.
+  const numbers = Array.from(instr.querySelectorAll('svg.qlabel text'));
+  if (numbers.some((n) => { const b = n.getBoundingClientRect();
+                            return b.width < 1 || b.height < 1 || !inside(b, instr); })) {
+    problems.push(id + ': a run number is not shown inside its instrument');
+  }
+  // A tag starts at the foot of its own key's box, under the key's rounded square.
+  const meet = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5
+    && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+  const tags = keys.flatMap((key, k) => Array.from(key.querySelectorAll('svg.qlabel rect'))
+    .map((tag) => ({k, box: tag.getBoundingClientRect()})));
+  for (const tag of tags) {
+    if (!inside(tag.box, instr) || tags.some((other) => other.k !== tag.k && meet(tag.box, other.box))
+        || boxes.some((key, k) => k !== tag.k && meet(tag.box, key))) {
+      problems.push(id + ': the tag of a run number meets another tag or key');
+    }
   }
 }
 if (document.querySelectorAll('div.instr').length === 0) { problems.push('no instrument'); }

@@ -50,15 +50,14 @@ ASPECTS = ["root", "circle", "diamond"]
 INSTRUMENT_PICTURES = ["empty-harp", "empty-drum", "unhighlighted-harp", "unhighlighted-drum"]
 SIGNS = ["broken-symbol", "silent-symbol"]
 MOBILE_KEYS = ([f"{row}-{kind}" for row in ROWS for kind in ASPECTS + ["unhighlighted"]]
-               + [f"{aspect}-highlighted-{n}" for aspect in ASPECTS for n in range(1, 8)]
+               + [f"{aspect}-highlighted" for aspect in ASPECTS]
                + ["dead-note"])
 PNG_NAMES = {
-    "mobile": MOBILE_KEYS + SIGNS + INSTRUMENT_PICTURES,
+    "mobile": MOBILE_KEYS + SIGNS + INSTRUMENT_PICTURES + ["run-tag"],
     "playstation": BUTTONS["playstation"] + ["blank"] + SIGNS + INSTRUMENT_PICTURES,
     "switch": BUTTONS["switch"] + ["blank"] + SIGNS + INSTRUMENT_PICTURES,
 }
 STYLE_SHEETS = ["html_base", "html_mobile", "html_gamepad", "svg", "svg2png"]
-FRAMES = range(0, 10)   # classes q0 to q9 have rules of their own
 
 # Ids the SVG markup refers to.
 MOBILE_IDS = ["instr", "note", "crc", "dmn", "crdm", "d1", "d2", "d3", "silent", "broken"]
@@ -74,18 +73,17 @@ def gamepad_ids(platform: str) -> list[str]:
 SVG_CLASSES = (["title", "headers", "song", "line", "instr", "harp", "drum", "gp", "silent",
                 "broken", "voice", "bold", "italic", "ruler", "text", "solid", "dashed",
                 "double", "sep", "repeat", "num", "r1", "r2", "r3"]
-               + [f"h{n}" for n in range(1, 7)] + [f"q{n}" for n in FRAMES])
+               + [f"h{n}" for n in range(1, 7)] + ["q0", "qn", "qtag"])
 HTML_BASE = {"elements": ["h1", "hr", "text"], "ids": ["transcript"],
              "classes": ["header", "line", "lyrics", "repeat", "num", "sep", "solid", "dashed",
                          "double", "broken"]}
 HTML_MOBILE = {"elements": ["crc", "dmn", "crdm", "d1", "d2", "d3", "silence"], "ids": [],
-               "classes": ["instr", "harp", "drum", "broken", "silent", "n", "r1", "r2", "r3"]
-               + [f"q{n}" for n in FRAMES]}
+               "classes": ["instr", "harp", "drum", "broken", "silent", "n", "r1", "r2", "r3",
+                           "qlabel", "qn", "qtag"]}
 HTML_GAMEPAD = {"elements": ["gpblank", "gpsilence"]
                 + [PLATFORMS[p] + b for p in BUTTONS for b in BUTTONS[p]],
                 "ids": [],
-                "classes": ["instr", "gp", "gppause", "ps", "sw", "repeat", "num"]
-                + [f"grid{b}{f}" for b in range(1, 10) for f in range(1, 10)]}
+                "classes": ["instr", "gp", "gppause", "ps", "sw", "repeat", "num"]}
 
 
 # ---- reading ---------------------------------------------------------------------------------
@@ -431,7 +429,9 @@ class Contrast(unittest.TestCase):
                 if declarations.get("color", "transparent") != "transparent":
                     self.check(f"{theme} HTML {selector}", declarations["color"], page)
             for selector, declarations in svg:
-                if "fill" in declarations and not selector.startswith("use"):
+                # Keys, and the frame numbers written on them, are checked with the keys.
+                if ("fill" in declarations and not selector.startswith("use")
+                        and selector not in (".qn", ".qtag")):
                     self.check(f"{theme} SVG {selector}", declarations["fill"], page)
         self.assertGreater(self.checked, 10)
 
@@ -443,15 +443,18 @@ class Contrast(unittest.TestCase):
             panel = paint_of(next(painted(ids["instr"], ids, "tv-panel")))
             svg = css_rules((STAGED / "css" / theme / "svg.css").read_text(encoding="utf-8"))
             keys = {f"r{n}": declared(svg, f"use.r{n}", "fill") for n in (1, 2, 3)}
-            keys["frame past the ninth"] = declared(svg, "use[class]", "fill")
-            for n in FRAMES:
-                paint = declared(svg, f"use.q{n}", "fill")
-                pattern = re.fullmatch(r"url\(#([\w-]+)\)", paint)
-                self.assertIsNotNone(pattern, f"use.q{n}")
-                run = paint_of(next(painted(ids[pattern.group(1)], ids, "tv-run")))
-                keys[f"q{n}"] = run
-                for number in painted(ids[pattern.group(1)], ids, "tv-number"):
-                    self.check(f"{theme} number of frame {n}", paint_of(number), run)
+            run = declared(svg, "use[class]", "fill")
+            keys["of a run"] = run
+            self.assertEqual(declared(svg, "use.q0", "fill"), run)
+            # The frame numbers, on the key and on the tag under it, in SVG and HTML sheets;
+            # the tag stands on the panel.
+            html = css_rules((STAGED / "css" / theme / "html_mobile.css").read_text(encoding="utf-8"))
+            for sheet, prefix in ((svg, ""), (html, "svg.qlabel ")):
+                number = declared(sheet, prefix + ".qn", "fill")
+                tag = declared(sheet, prefix + ".qtag", "fill")
+                self.assertEqual(tag, run)
+                self.check(f"{theme} frame number", number, run)
+                self.check(f"{theme} tag on the panel", tag, panel)
             marks = {paint_of(m) for mark in ("crc", "dmn", "crdm") for m in painted(ids[mark], ids, "tv-mark")}
             for name, colour in keys.items():
                 self.check(f"{theme} key {name} on the panel", colour, panel)
@@ -461,7 +464,7 @@ class Contrast(unittest.TestCase):
             for sign in ("silent", "broken"):
                 for node in painted(ids[sign], ids, "tv-sign"):
                     self.check(f"{theme} {sign} sign", paint_of(node), page)
-        self.assertGreater(self.checked, 50)
+        self.assertGreater(self.checked, 40)
 
     def test_buttons_and_their_letters(self):
         for theme in THEMES:

@@ -69,12 +69,15 @@ std::string HtmlInstrumentRenderer::render_touch_grid(const model::Harp& instrum
 
 std::string HtmlInstrumentRenderer::render_button_grid(const model::Harp& instrument) {
     const bool still = instrument.get_is_silent() || instrument.get_is_broken();
+    const int frames = still ? 1 : std::max(1, instrument.get_num_frames());
     const std::string grid = still ? "grid11"
                                    : fmt::format("grid{}{}", instrument.get_max_num_by_frame(),
                                                  instrument.get_num_frames());
+    // The number of columns goes with the markup itself: a class per count could not tell a
+    // run of 11 ("grid111") from a chord of 11, nor reach a run of any length.
     std::string markup =
-        fmt::format("<div class=\"{}\" id=\"instr-{}\">",
-                    with_state("instr gp " + grid, instrument), instrument.get_index());
+        fmt::format("<div class=\"{}\" id=\"instr-{}\" style=\"--tv-frames:{}\">",
+                    with_state("instr gp " + grid, instrument), instrument.get_index(), frames);
     markup += render_buttons(instrument);
     if (still) {
         markup += m_note_renderer.render(
@@ -93,17 +96,24 @@ std::string HtmlInstrumentRenderer::render_button_grid(const model::Harp& instru
 }
 
 // Slot b of every frame, then slot b + 1: the style sheet lays them out as B rows of F
-// columns, one column per frame. Frames keep the order they were written in.
+// columns, one column per frame. Frames go in the order they are played, and the notes of a
+// frame from the top row down, as on the SVG and PNG sheets: a key pressed twice in a run is
+// shown at both of its places.
 std::string HtmlInstrumentRenderer::render_buttons(const model::Harp& instrument) {
-    const auto& frames = instrument.get_inverse_grid();
+    const std::vector<int> frames = instrument.get_highlighted_frames();
     if (frames.empty()) {
         return {};
     }
     const notation::NoteParser& names = button_names(instrument.get_shape());
     const auto slots = static_cast<std::size_t>(instrument.get_max_num_by_frame());
+    std::vector<std::vector<model::Coord>> columns;
+    columns.reserve(frames.size());
+    for (const int frame : frames) {
+        columns.push_back(instrument.get_highlighted_coords(frame));
+    }
     std::string markup;
     for (std::size_t slot = 0; slot < slots; ++slot) {
-        for (const auto& [frame, coords] : frames) {
+        for (const auto& coords : columns) {
             const std::optional<model::Coord> coord =
                 slot < coords.size() ? std::optional(coords[slot]) : std::nullopt;
             markup += m_note_renderer.render(model::Note(instrument, coord), &names);

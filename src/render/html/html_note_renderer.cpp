@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "model/instruments.h"
+#include "render/run_label.h"
 #include "render/song_renderer_error.h"
 
 namespace tavri::render::html {
@@ -10,15 +11,27 @@ namespace {
 
 constexpr std::string_view GP_BLANK = "<gpblank></gpblank>";
 
+// A key of a quick run carries its frame numbers: a small drawing over the key, in the key's
+// own units, so that the numbers sit in the mark or on a tag under the key at any key size.
+std::string run_numbers(const model::Note& note) {
+    const std::string label = get_frame_label(note);
+    if (label.empty()) {
+        return {};
+    }
+    return fmt::format(R"(<svg class="qlabel" viewBox="0 0 100 100">{}</svg>)",
+                       run_label_svg(layout_run_label(label)));
+}
+
 std::string touch_key(const model::Note& note) {
     const std::string classes = fmt::format("{}", fmt::join(get_highlight_classes(note), " "));
+    const std::string numbers = run_numbers(note);
     switch (get_note_aspect(note)) {
         case NoteAspect::ROOT:
-            return fmt::format("<crdm class=\"{}\"></crdm>", classes);
+            return fmt::format("<crdm class=\"{}\">{}</crdm>", classes, numbers);
         case NoteAspect::CIRCLE:
-            return fmt::format("<crc class=\"{}\"></crc>", classes);
+            return fmt::format("<crc class=\"{}\">{}</crc>", classes, numbers);
         case NoteAspect::DIAMOND:
-            return fmt::format("<dmn class=\"{}\"></dmn>", classes);
+            return fmt::format("<dmn class=\"{}\">{}</dmn>", classes, numbers);
         case NoteAspect::OFF:
             break;
     }

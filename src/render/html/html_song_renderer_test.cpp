@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/theme_assets.h"
+#include "notation/factory.h"
 #include "render/html/html_instrument_renderer.h"
 #include "render/testing/song_fixtures.h"
 #include "support/clock.h"
@@ -14,10 +15,15 @@ namespace {
 using model::GamepadLayout;
 using render::testing::a1_b2c3;
 using render::testing::broken;
+using render::testing::frame_numbers_in;
 using render::testing::icon;
 using render::testing::line_of;
 using render::testing::lyric;
+using render::testing::one_to;
 using render::testing::rule;
+using render::testing::run_of;
+using render::testing::stepping_keys;
+using render::testing::trill_keys;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -120,7 +126,7 @@ TEST(HtmlSongRendererTest, KeysOfTheTouchGrid) {
     } cases[] = {
         {"root in frame 0", icon({{{0, 0}, 0}}), "<crdm class=\"r1\"></crdm>"},
         {"root in frames 1 and 2", icon({{{0, 0}, 1}, {{0, 0}, 2}}),
-         "<crdm class=\"q1 q2\"></crdm>"},
+         "<crdm class=\"q1 q2\"><svg class=\"qlabel\""},
         {"circle on row 3", icon({{{2, 2}, 0}}), "<crc class=\"r3\"></crc>"},
         {"drum", icon<model::Drum>({{{1, 3}, 0}}, 2),
          "<div class=\"instr drum\" id=\"instr-0\"><d1></d1><d1></d1><d1></d1><d1></d1><d2></d2>"
@@ -142,29 +148,70 @@ TEST(HtmlSongRendererTest, ButtonsOfTheGamepadGrid) {
         std::string expected;
     } cases[] = {
         {"chord of two", GamepadLayout::PS1, icon({{{0, 0}}, {{1, 4}}}),
-         "<div class=\"instr gp grid21\" id=\"instr-0\"><psLD class=\"ps\"></psLD>"
+         "<div class=\"instr gp grid21\" id=\"instr-0\" style=\"--tv-frames:1\"><psLD "
+         "class=\"ps\"></psLD>"
          "<psX class=\"ps\"></psX></div>"},
-        // Frames in the order written, slot by slot across them, short frames padded.
+        // Frames in the order played, whatever order they were set in, slot by slot across
+        // them, short frames padded.
         {"run padded with blanks", GamepadLayout::SW1,
-         icon({{{2, 0}, 2}, {{0, 0}, 1}, {{0, 1}, 1}}),
-         "<div class=\"instr gp grid22\" id=\"instr-0\"><swL class=\"sw\"></swL>"
-         "<swZL class=\"sw\"></swZL><gpblank></gpblank><swZR class=\"sw\"></swZR></div>"},
+         icon({{{2, 0}, 2}, {{0, 1}, 1}, {{0, 0}, 1}}),
+         "<div class=\"instr gp grid22\" id=\"instr-0\" style=\"--tv-frames:2\">"
+         "<swZL class=\"sw\"></swZL><swL class=\"sw\"></swL><swZR class=\"sw\"></swZR>"
+         "<gpblank></gpblank></div>"},
         {"silent repeated", GamepadLayout::PS1, icon({}, 3),
          repeat(3,
-                "<div class=\"instr gp grid11 silent\" id=\"instr-0\">"
+                "<div class=\"instr gp grid11 silent\" id=\"instr-0\" style=\"--tv-frames:1\">"
                 "<gpsilence class=\"gppause\"></gpsilence></div>")},
         {"sounding repeated", GamepadLayout::PS1, icon({{{0, 0}}}, 3),
-         "<div class=\"instr gp grid11\" id=\"instr-0\"><psLD class=\"ps\"></psLD></div>"
+         "<div class=\"instr gp grid11\" id=\"instr-0\" style=\"--tv-frames:1\"><psLD "
+         "class=\"ps\"></psLD></div>"
          "<div class=\"gp repeat\">x3</div>"},
         {"broken", GamepadLayout::PS1, broken(),
-         "<div class=\"instr gp grid11 broken\" id=\"instr-0\">"
+         "<div class=\"instr gp grid11 broken\" id=\"instr-0\" style=\"--tv-frames:1\">"
          "<text x=\"45.4\" y=\"81\" class=\"broken\">?</text></div>"},
         {"drum", GamepadLayout::SW1_DRUM, icon<model::Drum>({{{1, 3}}}),
-         "<div class=\"instr gp grid11\" id=\"instr-0\"><swZR class=\"sw\"></swZR></div>"},
+         "<div class=\"instr gp grid11\" id=\"instr-0\" style=\"--tv-frames:1\"><swZR "
+         "class=\"sw\"></swZR></div>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(render_one(*c.element, c.gamepad), c.expected);
+    }
+}
+
+TEST(HtmlSongRendererTest, EveryPressOfATouchRunShowsItsNumber) {
+    for (const int length : {7, 10, 16}) {
+        SCOPED_TRACE(length);
+        EXPECT_EQ(frame_numbers_in(render_one(*run_of(stepping_keys(length)))), one_to(length));
+    }
+    // A1-B1-A1-B1: both numbers of each key, in the key's own units.
+    const std::string trill = render_one(*run_of(trill_keys()));
+    EXPECT_THAT(trill, HasSubstr("<crdm class=\"q1 q3\"><svg class=\"qlabel\" "
+                                 "viewBox=\"0 0 100 100\"><text class=\"qn\" "));
+    EXPECT_THAT(trill, HasSubstr("<tspan x=\"37.86\">1</tspan><tspan x=\"50.00\">·</tspan>"
+                                 "<tspan x=\"62.14\">3</tspan></text></svg></crdm>"));
+    EXPECT_THAT(trill, HasSubstr("<crc class=\"q2 q4\"><svg class=\"qlabel\""));
+    EXPECT_THAT(trill, HasSubstr(">4</tspan></text></svg></crc>"));
+    // A chord has no numbers.
+    EXPECT_THAT(render_one(*icon({{{0, 0}}})), HasSubstr("<crdm class=\"r1\"></crdm>"));
+}
+
+// Buttons in the order they are played, one column each, however long the run: a run of 17 is
+// not a column that reads as a chord, and a key played twice shows twice.
+TEST(HtmlSongRendererTest, GamepadRunsKeepTheirOrder) {
+    const auto names = notation::make_note_parser(GamepadLayout::SW1, {.locale = "en_US"});
+    for (const auto& keys : {trill_keys(), stepping_keys(7), stepping_keys(10), stepping_keys(16),
+                             stepping_keys(17)}) {
+        SCOPED_TRACE(keys.size());
+        std::string buttons;
+        for (const model::Coord coord : keys) {
+            buttons +=
+                fmt::format("<sw{0} class=\"sw\"></sw{0}>", names->get_note_from_coord(coord));
+        }
+        EXPECT_EQ(render_one(*run_of(keys), GamepadLayout::SW1),
+                  fmt::format("<div class=\"instr gp grid1{0}\" id=\"instr-0\" "
+                              "style=\"--tv-frames:{0}\">{1}</div>",
+                              keys.size(), buttons));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "model/note.h"
 #include "model/theme_assets.h"
 #include "notation/factory.h"
+#include "render/run_label.h"
 #include "support/raster/font.h"
 
 namespace tavri::render::png {
@@ -127,20 +128,39 @@ PicturePtr PngInstrumentRenderer::render_harp(const model::Harp& harp, double re
     return scaled(picture, rescale);
 }
 
+double PngInstrumentRenderer::key_rescale(int columns) const {
+    const Size note = m_note_renderer.get_note_size();
+    const double relative_width =
+        m_harp_size.width > 0 ? static_cast<double>(note.width) / m_harp_size.width : 0;
+    // Keys of a theme drawn far too large or too small for its grid are brought to a fair size.
+    if (relative_width > 1.0 / columns || relative_width < 0.05) {
+        return relative_width > 0 ? 0.153 / relative_width : 1;
+    }
+    return 1;
+}
+
+PngInstrumentRenderer::KeyPlace PngInstrumentRenderer::key_place(const model::Harp& harp,
+                                                                 model::Coord coord) const {
+    const Size note = m_note_renderer.get_note_size();
+    const int columns = harp.get_num_columns();
+    const int rows = harp.get_num_rows();
+    const double relative = harp.get_aspect_ratio() / (5.0 / 3.0);
+    const double a = relative * relative;
+    const double x0 = 0.13 * a;
+    const double y0 = 0.17 * a;
+    const double cx = (x0 + coord.column * (1 - 2 * x0) / (columns - 1)) * m_harp_size.width;
+    const double cy = (y0 + coord.row * (1 - 2 * y0) / (rows - 1)) * m_harp_size.height;
+    return {static_cast<double>(nearest(cx - note.width / 2.0)),
+            static_cast<double>(nearest(cy - note.height / 2.0)),
+            static_cast<double>(scaled_side(note.width, key_rescale(columns)))};
+}
+
 PicturePtr PngInstrumentRenderer::render_mobile_harp(const model::Harp& harp) {
     const PicturePtr grid = theme_picture(m_platform, "unhighlighted-" + m_harp_type);
     const Size harp_size = grid ? grid->size() : m_harp_size;
     const auto W = harp_size.width;
     const auto H = harp_size.height;
     auto result = std::make_shared<Picture>(harp_size, Channels::RGB, m_colours.song_bkg, m_canvas);
-    const Size note = m_note_renderer.get_note_size();
-    const int columns = harp.get_num_columns();
-    const int rows = harp.get_num_rows();
-    // Keys of a theme drawn far too large or too small for its grid are brought to a fair size.
-    const double relative_width = W > 0 ? static_cast<double>(note.width) / W : 0;
-    const double key_rescale = (relative_width > 1.0 / columns || relative_width < 0.05)
-                                   ? (relative_width > 0 ? 0.153 / relative_width : 1)
-                                   : 1;
     if (harp.get_is_broken()) {
         if (const PicturePtr symbol = theme_picture(m_platform, "broken-symbol")) {
             result->paste(*symbol, (W - symbol->width()) / 2,
@@ -157,27 +177,125 @@ PicturePtr PngInstrumentRenderer::render_mobile_harp(const model::Harp& harp) {
     if (grid) {
         result->paste(*grid, 0, 0);
     }
-    const double relative = harp.get_aspect_ratio() / (5.0 / 3.0);
-    const double a = relative * relative;
-    const double x0 = 0.13 * a;
-    const double y0 = 0.17 * a;
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
+    const double rescale = key_rescale(harp.get_num_columns());
+    for (int row = 0; row < harp.get_num_rows(); ++row) {
+        for (int column = 0; column < harp.get_num_columns(); ++column) {
             const model::Note key = harp.get_note_from_coord({row, column});
             if (!key.is_highlighted()) {
                 continue;  // the empty grid shows the keys at rest
             }
             // A key whose picture the theme lacks is left out; the note renderer said so.
-            const PicturePtr icon = m_note_renderer.render(key, key_rescale, nullptr);
-            if (!icon) {
-                continue;
+            if (const PicturePtr icon = m_note_renderer.render(key, rescale, nullptr)) {
+                const KeyPlace place = key_place(harp, {row, column});
+                result->paste(*icon, nearest(place.x), nearest(place.y));
             }
-            const double cx = (x0 + column * (1 - 2 * x0) / (columns - 1)) * W;
-            const double cy = (y0 + row * (1 - 2 * y0) / (rows - 1)) * H;
-            result->paste(*icon, nearest(cx - note.width / 2.0), nearest(cy - note.height / 2.0));
         }
     }
+    for (const RunLabelPlace& label : get_run_labels(harp)) {
+        draw_run_label(*result, label);
+    }
     return result;
+}
+
+std::vector<RunLabelPlace> PngInstrumentRenderer::get_run_labels(const model::Harp& harp) const {
+    std::vector<RunLabelPlace> labels;
+    if (m_gamepad || harp.get_is_broken() || harp.get_is_silent()) {
+        return labels;
+    }
+    for (int row = 0; row < harp.get_num_rows(); ++row) {
+        for (int column = 0; column < harp.get_num_columns(); ++column) {
+            const std::string text = get_frame_label(harp.get_note_from_coord({row, column}));
+            if (text.empty()) {
+                continue;
+            }
+            const RunLabelLayout layout = layout_run_label(text);
+            const KeyPlace key = key_place(harp, {row, column});
+            RunLabelPlace place{.coord = {row, column},
+                                .text = text,
+                                .layout = layout,
+                                .key_x = key.x,
+                                .key_y = key.y,
+                                .key_side = key.side};
+            place.font_px = std::max(1, nearest(layout.font_size * key.side));
+            place.width = layout.text_width * key.side;
+            place.height = DIGIT_HEIGHT * place.font_px;
+            place.x = key.x + layout.centre_x * key.side - place.width / 2;
+            place.y = key.y + layout.digits_top * key.side;
+            place.on_tag = layout.on_tag;
+            place.tag_x = key.x + layout.tag_x * key.side;
+            place.tag_y = key.y + layout.tag_y * key.side;
+            place.tag_width = layout.tag_width * key.side;
+            place.tag_height = layout.tag_height * key.side;
+            labels.push_back(std::move(place));
+        }
+    }
+    return labels;
+}
+
+namespace {
+
+// The rows of a line of text in the font that a digit inks: from the top of the line to the
+// top of the digits, and their height. Measured once per font size.
+std::pair<int, int> digit_rows(const Font& font) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, bool>, std::pair<int, int>> known;
+    const std::lock_guard lock(mutex);
+    const auto key = std::pair(font.pixel_size(), font.is_default());
+    if (const auto found = known.find(key); found != known.end()) {
+        return found->second;
+    }
+    Picture probe(font.measure("0"), Channels::RGBA, {0, 0, 0, 0});
+    probe.draw_text(font, "0", 0, 0, {0, 0, 0, 255});
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < probe.height(); ++y) {
+        for (int x = 0; x < probe.width(); ++x) {
+            if (probe.pixel(x, y).alpha > 96) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    const auto rows = top < 0 ? std::pair(0, font.line_height()) : std::pair(top, bottom - top + 1);
+    known.emplace(key, rows);
+    return rows;
+}
+
+}  // namespace
+
+void PngInstrumentRenderer::draw_run_label(Picture& picture, const RunLabelPlace& label) const {
+    if (label.on_tag) {
+        if (const PicturePtr tag = theme_picture(m_platform, "run-tag")) {
+            const Size size{std::max(1, nearest(label.tag_width)),
+                            std::max(1, nearest(label.tag_height))};
+            picture.paste(tag->resized(size), nearest(label.tag_x), nearest(label.tag_y));
+        }
+    }
+    const Font font = scaled_font(label.font_px);
+    const auto [ink_top, ink_height] = digit_rows(font);
+    // The digits' top goes to the label's top, whatever room the font keeps above them.
+    const double top = label.y + (label.height - ink_height) / 2 - ink_top;
+    // Each piece centred on its place, as the layout puts them before any squeeze.
+    const double natural = label.layout.text_width / label.layout.squeeze * label.key_side;
+    const double left = label.key_x + label.layout.centre_x * label.key_side - natural / 2;
+    const auto draw_pieces = [&](Picture& target, double x0, double y0) {
+        for (const LabelPiece& piece : label.layout.pieces) {
+            const double centre = label.key_x + piece.centre_x * label.key_side - left;
+            target.draw_text(font, piece.text, x0 + centre - font.measure(piece.text).width / 2.0,
+                             y0, m_colours.harp);
+        }
+    };
+    if (label.layout.squeeze >= 1) {
+        draw_pieces(picture, left, top);
+        return;
+    }
+    // Too wide for its place: drawn at its size, then squeezed across.
+    const int height = font.line_height();
+    Picture text({std::max(1, nearest(natural)), height}, Channels::RGBA, {0, 0, 0, 0}, m_canvas);
+    draw_pieces(text, 0, 0);
+    picture.paste(text.resized({std::max(1, nearest(label.width)), height}), nearest(label.x),
+                  nearest(top));
 }
 
 PicturePtr PngInstrumentRenderer::render_gamepad_harp(const model::Harp& harp) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/instruments.h"
 #include "model/line_element.h"
@@ -14,6 +15,7 @@
 #include "render/instrument_renderer.h"
 #include "render/png/picture_cache.h"
 #include "render/png/png_note_renderer.h"
+#include "render/run_label.h"
 #include "support/output.h"
 #include "support/raster/font.h"
 #include "support/raster/picture.h"
@@ -48,6 +50,29 @@ struct PngColours {
 // The PNG font of the theme at the size nearest to size × r.
 [[nodiscard]] Font scaled_font(int size, double r = 1);
 
+// The frame numbers that the touch drawing writes on a key of a quick run, in pixels of the
+// instrument's picture: the text's box (after any squeeze to its layout width) and, for a long
+// label, the tag under the key.
+struct RunLabelPlace {
+    model::Coord coord;
+    std::string text;
+    int font_px = 0;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    // The layout in the key's units, and the key's top-left corner and side in pixels.
+    RunLabelLayout layout;
+    double key_x = 0;
+    double key_y = 0;
+    double key_side = 0;
+    bool on_tag = false;
+    double tag_x = 0;
+    double tag_y = 0;
+    double tag_width = 0;
+    double tag_height = 0;
+};
+
 class PngInstrumentRenderer : public InstrumentRenderer {
 public:
     // `harp_type` "harp" or "drum"; `platform` "mobile", "playstation" or "switch". The theme
@@ -58,9 +83,10 @@ public:
                           support::MessageSink messages = support::print,
                           support::raster::Canvas canvas = support::raster::Canvas::PIXELS);
 
-    // The element's picture, its own parts kept as the canvas asks: instruments at the rescale and then shrunk to fit `max_size`,
-    // lyrics at the rescale and shrunk to fit, rules as large as `max_size`. Never null.
-    // Throws std::out_of_range for a rule whose code is not "__", "--" or "==".
+    // The element's picture, its own parts kept as the canvas asks: instruments at the rescale and
+    // then shrunk to fit `max_size`, lyrics at the rescale and shrunk to fit, rules as large as
+    // `max_size`. Never null. Throws std::out_of_range for a rule whose code is not "__", "--" or
+    // "==".
     [[nodiscard]] PicturePtr render(const model::LineElement& element, double rescale,
                                     std::optional<SizeD> max_size);
     [[nodiscard]] PicturePtr render_harp(const model::Harp& harp, double rescale,
@@ -90,6 +116,9 @@ public:
                                             double rescale = 1);
     // The voice font.
     [[nodiscard]] Font voice_font() const;
+    // The labels of the keys of a quick run in the touch drawing of the instrument, keys row by
+    // row: every frame of a key, so a key pressed twice shows both numbers ("1·3").
+    [[nodiscard]] std::vector<RunLabelPlace> get_run_labels(const model::Harp& harp) const;
 
     // Relative gamepad gaps: keys ending in "H" scale with the note width, others with its
     // height.
@@ -97,6 +126,16 @@ public:
 
 private:
     [[nodiscard]] PicturePtr render_mobile_harp(const model::Harp& harp);
+    // Where the keys of the touch drawing go: the top-left corner of each key at (row, column)
+    // and the side of its picture.
+    struct KeyPlace {
+        double x = 0;
+        double y = 0;
+        double side = 0;
+    };
+    [[nodiscard]] double key_rescale(int columns) const;
+    [[nodiscard]] KeyPlace key_place(const model::Harp& harp, model::Coord coord) const;
+    void draw_run_label(Picture& picture, const RunLabelPlace& label) const;
     [[nodiscard]] PicturePtr render_gamepad_harp(const model::Harp& harp);
     [[nodiscard]] PicturePtr render_gamepad_pause();
     [[nodiscard]] const notation::NoteParser& gamepad_parser(model::Shape shape);

@@ -1,7 +1,9 @@
 #include "render/png/png_instrument_renderer.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -182,6 +184,158 @@ TEST_F(PngInstrumentRendererTest, LyricsShrinkToFitButAreNeverEnlarged) {
     const PicturePtr kept = renderer.render(*short_lyric, 1, SizeD{2000, 1000});
     EXPECT_EQ(kept->size(), renderer.render(*short_lyric, 1, std::nullopt)->size());
     EXPECT_TRUE(renderer.render(*testing::lyric("<b></b>"), 1, SizeD{100, 100})->empty());
+}
+
+// The numbers of every label, ascending: a run of n notes must give 1 to n, each once.
+std::vector<int> numbers_of(const std::vector<RunLabelPlace>& labels) {
+    std::string texts;
+    for (const RunLabelPlace& label : labels) {
+        texts += fmt::format("<text>{}</text>", label.text);
+    }
+    return testing::frame_numbers_in(texts);
+}
+
+// Pixels nearer the colour than the keys of a run are, inside the rectangle (small text is
+// smoothed).
+int pixels_of(const Picture& picture, Rgba colour, double x, double y, double width,
+              double height) {
+    const auto near = [](Rgba a, Rgba b) {
+        return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) <
+               250;
+    };
+    int found = 0;
+    for (int py = static_cast<int>(y); py < static_cast<int>(std::ceil(y + height)); ++py) {
+        for (int px = static_cast<int>(x); px < static_cast<int>(std::ceil(x + width)); ++px) {
+            found += near(picture.pixel(px, py), colour) ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+bool overlap(const RunLabelPlace& a, const RunLabelPlace& b) {
+    const auto span = [](const RunLabelPlace& l) {
+        return l.on_tag
+                   ? std::array{l.tag_x, l.tag_y, l.tag_x + l.tag_width, l.tag_y + l.tag_height}
+                   : std::array{l.x, l.y, l.x + l.width, l.y + l.height};
+    };
+    const auto p = span(a);
+    const auto q = span(b);
+    return p[0] < q[2] && q[0] < p[2] && p[1] < q[3] && q[1] < p[3];
+}
+
+TEST_F(PngInstrumentRendererTest, EveryPressOfATouchRunIsWrittenOnItsKey) {
+    const struct {
+        std::string type;
+        std::vector<model::Coord> keys;
+    } cases[] = {
+        {"harp", testing::trill_keys()},
+        {"harp", testing::stepping_keys(7)},
+        {"harp", testing::stepping_keys(10)},
+        {"harp", testing::stepping_keys(16)},
+        {"drum", testing::trill_keys()},
+        {"harp",
+         {{0, 0},
+          {0, 1},
+          {0, 0},
+          {0, 1},
+          {0, 0},
+          {0, 1},
+          {0, 0},
+          {0, 1},
+          {0, 0},
+          {0, 1},
+          {0, 0},
+          {0, 1},
+          {0, 0},
+          {0, 1},
+          {0, 0},
+          {0, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} of {}", c.type, c.keys.size()));
+        PngInstrumentRenderer renderer = make(c.type);
+        const auto run =
+            c.type == "drum" ? testing::run_of<model::Drum>(c.keys) : testing::run_of(c.keys);
+        const auto& harp = dynamic_cast<const model::Harp&>(*run);
+        const std::vector<RunLabelPlace> labels = renderer.get_run_labels(harp);
+        EXPECT_EQ(numbers_of(labels), testing::one_to(static_cast<int>(c.keys.size())));
+
+        const PicturePtr picture = renderer.render(*run, 1, std::nullopt);
+        // The PDF booklet draws the same labels as text on a drawing.
+        PngInstrumentRenderer drawing("en_US", c.type, "mobile", std::nullopt, support::print,
+                                      support::raster::Canvas::DRAWING);
+        const Picture drawn = drawing.render(*run, 1, std::nullopt)->rasterised();
+        const Size size = renderer.get_harp_size();
+        for (const RunLabelPlace& label : labels) {
+            SCOPED_TRACE(label.text);
+            // In the picture, and written there in the page colour over the run colour.
+            EXPECT_GE(label.x, 0);
+            EXPECT_LE(label.x + label.width, size.width);
+            if (label.on_tag) {
+                EXPECT_GE(label.tag_x, 0);
+                EXPECT_LE(label.tag_x + label.tag_width, size.width);
+                EXPECT_LE(label.tag_y + label.tag_height, size.height + 0.5);
+            }
+            for (const Picture* written : {picture.get(), &drawn}) {
+                EXPECT_GT(pixels_of(*written, loaded_colours().harp, label.x, label.y, label.width,
+                                    label.height),
+                          0);
+            }
+            for (const RunLabelPlace& other : labels) {
+                if (&other != &label) {
+                    EXPECT_FALSE(overlap(label, other)) << other.text;
+                }
+            }
+        }
+    }
+    // A1-B1-A1-B1: both numbers of each key.
+    PngInstrumentRenderer renderer = make();
+    const auto trill = testing::run_of(testing::trill_keys());
+    const auto labels = renderer.get_run_labels(dynamic_cast<const model::Harp&>(*trill));
+    ASSERT_EQ(labels.size(), 2U);
+    EXPECT_EQ(labels[0].coord, (model::Coord{0, 0}));
+    EXPECT_EQ(labels[0].text, "1·3");
+    EXPECT_EQ(labels[1].coord, (model::Coord{1, 0}));
+    EXPECT_EQ(labels[1].text, "2·4");
+    // Chords and gamepads carry no numbers.
+    EXPECT_TRUE(
+        renderer.get_run_labels(dynamic_cast<const model::Harp&>(*icon({{{0, 0}}}))).empty());
+}
+
+// Buttons left to right in the order played: a key played twice shows its button twice.
+TEST_F(PngInstrumentRendererTest, GamepadRunsKeepTheirOrder) {
+    PngInstrumentRenderer renderer = make("harp", "switch", model::GamepadLayout::SW1);
+    const Size note = renderer.get_gp_note_size();
+    const auto block = [&](const Picture& picture, int frame) {
+        const int left = static_cast<int>(std::nearbyint(frame * 1.2 * note.width));
+        std::vector<Rgba> pixels;
+        for (int y = 0; y < note.height; ++y) {
+            for (int x = 0; x < note.width; ++x) {
+                pixels.push_back(picture.pixel(left + x, y));
+            }
+        }
+        return pixels;
+    };
+    const auto picture_of = [&](const std::vector<model::Coord>& keys) {
+        return renderer.render(*testing::run_of(keys), 1, std::nullopt);
+    };
+    const PicturePtr trill = picture_of(testing::trill_keys());
+    EXPECT_EQ(block(*trill, 0), block(*trill, 2));
+    EXPECT_EQ(block(*trill, 1), block(*trill, 3));
+    EXPECT_NE(block(*trill, 0), block(*trill, 1));
+    for (const int length : {7, 10, 16}) {
+        SCOPED_TRACE(length);
+        const PicturePtr run = picture_of(testing::stepping_keys(length));
+        EXPECT_EQ(run->width(),
+                  static_cast<int>(std::nearbyint((length + 0.2 * (length - 1)) * note.width)));
+        // Each button differs from the one before; the sixteenth is the first one again.
+        for (int frame = 1; frame < length; ++frame) {
+            EXPECT_NE(block(*run, frame), block(*run, frame - 1)) << frame;
+        }
+        if (length == 16) {
+            EXPECT_EQ(block(*run, 15), block(*run, 0));
+        }
+    }
 }
 
 TEST_F(PngInstrumentRendererTest, KeyWithoutPictureIsLeftOut) {

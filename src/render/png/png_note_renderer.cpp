@@ -67,11 +67,11 @@ PicturePtr PngNoteRenderer::get_dead_png() const {
 
 PicturePtr PngNoteRenderer::get_mobile_png(std::string_view aspect, model::Coord coord,
                                            const std::vector<int>& frames) const {
+    // A key of a quick run is the same picture whatever its frames: the harp drawing writes
+    // its numbers over it, so a run of any length keeps them all.
     const int first = frames.empty() ? 0 : *std::min_element(frames.begin(), frames.end());
-    const std::string key =
-        first == 0 ? fmt::format("{}-{}", row_name(coord), aspect)
-                   : fmt::format("{}-highlighted-{}", aspect,
-                                 std::min(first, model::theme::png_settings().max_quavers));
+    const std::string key = first == 0 ? fmt::format("{}-{}", row_name(coord), aspect)
+                                       : fmt::format("{}-highlighted", aspect);
     PicturePtr picture = theme_picture(m_platform, key);
     if (!picture) {
         m_messages(fmt::format("\n***ERROR: Could not find '{}' in PNGS['{}'].", key, m_platform));

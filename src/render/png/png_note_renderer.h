@@ -14,8 +14,8 @@
 #include "support/output.h"
 #include "support/raster/picture.h"
 
-// One key of a PNG sheet: the theme picture for its row and aspect, its first sounding frame,
-// or its gamepad button.
+// One key of a PNG sheet: the theme picture for its row and aspect, the key of a quick run, or
+// its gamepad button.
 namespace tavri::render::png {
 
 class PngNoteRenderer : public NoteRenderer {
@@ -36,8 +36,8 @@ public:
     [[nodiscard]] PicturePtr get_unhighlighted_png(model::Coord coord) const;
     // "blank" on a gamepad, "dead-note" on the touch grid.
     [[nodiscard]] PicturePtr get_dead_png() const;
-    // "<row>-<aspect>" for a key first sounding in frame 0, else
-    // "<aspect>-highlighted-<min(first frame, max_quavers)>".
+    // "<row>-<aspect>" for a key first sounding in frame 0, else "<aspect>-highlighted" (a key
+    // of a quick run, without numbers).
     [[nodiscard]] PicturePtr get_mobile_png(std::string_view aspect, model::Coord coord,
                                             const std::vector<int>& frames) const;
     [[nodiscard]] PicturePtr get_gamepad_png(std::string_view button) const;

@@ -25,6 +25,8 @@ protected:
     support::MessageSink m_sink = [this](std::string_view line) { m_messages.emplace_back(line); };
 };
 
+// A key of a run is one picture whatever its frames (the harp drawing writes the numbers), so
+// the seventh note and later ones are not drawn as another note's number.
 TEST_F(PngNoteRendererTest, TouchKeyPictureFollowsRowAspectAndFirstFrame) {
     const struct {
         std::vector<testing::Key> keys;
@@ -32,8 +34,9 @@ TEST_F(PngNoteRendererTest, TouchKeyPictureFollowsRowAspectAndFirstFrame) {
         std::string_view picture;
     } cases[] = {
         {{{{1, 0}, 0}, {{1, 0}, 2}}, {1, 0}, "B-circle"},
-        {{{{1, 0}, 2}, {{1, 0}, 3}}, {1, 0}, "circle-highlighted-2"},
-        {{{{1, 2}, 7}}, {1, 2}, "root-highlighted-6"},
+        {{{{1, 0}, 2}, {{1, 0}, 3}}, {1, 0}, "circle-highlighted"},
+        {{{{1, 2}, 7}}, {1, 2}, "root-highlighted"},
+        {{{{0, 1}, 16}}, {0, 1}, "diamond-highlighted"},
         {{{{0, 1}, 0}}, {0, 1}, "A-diamond"},
         {{{{0, 1}, 0}}, {2, 4}, "C-unhighlighted"},
     };
@@ -78,7 +81,7 @@ TEST_F(PngNoteRendererTest, MissingPicturesAreReportedAndYieldNothing) {
     EXPECT_EQ(renderer.get_gamepad_png("ZR"), nullptr);
     const std::vector<std::string> expected{
         "\n***ERROR: Could not find 'C-unhighlighted' note image in PNGS['mobile'].",
-        "\n***ERROR: Could not find 'circle-highlighted-3' in PNGS['mobile'].",
+        "\n***ERROR: Could not find 'circle-highlighted' in PNGS['mobile'].",
         "\n***ERROR: Could not find 'ZR' in PNGS[mobile].",
     };
     EXPECT_EQ(m_messages, expected);

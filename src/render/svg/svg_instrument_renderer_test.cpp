@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "model/instruments.h"
 #include "model/sheet_layout.h"
+#include "notation/factory.h"
 #include "render/testing/song_fixtures.h"
 
 namespace tavri::render::svg {
@@ -105,6 +107,27 @@ TEST(SvgInstrumentRendererTest, HighlightedKeysCarryClassesAndTheMarkOfTheirAspe
     }
 }
 
+TEST(SvgInstrumentRendererTest, EveryPressOfATouchRunShowsItsNumber) {
+    for (const int length : {7, 10, 16}) {
+        SCOPED_TRACE(length);
+        const std::string markup = render(*testing::run_of(testing::stepping_keys(length)));
+        EXPECT_EQ(testing::frame_numbers_in(markup), testing::one_to(length));
+    }
+    // A1-B1-A1-B1: each key shows both its numbers, over the key and in its place and size.
+    const std::string trill = render(*testing::run_of(testing::trill_keys()));
+    EXPECT_NE(trill.find(R"(class="q1 q3" width="21.00%" height="21.00%" />)"
+                         R"(<use xlink:href="#crdm" x="1.50%" y="4.50%" width="21.00%" )"
+                         R"(height="21.00%" /><svg x="1.50%" y="4.50%" width="21.00%" )"
+                         R"(height="21.00%" viewBox="0 0 100 100" class="qlabel"><text )"),
+              std::string::npos)
+        << trill;
+    EXPECT_EQ(testing::frame_numbers_in(trill), testing::one_to(4));
+    EXPECT_NE(trill.find(">1</tspan><tspan x=\"50.00\">·</tspan><tspan x=\"62.14\">3</tspan>"
+                         "</text></svg>"),
+              std::string::npos);
+    EXPECT_EQ(count_of(trill, "class=\"qlabel\""), 2U);
+}
+
 TEST(SvgInstrumentRendererTest, SilentAndBrokenShowOneSymbolInTheMiddle) {
     const struct {
         std::unique_ptr<model::LineElement> element;
@@ -172,6 +195,32 @@ TEST(SvgInstrumentRendererTest, GamepadRunGoesRightFrameByFrameInsideItsInstrume
         for (const std::string_view place : c.places) {
             EXPECT_NE(markup.find(place), std::string::npos) << place << "\n" << markup;
         }
+    }
+}
+
+// Buttons go left to right in the order played, a key played twice at both of its places.
+TEST(SvgInstrumentRendererTest, GamepadRunsKeepTheirOrder) {
+    const auto names = notation::make_note_parser(model::GamepadLayout::SW1, {.locale = "en_US"});
+    for (const auto& keys : {testing::trill_keys(), testing::stepping_keys(7),
+                             testing::stepping_keys(10), testing::stepping_keys(16)}) {
+        SCOPED_TRACE(keys.size());
+        const auto run = testing::run_of(keys);
+        const int frames = static_cast<int>(keys.size());
+        const std::string markup = render(*run, model::GamepadLayout::SW1, GridSize{1, frames});
+        const std::regex use(R"re(<use xlink:href="#sw(\w+)" x="([\d.]+)%")re");
+        std::vector<std::string> buttons;
+        std::vector<double> xs;
+        for (std::sregex_iterator it(markup.begin(), markup.end(), use), end; it != end; ++it) {
+            buttons.push_back((*it)[1]);
+            xs.push_back(std::stod((*it)[2]));
+        }
+        std::vector<std::string> expected;
+        for (const model::Coord coord : keys) {
+            expected.push_back(names->get_note_from_coord(coord));
+        }
+        EXPECT_EQ(buttons, expected);
+        // Each button right of the one before.
+        EXPECT_EQ(std::adjacent_find(xs.begin(), xs.end(), std::greater_equal<>()), xs.end());
     }
 }
 

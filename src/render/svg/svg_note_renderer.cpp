@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "model/instruments.h"
+#include "render/run_label.h"
 
 namespace tavri::render::svg {
 namespace {
@@ -16,6 +17,18 @@ std::string plain_use(std::string_view id, std::string_view xs, std::string_view
 std::string plain_use(std::string_view id, std::string_view xs, std::string_view ys,
                       std::string_view w) {
     return plain_use(id, xs, ys, w, w);
+}
+
+// The frame numbers of a key of a quick run, drawn in the key's own units over the key.
+std::string run_numbers(const model::Note& note, std::string_view xs, std::string_view ys,
+                        std::string_view w) {
+    const std::string label = get_frame_label(note);
+    if (label.empty()) {
+        return {};
+    }
+    return fmt::format(
+        R"(<svg x="{}" y="{}" width="{}" height="{}" viewBox="0 0 100 100" class="qlabel">{}</svg>)",
+        xs, ys, w, w, run_label_svg(layout_run_label(label)));
 }
 
 std::string joined(const std::vector<std::string>& classes) {
@@ -44,9 +57,10 @@ std::string SvgNoteRenderer::render(const model::Note& note, std::string_view xs
             return plain_use(get_unhighlighted_svg(note.get_coord()->row + 1), xs, ys, widths);
         case NoteState::HIGHLIGHTED:
             return fmt::format(
-                R"(<use xlink:href="#note" x="{}" y="{}" class="{}" width="{}" height="{}" />{})",
+                R"(<use xlink:href="#note" x="{}" y="{}" class="{}" width="{}" height="{}" />{}{})",
                 xs, ys, joined(get_highlight_classes(note)), widths, widths,
-                plain_use(get_mobile_svg(get_note_aspect(note)), xs, ys, widths));
+                plain_use(get_mobile_svg(get_note_aspect(note)), xs, ys, widths),
+                run_numbers(note, xs, ys, widths));
         case NoteState::GAMEPAD_BUTTON:
             break;
     }

@@ -2,9 +2,11 @@
 
 // Test helper, header only: small songs built by hand for the renderers' tests.
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,74 @@ std::unique_ptr<model::LineElement> icon(const std::vector<Key>& keys, int repea
     instrument->set_is_silent(keys.empty());
     instrument->set_repeat(repeat);
     return instrument;
+}
+
+// A quick run of these keys in the order given: frames 1 to n. A key may come back.
+template <class Instrument = model::Harp>
+std::unique_ptr<model::LineElement> run_of(const std::vector<model::Coord>& keys) {
+    std::vector<Key> pressed;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        pressed.push_back({keys[i], static_cast<int>(i) + 1});
+    }
+    return icon<Instrument>(pressed);
+}
+
+// The keys of a quick run of `length` notes stepping along the harp, row by row: the
+// sixteenth note presses the first key again.
+inline std::vector<model::Coord> stepping_keys(int length) {
+    std::vector<model::Coord> keys;
+    for (int i = 0; i < length; ++i) {
+        keys.push_back({(i % 15) / 5, i % 5});
+    }
+    return keys;
+}
+
+// "A1-B1-A1-B1": a run that presses each of two keys twice.
+inline std::vector<model::Coord> trill_keys() {
+    return {{0, 0}, {1, 0}, {0, 0}, {1, 0}};
+}
+
+// The frame numbers written in markup (text elements "1", "1·3"... whose content may be cut
+// into tspans), every number of every label, ascending: a run of n notes must give 1 to n,
+// each once.
+inline std::vector<int> frame_numbers_in(std::string_view markup) {
+    std::vector<int> numbers;
+    for (auto open = markup.find("<text"); open != std::string_view::npos;
+         open = markup.find("<text", open + 1)) {
+        const auto close = markup.find("</text>", open);
+        if (close == std::string_view::npos) {
+            break;
+        }
+        // The element's content without its tags.
+        std::string label;
+        bool in_tag = true;
+        for (const char c : markup.substr(open, close - open)) {
+            if (c == '<' || c == '>') {
+                in_tag = c == '<';
+            } else if (!in_tag) {
+                label += c;
+            }
+        }
+        if (label.empty() || label.find_first_not_of("0123456789\xc2\xb7") != label.npos) {
+            continue;  // not a label of frame numbers
+        }
+        std::string_view rest = label;
+        while (!rest.empty()) {
+            const auto dot = rest.find("\u00b7");
+            numbers.push_back(std::stoi(std::string(rest.substr(0, dot))));
+            rest = dot == rest.npos ? std::string_view() : rest.substr(dot + 2);
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+inline std::vector<int> one_to(int n) {
+    std::vector<int> numbers;
+    for (int i = 1; i <= n; ++i) {
+        numbers.push_back(i);
+    }
+    return numbers;
 }
 
 // A broken icon that still holds the keys given (none: a dead icon).
