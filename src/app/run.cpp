@@ -121,7 +121,10 @@ void report_input_end(const InputEndedError& error) {
                                   .application_root = support::app_root(),
                                   .song_in_dir = folders.song_in,
                                   .song_out_dir = folders.song_out,
-                                  .tavrijson_url_api = std::move(upload)});
+                                  .tavrijson_url_api = std::move(upload),
+                                  .json_url_generator = {},
+                                  // One session or batch: its songs never share a file name.
+                                  .file_names = std::make_shared<maker::RunFileNames>()});
     try {
         if (configuration.batch_mode) {
             const int status = run_batch(player, maker, folders.batch);

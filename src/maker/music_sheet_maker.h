@@ -37,7 +37,7 @@ struct MakerSettings {
     JsonUrlGenerator json_url_generator{};              // the song-sharing client when empty
     // The file names taken by the songs of the run, shared with whatever else writes into
     // the run's folders; the maker's own when null (one maker, one run).
-    std::shared_ptr<RunFileNames> file_names;
+    std::shared_ptr<RunFileNames> file_names{};
 };
 
 // Whether a step has its recipient answer at once, or only sends its question and leaves the

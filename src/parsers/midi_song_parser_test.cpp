@@ -252,7 +252,7 @@ TEST(MidiSongParserTest, PartsPlayTogetherAsLayersWithoutTheDrums) {
     file.tracks[0].events.insert(file.tracks[0].events.begin(),
                                  midi::Event::track_name(0, "Melody"));
     EXPECT_EQ(MidiSongParser().parse_midi(byte_lines(file)),
-              (Lines{"#$Title:", "#$Artist: ", "#$Transcript writer:",
+              (Lines{"#$Title: Melody", "#$Artist: ", "#$Transcript writer:",
                      "## Percussion notes left out: 4", "## Track name: Melody", "C1 D1 E1 F1",
                      "## Track name: Drums", "==", ". . C2 . G1 . C2"}));
 }
@@ -381,7 +381,7 @@ TEST(MidiSongParserTest, SongParserReadsMidiFiles) {
     EXPECT_EQ(meta_value(song, "title"), "Harbour Song");
     EXPECT_EQ(meta_value(song, "artist"), "");
     EXPECT_TRUE(song.get_meta_changed());
-    EXPECT_EQ(song.get_num_instruments(), 4U);
+    EXPECT_EQ(song.get_num_instruments(), 5U);  // the track's name heading and four icons
     EXPECT_EQ(song.get_num_broken(), 0U);
 }
 

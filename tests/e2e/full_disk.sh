@@ -7,13 +7,19 @@ source "$(dirname "$0")/lib/common.bash" "$1"
 
 song="$SOURCE_DIR/examples/songs/grid_morning_bell.txt"
 
-# Runs the program with files limited to $1 kilobytes; the rest are its arguments.
+# Runs the program with files limited to $1 kilobytes; the rest are its arguments. Standard
+# output goes to $WORK/stdout and standard error to OUTPUT, or both to OUTPUT with -b.
 run_full() {
   local blocks="$1"
   shift
   STATUS=0
-  OUTPUT="$(cd "$WORK" && trap '' XFSZ && ulimit -f "$blocks" &&
-    "$PROGRAM" "$@" </dev/null 2>&1 >"$WORK/stdout")" || STATUS=$?
+  if [ "$1" = -b ]; then
+    OUTPUT="$(cd "$WORK" && trap '' XFSZ && ulimit -f "$blocks" &&
+      "$PROGRAM" "$@" </dev/null 2>&1)" || STATUS=$?
+  else
+    OUTPUT="$(cd "$WORK" && trap '' XFSZ && ulimit -f "$blocks" &&
+      "$PROGRAM" "$@" </dev/null 2>&1 >"$WORK/stdout")" || STATUS=$?
+  fi
 }
 
 # An earlier run wrote the sheets.
@@ -27,10 +33,10 @@ expect_status 1
 expect_output "$WORK/sheets/__Bell.html: File too large"
 cmp -s "$WORK/earlier/__Bell.html" "$WORK/sheets/__Bell.html" ||
   fail "the earlier HTML sheet was changed"
-# The grid text is small: it was written, and listed; the HTML page was not.
-grep -q "B1" "$WORK/sheets/__Bell_tavriABC15.txt" || fail "the text sheet was not written"
-grep -qxF "$WORK/sheets/__Bell_tavriABC15.txt" "$WORK/stdout" || fail "text sheet not listed"
-if grep -q "html" "$WORK/stdout"; then fail "a file not written is listed"; fi
+# The HTML page comes first and the song stops there: nothing is listed, nothing else written.
+[ ! -s "$WORK/stdout" ] || fail "listed: $(cat "$WORK/stdout")"
+cmp -s "$WORK/earlier/__Bell_tavriABC15.txt" "$WORK/sheets/__Bell_tavriABC15.txt" ||
+  fail "the earlier text sheet was changed"
 expect_same <(ls -A "$WORK/earlier") <(ls -A "$WORK/sheets")
 
 # A batch: the song too large fails, the next one is still made.
@@ -43,6 +49,9 @@ notes_file: bell.txt
 musical_notation: tavri
 recommended_key:
 render_modes: $format
+game_platform: mobile
+aspect_ratio: widescreen
+song_bpm:
 song_title: $format
 original_artist: Band
 transcript_writer:

@@ -30,10 +30,10 @@ expect_status 0
 [ "$(ls "$WORK/cut"/*.svg | wc -l)" -eq 3 ] || fail "SVG pages: $(ls "$WORK/cut")"
 [ "$(ls "$WORK/cut"/*.png | wc -l)" -eq 3 ] || fail "PNG pages: $(ls "$WORK/cut")"
 expect_count 2 "***WARNING"
-expect_count 1 "Long Road: the SVG pages stop at 3 pages"
-expect_count 1 "Long Road: the PNG pages stop at 3 pages"
+expect_count 1 "Long Road: the SVG sheet was cut at the page limit (3)"
+expect_count 1 "Long Road: the PNG sheet was cut at the page limit (3)"
 expect_output "The PDF booklet and the HTML sheet hold the whole song."
-read -r drawn total < <(sed -n 's/.*the SVG pages stop at 3 pages, which hold \([0-9]*\) of the song.s \([0-9]*\) lines.*/\1 \2/p' "$WORK/stderr")
+read -r drawn total < <(sed -n 's/.*the SVG sheet was cut .*its pages hold \([0-9]*\) of the song.s \([0-9]*\) lines.*/\1 \2/p' "$WORK/stderr")
 [ "$total" -eq 320 ] || fail "the song has $total lines, not 320"
 [ "$drawn" -gt 0 ] && [ "$drawn" -lt "$total" ] || fail "$drawn of $total lines drawn"
 # The last page tells how many lines are missing, which are those the warning counts; it ends
@@ -66,7 +66,7 @@ if grep -l "The song goes on" "$WORK/whole"/*.svg; then fail "a page of the whol
 one_shot --to svg,pdf --out "$WORK/default" long.txt
 expect_status 0
 [ "$(ls "$WORK/default"/*.svg | wc -l)" -eq 15 ] || fail "default: $(ls "$WORK/default" | wc -l) pages"
-expect_count 1 "the SVG pages stop at 15 pages"
+expect_count 1 "the SVG sheet was cut at the page limit (15)"
 if command -v pdfinfo >/dev/null; then
   pages="$(pdfinfo "$WORK/default/__Long_Road.pdf" | sed -n 's/^Pages: *//p')"
   [ "$pages" -gt 15 ] || fail "the booklet has $pages pages"

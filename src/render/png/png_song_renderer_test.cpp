@@ -162,8 +162,9 @@ TEST_F(PngSongRendererTest, LongSongsBreakIntoPagesUpToTheFileLimit) {
     model::Song endless = song_of(harp_lines(300));
     EXPECT_EQ(render(endless).size(), 15U);
     ASSERT_EQ(m_messages.size(), 1U);
-    EXPECT_THAT(m_messages[0], ::testing::StartsWith("***WARNING: Title: the PNG pages stop at 15 "
-                                                     "pages, which hold "));
+    EXPECT_THAT(m_messages[0],
+                ::testing::StartsWith("***WARNING: Tune: the PNG sheet was cut at the "
+                                      "page limit (15): its pages hold "));
 }
 
 // The last page allowed ends between two lines: rows of 12 harps take two sub-lines, and the
@@ -176,7 +177,7 @@ TEST_F(PngSongRendererTest, ASongCutAtThePageLimitEndsBetweenLinesAndSaysSo) {
     const RenderBuffers pages = renderer.write_buffers(song).value();
     ASSERT_EQ(pages.size(), 1U);
     ASSERT_EQ(m_messages.size(), 1U);
-    const std::regex warning(R"(.*which hold (\d+) of the song's 60 lines\..*\n)");
+    const std::regex warning(R"(.*its pages hold (\d+) of the song's 60 lines\..*\n)");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(m_messages[0], match, warning)) << m_messages[0];
     const int drawn = std::stoi(match[1].str());
