@@ -67,8 +67,9 @@ std::string RunFileNames::grant(const StemRequest& request, std::string_view loc
             stem = fmt::format("{} ({})", request.stem, number);
         }
         if (messages) {
-            messages(lang::get_string("output_files/renamed", locale,
-                                      {request.song, earlier_song, stem}) +
+            messages(lang::get_filled_string(
+                         "output_files/renamed", locale,
+                         {{"song", request.song}, {"earlier_song", earlier_song}, {"stem", stem}}) +
                      "\n");
         }
     }

@@ -51,8 +51,9 @@ void write_file(const std::filesystem::path& path, const RenderBuffer& buffer,
                 path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         }
     } catch (const support::FileWriteError& error) {
-        throw SongRendererError(lang::get_string("output_files/write_failed", locale,
-                                                 {error.path().string(), error.reason()}));
+        throw SongRendererError(
+            lang::get_filled_string("output_files/write_failed", locale,
+                                    {{"file", error.path().string()}, {"reason", error.reason()}}));
     }
 }
 

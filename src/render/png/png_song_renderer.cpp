@@ -297,8 +297,9 @@ std::pair<Picture, PngSongRenderer::PageEnd> PngSongRenderer::draw_last_page(
     const int tonal_before = tonal_row;
     // The note's room is taken from the foot of the page, so the page may end a line earlier.
     const auto note_for = [&](std::size_t first_missing) {
-        return lang::get_string("output_files/page_note", get_locale(),
-                                {std::to_string(song.get_num_lines() - first_missing)});
+        return lang::get_filled_string(
+            "output_files/page_note", get_locale(),
+            {{"num_missing", std::to_string(song.get_num_lines() - first_missing)}});
     };
     const auto note_height = [&](const std::string& note) {
         const auto [wrapped, lines] =
@@ -381,11 +382,14 @@ std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
         });
     collect();
     if (drawn.cut) {
-        get_messages()(lang::get_string("output_files/pages_cut", get_locale(),
-                                        {song.get_title(), "PNG", std::to_string(max_files),
-                                         std::to_string(drawn.lines_drawn),
-                                         std::to_string(song.get_num_lines())}) +
-                       "\n");
+        get_messages()(
+            lang::get_filled_string("output_files/pages_cut", get_locale(),
+                                    {{"song", song.get_title()},
+                                     {"format", "PNG"},
+                                     {"max_pages", std::to_string(max_files)},
+                                     {"lines_drawn", std::to_string(drawn.lines_drawn)},
+                                     {"num_lines", std::to_string(song.get_num_lines())}}) +
+            "\n");
     }
     return buffers;
 }

@@ -202,8 +202,9 @@ std::pair<std::string, PageEnd> SvgSongRenderer::write_last_page(
     model::Song& song, model::CSSMode css_mode, std::size_t start_row, std::size_t start_col,
     std::size_t filenum, PageEnd first_try) {
     const auto note_for = [&](std::size_t first_missing) {
-        return lang::get_string("output_files/page_note", get_locale(),
-                                {std::to_string(song.get_num_lines() - first_missing)});
+        return lang::get_filled_string(
+            "output_files/page_note", get_locale(),
+            {{"num_missing", std::to_string(song.get_num_lines() - first_missing)}});
     };
     PageBounds bounds = full_page(song);
     bounds.note = note_for(first_try.row);
@@ -248,11 +249,13 @@ std::optional<RenderBuffers> SvgSongRenderer::write_buffers(model::Song& song,
         start_row = end.row;
         start_col = end.column;
     }
-    get_messages()(
-        lang::get_string("output_files/pages_cut", get_locale(),
-                         {song.get_title(), "SVG", std::to_string(max_pages),
-                          std::to_string(start_row), std::to_string(song.get_num_lines())}) +
-        "\n");
+    get_messages()(lang::get_filled_string("output_files/pages_cut", get_locale(),
+                                           {{"song", song.get_title()},
+                                            {"format", "SVG"},
+                                            {"max_pages", std::to_string(max_pages)},
+                                            {"lines_drawn", std::to_string(start_row)},
+                                            {"num_lines", std::to_string(song.get_num_lines())}}) +
+                   "\n");
     return buffers;
 }
 
