@@ -19,10 +19,10 @@ constexpr std::string_view ALL_FORMATS = "all";
 constexpr std::array<std::string_view, 2> THEMES{"light", "dark"};
 
 // The options that only the one-shot mode has, as CLI11 names them.
-constexpr std::array<std::string_view, 17> ONE_SHOT_OPTIONS{
-    "SONG",       "--to",         "--notation", "--instrument", "--key", "--octave",
-    "--platform", "--layout",     "--aspect",   "--theme",      "--bpm", "--title",
-    "--artist",   "--transcript", "--out",      "--locale",     "--jobs"};
+constexpr std::array<std::string_view, 18> ONE_SHOT_OPTIONS{
+    "SONG",       "--to",         "--notation", "--instrument", "--key",  "--octave",
+    "--platform", "--layout",     "--aspect",   "--theme",      "--bpm",  "--title",
+    "--artist",   "--transcript", "--out",      "--locale",     "--jobs", "--pages"};
 
 [[nodiscard]] std::string lower(std::string_view text) {
     std::string lowered(text);
@@ -232,6 +232,13 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
                    "one-shot: songs converted at once (default: the number of cores)")
         ->check(CLI::PositiveNumber)
         ->type_name("N");
+    app.add_option("--pages", options.max_pages,
+                   fmt::format("one-shot: most SVG or PNG page files of one song, 0 for no limit "
+                               "(default: {}); the PDF booklet and the HTML sheet always hold "
+                               "the whole song",
+                               model::constants::MAX_NUM_FILES))
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("N");
 }
 
 bool one_shot_requested(const CLI::App& app) {
@@ -263,6 +270,7 @@ maker::ConversionSettings settle_conversion(const OneShotOptions& options, std::
         .title = options.title,
         .artist = options.artist,
         .transcript = options.transcript,
+        .max_pages = options.max_pages,
     };
 }
 

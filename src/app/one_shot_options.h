@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "maker/song_conversion.h"
+#include "model/constants.h"
 #include "model/modes.h"
 
 namespace CLI {
@@ -62,6 +64,7 @@ struct OneShotOptions {
     std::optional<std::string> out;
     std::optional<std::string> locale;
     std::optional<int> jobs;
+    std::size_t max_pages = static_cast<std::size_t>(model::constants::MAX_NUM_FILES);
     // A song or a one-shot option was given.
     bool requested = false;
 };

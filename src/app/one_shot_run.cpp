@@ -170,13 +170,17 @@ private:
 };
 
 void convert_one(const maker::SongSource& source, const maker::ConversionSettings& settings,
-                 Reporter& reporter) {
+                 maker::RunFileNames::Turn& turn, Reporter& reporter) {
     const support::MessageSink messages = [&reporter](std::string_view text) {
         reporter.message(text);
     };
     try {
-        maker::convert_song(source, settings, messages,
-                            [&reporter](const fs::path& path) { reporter.file_written(path); });
+        maker::convert_song(
+            source, settings, messages,
+            [&](const maker::StemRequest& request) {
+                return turn.claim(request, settings.locale, messages);
+            },
+            [&reporter](const fs::path& path) { reporter.file_written(path); });
         reporter.song_done(false);
     } catch (const std::exception& error) {
         reporter.message(fmt::format("***ERROR: {}: {}\n", source.name, error.what()));
@@ -189,13 +193,17 @@ void convert_one(const maker::SongSource& source, const maker::ConversionSetting
 }
 
 // Each song is converted by one thread from start to end, with its own parser, song and
-// renderers: the songs share nothing but the tables filled beforehand and the reporter.
+// renderers: the songs share nothing but the tables filled beforehand, the reporter and the
+// file names of the run. Songs are taken in command-line order and claim their file names in
+// that order, so that which song keeps a name never depends on which thread was faster.
 void convert_all(const std::vector<maker::SongSource>& sources,
                  const maker::ConversionSettings& settings, std::size_t jobs, Reporter& reporter) {
+    maker::RunFileNames file_names;
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t i = next++; i < sources.size(); i = next++) {
-            convert_one(sources[i], settings, reporter);
+            maker::RunFileNames::Turn turn(file_names, i);
+            convert_one(sources[i], settings, turn, reporter);
         }
     };
     if (jobs <= 1) {

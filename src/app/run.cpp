@@ -17,6 +17,7 @@
 #include "dialogue/query_memory.h"
 #include "maker/music_sheet_maker.h"
 #include "model/theme_assets.h"
+#include "render/song_renderer_error.h"
 #include "support/app_root.h"
 #include "support/output.h"
 
@@ -73,8 +74,8 @@ void report_input_end(const InputEndedError& error) {
     support::print(fmt::format("\n***ERROR: {}\n", error.what()));
 }
 
-// One song per batch file. A song whose answers run out is abandoned and the next file goes
-// on; the run then ends with ERROR_STATUS.
+// One song per batch file. A song whose answers run out, or whose files cannot be written
+// (a full disk), is abandoned and the next file goes on; the run then ends with ERROR_STATUS.
 [[nodiscard]] int run_batch(CommandLinePlayer& player, maker::MusicSheetMaker& maker,
                             const fs::path& batch_folder) {
     int status = 0;
@@ -85,6 +86,12 @@ void report_input_end(const InputEndedError& error) {
             make_song(player, maker);
         } catch (const InputEndedError& error) {
             report_input_end(error);
+            status = ERROR_STATUS;
+        } catch (const render::SongRendererError& error) {
+            support::print(fmt::format("\n***ERROR: {}\n", error.what()));
+            status = ERROR_STATUS;
+        } catch (const fs::filesystem_error& error) {
+            support::print(fmt::format("\n***ERROR: {}\n", error.what()));
             status = ERROR_STATUS;
         }
         maker.communicator().memory().flush();
@@ -114,7 +121,10 @@ void report_input_end(const InputEndedError& error) {
                                   .application_root = support::app_root(),
                                   .song_in_dir = folders.song_in,
                                   .song_out_dir = folders.song_out,
-                                  .tavrijson_url_api = std::move(upload)});
+                                  .tavrijson_url_api = std::move(upload),
+                                  .json_url_generator = {},
+                                  // One session or batch: its songs never share a file name.
+                                  .file_names = std::make_shared<maker::RunFileNames>()});
     try {
         if (configuration.batch_mode) {
             const int status = run_batch(player, maker, folders.batch);

@@ -157,6 +157,20 @@ std::string get_string(std::string_view key, std::optional<std::string_view> loc
     return look_up(key, locale, replacements).text;
 }
 
+std::string get_filled_string(std::string_view key, std::optional<std::string_view> locale,
+                              const NamedValues& values) {
+    std::string text = get_string(key, locale);
+    for (const auto& [name, value] : values) {
+        const std::string placeholder = fmt::format("{{{}}}", name);
+        // Values are not searched again: a value holding "{song}" stays as it is.
+        for (std::size_t at = text.find(placeholder); at != std::string::npos;
+             at = text.find(placeholder, at + value.size())) {
+            text.replace(at, placeholder.size(), value);
+        }
+    }
+    return text;
+}
+
 std::optional<std::string> find_string(std::string_view key, std::optional<std::string_view> locale,
                                        const std::vector<std::string>& replacements) {
     Lookup found = look_up(key, locale, replacements);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Localised texts. Every text shown to a user lives in a language file langs/<locale>.yaml,
@@ -34,6 +35,14 @@ public:
 [[nodiscard]] std::string get_string(std::string_view key,
                                      std::optional<std::string_view> locale = std::nullopt,
                                      const std::vector<std::string>& replacements = {});
+
+// A named placeholder of a text ("song" for "{song}") and the value it takes.
+using NamedValues = std::vector<std::pair<std::string_view, std::string>>;
+// Text at `key` (as get_string) with every "{name}" of `values` replaced by its value; other
+// braces stay as they are.
+[[nodiscard]] std::string get_filled_string(std::string_view key,
+                                            std::optional<std::string_view> locale,
+                                            const NamedValues& values);
 
 // Same lookup, but absent when the key names a group (the empty text when a part is missing).
 [[nodiscard]] std::optional<std::string> find_string(

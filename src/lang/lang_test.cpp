@@ -140,6 +140,27 @@ private:
     std::map<std::string, std::string> m_saved;
 };
 
+TEST_F(Lang, FilledStringReplacesNamedPlaceholdersOnly) {
+    struct Case {
+        std::string_view key;
+        NamedValues values;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"open_file", {{"file_path", "a.txt"}}, "Opened a.txt"},
+        // A value is not searched for placeholders again.
+        {"open_file", {{"file_path", "{file_path}"}}, "Opened {file_path}"},
+        {"open_file", {}, "Opened {file_path}"},
+        {"positional",
+         {{"named", "n"}, {"0", "zero"}},
+         "zero then {1}; {} and {}; {zero} {2} n kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(get_filled_string(c.key, "en_US", c.values), c.expected);
+    }
+}
+
 TEST(GuessLocale, ReadsTheEnvironment) {
     const LocaleEnvironment environment;
     const struct {

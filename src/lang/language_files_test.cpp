@@ -140,6 +140,12 @@ const KeyTree& expected_tree() {
         result.emplace("song_files/heading", Placeholders{});
         result.emplace("song_files/none", Placeholders{});
         result.emplace("song_files/more", Placeholders{"num_more"});
+        // Files of a run: a failed write, a song renamed, a song cut at the page limit.
+        result.emplace("output_files/write_failed", Placeholders{"file", "reason"});
+        result.emplace("output_files/renamed", Placeholders{"song", "earlier_song", "stem"});
+        result.emplace("output_files/pages_cut",
+                       Placeholders{"song", "format", "max_pages", "lines_drawn", "num_lines"});
+        result.emplace("output_files/page_note", Placeholders{"num_missing"});
         add_members(result, "input_mode",
                     {"tavrikeyboard", "tavri", "tavrihtml", "tavrijson", "english", "doremi",
                      "jianpu", "englishchords", "doremijp", "midi"},

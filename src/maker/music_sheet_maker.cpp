@@ -97,7 +97,9 @@ MusicSheetMaker::MusicSheetMaker(MakerSettings settings)
       m_song_in_dir(settings.song_in_dir.value_or(m_application_root / "test_songs")),
       m_song_out_dir(settings.song_out_dir.value_or(m_application_root / "songs_out")),
       m_pipeline(m_locale, m_song_out_dir),
-      m_render_modes_disabled(modes_without_renderer()) {
+      m_render_modes_disabled(modes_without_renderer()),
+      m_file_names(settings.file_names ? std::move(settings.file_names)
+                                       : std::make_shared<RunFileNames>()) {
     if (settings.tavrijson_url_api) {
         m_upload.emplace(std::move(*settings.tavrijson_url_api),
                          std::move(settings.json_url_generator));

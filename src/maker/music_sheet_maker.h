@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "dialogue/communicator.h"
 #include "dialogue/puppet.h"
 #include "dialogue/query.h"
+#include "maker/run_file_names.h"
 #include "maker/song_bundle.h"
 #include "maker/song_pipeline.h"
 #include "maker/song_upload.h"
@@ -33,6 +35,9 @@ struct MakerSettings {
     std::optional<std::filesystem::path> song_out_dir;  // <application root>/songs_out when absent
     std::optional<UploadSetting> tavrijson_url_api;     // no upload when absent
     JsonUrlGenerator json_url_generator{};              // the song-sharing client when empty
+    // The file names taken by the songs of the run, shared with whatever else writes into
+    // the run's folders; the maker's own when null (one maker, one run).
+    std::shared_ptr<RunFileNames> file_names{};
 };
 
 // Whether a step has its recipient answer at once, or only sends its question and leaves the
@@ -159,7 +164,8 @@ public:
     [[nodiscard]] std::vector<model::RenderMode> retrieve_render_modes(dialogue::Puppet& recipient);
 
     // Renders the song in every mode, in order, into a bundle; at the console each mode's
-    // files are written, with their message, before the next mode is rendered. Absent modes:
+    // files are written, with their message, before the next mode is rendered, under a stem
+    // that no earlier song of the run took (RunFileNames). Absent modes:
     // PNG and TAVRIJSON for the chat-bot, the enabled modes for anyone else. Throws
     // MusicSheetMakerError when there is no song yet.
     SongBundle render_song(
@@ -199,6 +205,9 @@ private:
     [[nodiscard]] std::string recipient_specific(std::string_view what,
                                                  const dialogue::Puppet& recipient) const;
     [[nodiscard]] std::string shortest(const std::filesystem::path& path) const;
+    // The stem the song's files take in the run; a renamed song is reported at the console.
+    [[nodiscard]] std::string claim_stem(dialogue::Puppet& recipient,
+                                         const std::vector<model::RenderMode>& modes);
     // Typed notes at the console: keeps asking for lines until an empty one.
     Asked<SongLines> ask_more_notes(dialogue::Puppet& recipient, SongLines notes,
                                     dialogue::QueryPtr last_query, const StepOptions& options);
@@ -215,6 +224,7 @@ private:
     model::CSSMode m_css_mode = model::CSSMode::EMBED;
     std::vector<model::RenderMode> m_render_modes_disabled;
     std::optional<SongUpload> m_upload;
+    std::shared_ptr<RunFileNames> m_file_names;
 };
 
 // Splits text at line feeds, keeping empty lines (a trailing line feed gives a last empty line).

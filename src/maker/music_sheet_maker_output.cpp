@@ -52,20 +52,39 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient,
         .css_mode = profile.at_console ? m_css_mode : model::CSSMode::EMBED,
         .tempo = tempo};
     OnRendered write_files;
+    std::string stem;
     if (profile.at_console) {
+        stem = claim_stem(recipient, modes);
         write_files = [&](RenderMode mode, const render::RenderBuffers& buffers,
-                          const SongBundle& bundle) {
-            send_buffers_to_files(bundle.get_sanitized_song_filename(), mode, buffers, recipient);
+                          const SongBundle&) {
+            send_buffers_to_files(stem, mode, buffers, recipient);
         };
     }
     return m_pipeline.render(modes, settings, write_files);
+}
+
+std::string MusicSheetMaker::claim_stem(Puppet& recipient, const std::vector<RenderMode>& modes) {
+    SongBundle named;
+    named.set_meta(m_pipeline.song().get_meta());
+    // The song is named in messages by its file, or by its title when it was typed.
+    const Value file = retrieve_query_result(recipient, "file|notes_file");
+    const bool pages = std::ranges::any_of(
+        modes, [](RenderMode mode) { return mode == RenderMode::SVG || mode == RenderMode::PNG; });
+    return m_file_names->claim(
+        {.folder = m_song_out_dir,
+         .stem = named.get_sanitized_song_filename(),
+         .song = file.is_text() && !file.as_text().empty() ? file.as_text()
+                                                           : m_pipeline.song().get_title(),
+         .pages = pages ? PageFiles::NUMBERED : PageFiles::NONE},
+        m_locale, support::print);
 }
 
 Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title,
                                                    RenderMode render_mode,
                                                    const render::RenderBuffers& buffers,
                                                    Puppet& recipient, const StepOptions& options) {
-    const std::vector<fs::path> paths = m_pipeline.write_files(song_title, model::get_extension(render_mode), buffers);
+    const std::vector<fs::path> paths =
+        m_pipeline.write_files(song_title, model::get_extension(render_mode), buffers);
     Replacements replacements{{"render_mode", model::get_short_desc(render_mode, m_locale)}};
     std::string_view name = "no_song_file";
     if (paths.size() == 1) {

@@ -65,7 +65,12 @@ struct KeyFit {
 void settle_metadata(model::Song& song, const SongSource& source,
                      const ConversionSettings& settings, const std::string& song_key) {
     if (song.get_meta_changed()) {
-        // The file named its song: what the options give replaces that, the rest stays.
+        // The file named its song: what the options give replaces that, the rest stays. A file
+        // whose title is blank (a MIDI file without a sequence name) still has the untitled
+        // title of a new song, and is named after its file like a song without metadata.
+        if (song.get_title() == lang::get_string("song_meta/untitled", settings.locale)) {
+            song.set_meta_value("title", default_title(source, settings.locale));
+        }
         song.set_meta_value("title", settings.title);
         song.set_meta_value("artist", settings.artist);
         song.set_meta_value("transcript", settings.transcript);
@@ -75,6 +80,20 @@ void settle_metadata(model::Song& song, const SongSource& source,
                    .artist = settings.artist.value_or(""),
                    .transcript = settings.transcript.value_or(""),
                    .song_key = song_key});
+}
+
+// The stem of the song's file names as its metadata gives it, before the run settles it.
+[[nodiscard]] StemRequest stem_request(const model::Song& song, const SongSource& source,
+                                       const ConversionSettings& settings) {
+    SongBundle named;
+    named.set_meta(song.get_meta());
+    const bool pages = std::ranges::any_of(settings.render_modes, [](model::RenderMode mode) {
+        return mode == model::RenderMode::SVG || mode == model::RenderMode::PNG;
+    });
+    return {.folder = settings.song_out_dir,
+            .stem = named.get_sanitized_song_filename(),
+            .song = source.name,
+            .pages = pages ? PageFiles::NUMBERED : PageFiles::NONE};
 }
 
 void check_notes(const model::Song& song, const support::MessageSink& messages,
@@ -121,7 +140,8 @@ KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
 }
 
 void convert_song(const SongSource& source, const ConversionSettings& settings,
-                  const support::MessageSink& messages, const OnWritten& on_written) {
+                  const support::MessageSink& messages, const ClaimStem& claim_stem,
+                  const OnWritten& on_written) {
     SongPipeline pipeline(settings.locale, settings.song_out_dir, messages);
     pipeline.start_song(parsers::Warnings::SHOWN);
     pipeline.song_parser().set_instrument_type(settings.instrument);
@@ -135,26 +155,26 @@ void convert_song(const SongSource& source, const ConversionSettings& settings,
     settle_metadata(song, source, settings, choice.song_key);
 
     const std::optional<int> pace = pipeline.song_parser().get_suggested_bpm();
-    const render::RenderSettings render_settings{
-        .aspect_ratio = settings.aspect_ratio,
-        .theme = settings.theme,
-        .gamepad = settings.gamepad,
-        .css_mode = model::CSSMode::EMBED,
-        .tempo = settings.bpm.value_or(
-            static_cast<double>(pace.value_or(model::constants::DEFAULT_BPM)))};
+    const render::RenderSettings render_settings{.aspect_ratio = settings.aspect_ratio,
+                                                 .theme = settings.theme,
+                                                 .gamepad = settings.gamepad,
+                                                 .css_mode = model::CSSMode::EMBED,
+                                                 .tempo = settings.bpm.value_or(static_cast<double>(
+                                                     pace.value_or(model::constants::DEFAULT_BPM))),
+                                                 .max_pages = settings.max_pages};
+    const std::string stem = claim_stem(stem_request(song, source, settings));
     const OnRendered write = [&](model::RenderMode mode, const render::RenderBuffers& buffers,
-                                 const SongBundle& bundle) {
-        for (const fs::path& path : pipeline.write_files(bundle.get_sanitized_song_filename(),
-                                                         model::get_extension(mode), buffers)) {
+                                 const SongBundle&) {
+        for (const fs::path& path :
+             pipeline.write_files(stem, model::get_extension(mode), buffers)) {
             on_written(path);
         }
     };
-    const SongBundle bundle = pipeline.render(settings.render_modes, render_settings, write);
+    static_cast<void>(pipeline.render(settings.render_modes, render_settings, write));
     if (settings.pdf_booklet) {
         const render::RenderBuffers booklet{
             render::render_pdf_booklet(song, render_settings, messages)};
-        for (const fs::path& path : pipeline.write_files(bundle.get_sanitized_song_filename(),
-                                                         render::PDF_EXTENSION, booklet)) {
+        for (const fs::path& path : pipeline.write_files(stem, render::PDF_EXTENSION, booklet)) {
             on_written(path);
         }
     }

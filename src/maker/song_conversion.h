@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "maker/run_file_names.h"
 #include "maker/song_pipeline.h"
+#include "model/constants.h"
 #include "model/modes.h"
 #include "support/output.h"
 
@@ -21,7 +23,7 @@ struct ConversionSettings {
     std::string locale = "en_US";
     std::filesystem::path song_out_dir;
     std::vector<model::RenderMode> render_modes;
-    bool pdf_booklet = false;  // written after the render modes
+    bool pdf_booklet = false;                    // written after the render modes
     std::optional<model::InputMode> input_mode;  // the first notation the notes fit when absent
     model::InstrumentType instrument = model::InstrumentType::HARP;
     std::optional<std::string> song_key;  // written in the song's notation; best key when absent
@@ -34,6 +36,8 @@ struct ConversionSettings {
     std::optional<std::string> title;  // the file's title, else the file name, when absent
     std::optional<std::string> artist;
     std::optional<std::string> transcript;
+    // Most SVG or PNG page files of one song; 0 for no limit. The PDF booklet has none.
+    std::size_t max_pages = static_cast<std::size_t>(model::constants::MAX_NUM_FILES);
 };
 
 // Where a song comes from: a file, or content read beforehand (standard input).
@@ -64,12 +68,16 @@ struct KeyChoice {
 
 // Called with the path of each file as soon as it is written.
 using OnWritten = std::function<void(const std::filesystem::path&)>;
+// Gives the song the stem of its file names in the run (RunFileNames): called once, when the
+// song's title and artist are known and before its first file is written.
+using ClaimStem = std::function<std::string(const StemRequest&)>;
 
 // Reads, parses, renders and writes one song. Warnings (unreadable notes and the like) go to
 // `messages`. Throws ConversionError when the song cannot be read, its notation is not
 // recognised or it holds no notes; parsing and writing errors reach the caller as thrown.
 // Files written before a failure stay, and were reported.
 void convert_song(const SongSource& source, const ConversionSettings& settings,
-                  const support::MessageSink& messages, const OnWritten& on_written);
+                  const support::MessageSink& messages, const ClaimStem& claim_stem,
+                  const OnWritten& on_written);
 
 }  // namespace tavri::maker

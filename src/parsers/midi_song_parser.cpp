@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <span>
 #include <utility>
@@ -280,12 +281,34 @@ bool MidiSongParser::has_notes(const Track& track) {
     return std::ranges::any_of(track.events, [](const Event& event) { return !event.is_meta(); });
 }
 
+std::optional<std::string> MidiSongParser::extract_sequence_name(const MidiFile& file) {
+    if (file.tracks.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> name = track_name(file.tracks.front());
+    if (!name) {
+        return std::nullopt;
+    }
+    // Sequencers name a new song "Track 1" or "Untitled": that names no song.
+    std::string_view bare = *name;
+    while (!bare.empty() &&
+           (std::isdigit(static_cast<unsigned char>(bare.back())) != 0 || bare.back() == ' ')) {
+        bare.remove_suffix(1);
+    }
+    const std::string lowered = support::unicode::to_lower(bare);
+    if (lowered == "track" || lowered == "untitled" || lowered.empty()) {
+        return std::nullopt;
+    }
+    return name;
+}
+
 std::vector<std::string> MidiSongParser::parse_first_meta(const MidiFile& file) const {
-    const std::string copyright =
-        file.tracks.empty() ? std::string() : extract_copyright(file.tracks.front());
+    // A copyright notice names whoever holds the rights, often with a year or "All Rights
+    // Reserved": it is no artist, and it would end up in every file name.
+    const std::string title = extract_sequence_name(file).value_or("");
     std::vector<std::string> lines{
-        fmt::format("{}Title:", m_metadata_delimiter),
-        fmt::format("{}Artist: {}", m_metadata_delimiter, copyright),
+        fmt::format("{}Title:{}{}", m_metadata_delimiter, title.empty() ? "" : " ", title),
+        fmt::format("{}Artist: ", m_metadata_delimiter),
         fmt::format("{}Transcript writer:", m_metadata_delimiter),
     };
     if (const auto key = extract_first_key(file)) {

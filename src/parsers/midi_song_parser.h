@@ -83,10 +83,14 @@ public:
     // the bytes are no readable MIDI file.
     [[nodiscard]] std::optional<support::midi::MidiFile> create_midi_file(
         const std::vector<std::string>& midi_lines) const;
-    // "#$Title:", "#$Artist: <copyright>", "#$Transcript writer:" and, when the file has a key
-    // signature, "#$Musical key: <key>".
+    // "#$Title: <sequence name>", "#$Artist: " (a copyright notice is no artist),
+    // "#$Transcript writer:" and, when the file has a key signature, "#$Musical key: <key>".
     [[nodiscard]] std::vector<std::string> parse_first_meta(
         const support::midi::MidiFile& file) const;
+    // The name of the file's first track (the name of the whole sequence), unless it is a
+    // sequencer's placeholder ("Track 1", "Untitled"); absent without one.
+    [[nodiscard]] static std::optional<std::string> extract_sequence_name(
+        const support::midi::MidiFile& file);
     // "## Track name: <name>, musical key= <key>", either part alone, or empty.
     [[nodiscard]] std::string parse_track_info(const support::midi::Track& track) const;
     // The typical time (ticks) between the pitched note starts of the tracks taken together

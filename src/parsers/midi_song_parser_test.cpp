@@ -204,10 +204,37 @@ TEST(MidiSongParserTest, SongHasMetadataThenTrackInformationAndNotes) {
 
     EXPECT_EQ(
         MidiSongParser().parse_midi(byte_lines(file)),
-        (Lines{"#$Title:", "#$Artist: Band", "#$Transcript writer:", "#$Musical key: Am",
+        (Lines{"#$Title: Conductor", "#$Artist: ", "#$Transcript writer:", "#$Musical key: Am",
                "## Track name: Conductor", "## Track name: Piano, musical key= Am", "C1 D1 E1 F1",
                // The second track with notes is a layer of its own.
                "==", "## musical key= F", "C1 D1 E1 F1"}));
+}
+
+// The title is the name of the first track, which names the whole sequence; names of later
+// tracks are parts ("Piano"), and a sequencer's default name is no title.
+TEST(MidiSongParserTest, TitleIsTheSequenceName) {
+    struct Case {
+        std::vector<std::pair<std::size_t, std::string>> names;  // track, name
+        std::optional<std::string> title;
+    };
+    const Case cases[] = {
+        {{{0, "5432Gone"}, {1, "Alto"}}, "5432Gone"},
+        {{{0, "  Be Sharp Boogie "}}, "Be Sharp Boogie"},
+        {{{1, "MIDI Ch. 1"}}, std::nullopt},
+        {{{0, ""}, {1, "Slagverk"}}, std::nullopt},
+        {{{0, "Track 1"}, {1, "Track 2"}}, std::nullopt},
+        {{{0, "untitled"}}, std::nullopt},
+        {{{0, "Track 66 blues"}}, "Track 66 blues"},
+    };
+    for (const Case& c : cases) {
+        midi::MidiFile file = file_of({track_of({}), SCALE});
+        for (const auto& [track, name] : c.names) {
+            file.tracks[track].events.insert(file.tracks[track].events.begin(),
+                                             midi::Event::track_name(0, name));
+        }
+        SCOPED_TRACE(c.title.value_or("(none)"));
+        EXPECT_EQ(MidiSongParser::extract_sequence_name(file), c.title);
+    }
 }
 
 TEST(MidiSongParserTest, PartsPlayTogetherAsLayersWithoutTheDrums) {
@@ -225,7 +252,7 @@ TEST(MidiSongParserTest, PartsPlayTogetherAsLayersWithoutTheDrums) {
     file.tracks[0].events.insert(file.tracks[0].events.begin(),
                                  midi::Event::track_name(0, "Melody"));
     EXPECT_EQ(MidiSongParser().parse_midi(byte_lines(file)),
-              (Lines{"#$Title:", "#$Artist: ", "#$Transcript writer:",
+              (Lines{"#$Title: Melody", "#$Artist: ", "#$Transcript writer:",
                      "## Percussion notes left out: 4", "## Track name: Melody", "C1 D1 E1 F1",
                      "## Track name: Drums", "==", ". . C2 . G1 . C2"}));
 }
@@ -345,14 +372,16 @@ TEST(MidiSongParserTest, MusicTheoryReadsMidiFilesThroughTheImporter) {
 }
 
 TEST(MidiSongParserTest, SongParserReadsMidiFiles) {
-    midi::MidiFile file = file_of({track_of({{0, midi::Event::copyright(0, "Someone")}}),
+    midi::MidiFile file = file_of({track_of({{0, midi::Event::copyright(0, "All Rights Reserved")},
+                                             {0, midi::Event::track_name(0, "Harbour Song")}}),
                                    melody({{0, 60}, {0, 64}, {480, 62}, {960, 64}, {1440, 65}})});
     SongParser parser("en_US");
     parser.set_input_mode(InputMode::MIDI);
     const model::Song song = parser.parse_song(byte_lines(file), "C");
-    EXPECT_EQ(meta_value(song, "artist"), "Someone");
+    EXPECT_EQ(meta_value(song, "title"), "Harbour Song");
+    EXPECT_EQ(meta_value(song, "artist"), "");
     EXPECT_TRUE(song.get_meta_changed());
-    EXPECT_EQ(song.get_num_instruments(), 4U);
+    EXPECT_EQ(song.get_num_instruments(), 5U);  // the track's name heading and four icons
     EXPECT_EQ(song.get_num_broken(), 0U);
 }
 

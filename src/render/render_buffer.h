@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "model/constants.h"
 #include "model/modes.h"
 
 // What a song renderer hands back: one in-memory buffer per output file. A text buffer
@@ -37,6 +39,8 @@ struct RenderSettings {
     std::optional<model::GamepadLayout> gamepad;
     model::CSSMode css_mode = model::CSSMode::EMBED;
     std::optional<double> tempo;
+    // Most SVG or PNG pages; 0 for no limit. A song cut short says so on its last page.
+    std::size_t max_pages = static_cast<std::size_t>(model::constants::MAX_NUM_FILES);
 };
 
 }  // namespace tavri::render

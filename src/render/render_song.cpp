@@ -53,6 +53,7 @@ std::optional<RenderBuffers> render_svg(model::Song& song, RenderMode,
                                         const support::MessageSink& messages) {
     svg::SvgSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
                                   settings.gamepad, get_theme(settings), messages);
+    renderer.set_max_pages(settings.max_pages);
     return renderer.write_buffers(song, settings.css_mode);
 }
 
@@ -61,6 +62,7 @@ std::optional<RenderBuffers> render_png(model::Song& song, RenderMode,
                                         const support::MessageSink& messages) {
     png::PngSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
                                   settings.gamepad, get_theme(settings), messages);
+    renderer.set_max_pages(settings.max_pages);
     return renderer.write_buffers(song);
 }
 

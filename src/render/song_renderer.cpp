@@ -2,13 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
-#include <system_error>
-
 #include "lang/lang.h"
 #include "render/song_renderer_error.h"
+#include "support/file_utils.h"
 #include "support/output.h"
 #include "support/unicode.h"
 
@@ -44,37 +40,20 @@ std::string encode_text(std::string_view text) {
     return out;
 }
 
-[[noreturn]] void write_error(const std::filesystem::path& path, int error) {
-    throw SongRendererError(fmt::format("Could not write the file: {}: {}", path.string(),
-                                        std::generic_category().message(error)));
-}
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
-};
-
-// Plain stdio: each failing call leaves the system's reason in errno, which the message gives.
-void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        write_error(path, errno);
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-        std::fflush(file.get()) != 0) {
-        write_error(path, errno);
-    }
-    if (std::fclose(file.release()) != 0) {
-        write_error(path, errno);
-    }
-}
-
-void write_file(const std::filesystem::path& path, const RenderBuffer& buffer) {
-    if (const auto* text = std::get_if<TextBuffer>(&buffer)) {
-        write_bytes(path, encode_text(text->text));
-    } else {
-        const auto& bytes = std::get<ByteBuffer>(buffer).bytes;
-        write_bytes(path,
-                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+void write_file(const std::filesystem::path& path, const RenderBuffer& buffer,
+                std::string_view locale) {
+    try {
+        if (const auto* text = std::get_if<TextBuffer>(&buffer)) {
+            support::write_file_safely(path, encode_text(text->text));
+        } else {
+            const auto& bytes = std::get<ByteBuffer>(buffer).bytes;
+            support::write_file_safely(
+                path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        }
+    } catch (const support::FileWriteError& error) {
+        throw SongRendererError(
+            lang::get_filled_string("output_files/write_failed", locale,
+                                    {{"file", error.path().string()}, {"reason", error.reason()}}));
     }
 }
 
@@ -159,7 +138,7 @@ std::vector<std::filesystem::path> SongRenderer::write_buffer_list(
         if (!folder.empty() && !std::filesystem::exists(folder)) {
             std::filesystem::create_directory(folder);
         }
-        write_file(paths[i], *buffers[i]);
+        write_file(paths[i], *buffers[i], m_locale);
         written.push_back(paths[i]);
     }
     return written;

@@ -43,10 +43,13 @@ public:
     // Writes each buffer to its path from build_file_paths and returns the paths written, in
     // buffer order. The folder of a path is created when missing (one level, not its
     // parents). Text is written as UTF-8 with undecodable bytes dropped and line feeds as the
-    // platform's line end; bytes are written unchanged; files are created or truncated. An
+    // platform's line end; bytes are written unchanged. Each file is written whole into a hidden
+    // file beside it and then renamed over it (support::write_file_safely), so that a failed
+    // write leaves the earlier file of that name as it was. An
     // absent buffer is skipped and its path left out of the result. A failure to create a
     // folder throws std::filesystem::filesystem_error; a failure to write a file throws
-    // SongRendererError. Files written before a failure stay.
+    // SongRendererError naming the file and the system's reason. Files written before a
+    // failure stay.
     std::vector<std::filesystem::path> write_buffers_to_files(
         std::string_view song_title, model::RenderMode render_mode,
         const std::vector<std::optional<RenderBuffer>>& buffers,

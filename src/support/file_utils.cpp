@@ -1,7 +1,9 @@
 #include "support/file_utils.h"
 
+#include <fcntl.h>
 #include <fmt/core.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -155,7 +158,112 @@ std::string universal_newlines(std::string_view text) {
     return result;
 }
 
+// Hidden files named after the file they will become; tries before giving up on a folder where
+// every name seems taken.
+constexpr std::string_view TEMPORARY_NAME_CHARACTERS =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t TEMPORARY_SUFFIX_LENGTH = 6;
+constexpr int TEMPORARY_NAME_TRIES = 100;
+constexpr mode_t NEW_FILE_MODE = 0666;
+
+[[nodiscard]] std::string system_reason(int error) {
+    return std::generic_category().message(error);
+}
+
+// A file descriptor closed when it goes out of scope, unless handed over.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
+    ~Descriptor() {
+        if (m_fd >= 0) {
+            static_cast<void>(::close(m_fd));
+        }
+    }
+    [[nodiscard]] int get() const { return m_fd; }
+    // Closes now; the errno of a failed close is the caller's to report.
+    [[nodiscard]] bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
+
+private:
+    int m_fd;
+};
+
+[[nodiscard]] fs::path temporary_sibling(const fs::path& path) {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, TEMPORARY_NAME_CHARACTERS.size() - 1);
+    std::string name = "." + path.filename().string() + ".";
+    for (std::size_t i = 0; i < TEMPORARY_SUFFIX_LENGTH; ++i) {
+        name.push_back(TEMPORARY_NAME_CHARACTERS[pick(generator)]);
+    }
+    return path.parent_path() / name;
+}
+
+struct TemporaryFile {
+    Descriptor file;
+    fs::path path;
+};
+
+// Creates a new hidden file beside `path`, never opening one that exists already.
+[[nodiscard]] TemporaryFile create_temporary(const fs::path& path) {
+    for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES; ++attempt) {
+        fs::path candidate = temporary_sibling(path);
+        const int fd =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
+        if (fd >= 0) {
+            return {Descriptor(fd), std::move(candidate)};
+        }
+        if (errno != EEXIST) {
+            throw FileWriteError(path, system_reason(errno));
+        }
+    }
+    throw FileWriteError(path, system_reason(EEXIST));
+}
+
+// Writes everything, going on after short writes and interruptions; errno tells a failure.
+[[nodiscard]] bool write_all(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
 }  // namespace
+
+FileWriteError::FileWriteError(fs::path path, std::string reason)
+    : std::runtime_error(fmt::format("{}: {}", path.string(), reason)),
+      m_path(std::move(path)),
+      m_reason(std::move(reason)) {}
+
+void write_file_safely(const fs::path& path, std::string_view content) {
+    TemporaryFile temporary = create_temporary(path);
+    Descriptor& file = temporary.file;
+    // The hidden file goes whatever fails after it was made.
+    const auto fail = [&temporary, &path](int error) {
+        static_cast<void>(::unlink(temporary.path.c_str()));
+        throw FileWriteError(path, system_reason(error));
+    };
+    if (!write_all(file.get(), content) || ::fsync(file.get()) != 0) {
+        const int error = errno;
+        static_cast<void>(file.close());
+        fail(error);
+    }
+    if (!file.close()) {
+        fail(errno);
+    }
+    if (::rename(temporary.path.c_str(), path.c_str()) != 0) {
+        fail(errno);
+    }
+}
 
 FileNotFoundError::FileNotFoundError(const fs::path& absolute_path)
     : std::runtime_error(fmt::format("File does not exist: {}", absolute_path.string())) {}

@@ -13,7 +13,8 @@
 #include "support/content_kind.h"
 
 // Helpers for the song files a user names at the console: is an answer a file name, which
-// file did a misspelt name mean, how to read a song file, how to print a path briefly.
+// file did a misspelt name mean, how to read a song file, how to print a path briefly; and the
+// one way output files are written.
 namespace tavri::support {
 
 // Song files with these extensions (case included) are read as bytes.
@@ -24,6 +25,25 @@ class FileNotFoundError : public std::runtime_error {
 public:
     explicit FileNotFoundError(const std::filesystem::path& absolute_path);
 };
+
+// Raised by write_file_safely: the file that could not be written and the system's reason.
+class FileWriteError : public std::runtime_error {
+public:
+    FileWriteError(std::filesystem::path path, std::string reason);
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+    [[nodiscard]] const std::string& reason() const { return m_reason; }
+
+private:
+    std::filesystem::path m_path;
+    std::string m_reason;
+};
+
+// Writes `content` to `path` whole or not at all: into a new hidden file of the same folder
+// (".<name>.XXXXXX", created exclusively, so never another file's), flushed to the disk, then
+// renamed over `path`. On failure the file that was at `path` is left as it was, the hidden
+// file is removed, and FileWriteError names `path` and the system's reason. The folder must
+// exist. The new file gets the permissions of a newly created file (0666 less the umask).
+void write_file_safely(const std::filesystem::path& path, std::string_view content);
 
 // What an answer to "notes or file name?" turned out to be.
 enum class FileStatus : int {

@@ -2,10 +2,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/testing/temp_dir.h"
 
@@ -19,6 +28,96 @@ class FileUtilsTest : public ::testing::Test {
 protected:
     support::testing::TempDir m_root{"tavri_files_"};
 };
+
+std::string content_of(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+// While it lives, files of this process cannot grow past `bytes`, and a write that would
+// reach further fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        static_cast<void>(::getrlimit(RLIMIT_FSIZE, &m_saved));
+        m_saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        static_cast<void>(::setrlimit(RLIMIT_FSIZE, &limit));
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit() {
+        static_cast<void>(::setrlimit(RLIMIT_FSIZE, &m_saved));
+        static_cast<void>(std::signal(SIGXFSZ, m_saved_handler));
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_saved_handler)(int) = SIG_DFL;
+};
+
+TEST_F(FileUtilsTest, WriteFileSafelyReplacesTheFileWholeAndLeavesNothingElse) {
+    const fs::path sheet = m_root.write("out/song.svg", "an earlier, longer sheet");
+    write_file_safely(sheet, "new");
+    EXPECT_EQ(content_of(sheet), "new");
+    write_file_safely(m_root / "out" / "other.png", std::string(100000, 'x'));
+    EXPECT_EQ(fs::file_size(m_root / "out" / "other.png"), 100000U);
+    EXPECT_THAT(names_in(m_root / "out"), ElementsAre("other.png", "song.svg"));
+}
+
+// Each failure leaves the earlier sheet as it was and no hidden file beside it, and says
+// which file and why.
+TEST_F(FileUtilsTest, WriteFileSafelyKeepsTheEarlierFileWhenAWriteFails) {
+    struct Case {
+        std::string_view name;
+        std::function<void(const fs::path& folder)> break_disk;
+        std::string_view reason;
+        bool needs_permissions = false;
+    };
+    const Case cases[] = {
+        {"the disk fills up halfway", [](const fs::path&) {}, "File too large"},
+        {"the folder is read-only",
+         [](const fs::path& folder) {
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_permissions && ::geteuid() == 0) {
+            continue;  // permissions do not stop the superuser
+        }
+        const fs::path folder = m_root / c.name;
+        const fs::path sheet = m_root.write(fs::path(c.name) / "song.png", "earlier sheet");
+        c.break_disk(folder);
+        try {
+            const FileSizeLimit limit(4096);
+            write_file_safely(sheet, std::string(64 * 1024, 'x'));
+            ADD_FAILURE() << "no error";
+        } catch (const FileWriteError& error) {
+            EXPECT_EQ(error.path(), sheet);
+            EXPECT_THAT(error.reason(), HasSubstr(c.reason));
+            EXPECT_THAT(error.what(), HasSubstr(sheet.string()));
+        }
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(content_of(sheet), "earlier sheet");
+        EXPECT_THAT(names_in(folder), ElementsAre("song.png"));
+    }
+}
+
+TEST_F(FileUtilsTest, WriteFileSafelyNeedsTheFolder) {
+    EXPECT_THROW(write_file_safely(m_root / "missing" / "song.html", "x"), FileWriteError);
+}
 
 TEST_F(FileUtilsTest, FileStatusTellsFilesMisspeltNamesAndSongText) {
     const fs::path existing = m_root.write("songs/my song.txt");

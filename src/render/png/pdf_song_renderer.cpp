@@ -18,6 +18,7 @@ PdfSongRenderer::PdfSongRenderer(std::optional<std::string> locale, double aspec
 RenderBuffer PdfSongRenderer::write_booklet(model::Song& song) {
     support::raster::PdfDocument document(model::theme::png_settings().png_dpi.first,
                                           song.get_title());
+    // A booklet is never cut: it holds the whole song, however long.
     static_cast<void>(draw_pages(song, 0, 0, 0, 0, std::numeric_limits<std::size_t>::max(),
                                  [&](const Picture& page) { document.add_page(page); }));
     return ByteBuffer{document.finish()};

@@ -36,8 +36,10 @@ std::string lower_ascii(std::string text) {
 
 class PngPageWriter {
 public:
-    PngPageWriter(PngSongRenderer& page, model::Song& song, Picture& picture, int tonal_row)
+    PngPageWriter(PngSongRenderer& page, model::Song& song, Picture& picture, int tonal_row,
+                  const PngSongRenderer::PageBounds& bounds)
         : m_page(page),
+          m_bounds(bounds),
           m_song(song),
           m_picture(picture),
           m_harp_type(song.get_harp_type()),
@@ -67,6 +69,7 @@ private:
                                      Picture& line_picture);
 
     PngSongRenderer& m_page;
+    const PngSongRenderer::PageBounds& m_bounds;
     model::Song& m_song;
     Picture& m_picture;
     std::string m_harp_type;
@@ -113,6 +116,9 @@ PngSongRenderer::PageEnd PngPageWriter::write_rows(std::size_t start_row, std::s
     m_line_y = top;
     const model::LineElement* previous = nullptr;
     for (std::size_t row_index = start_row; row_index < m_song.get_num_lines(); ++row_index) {
+        if (row_index >= m_bounds.end_row) {
+            return {row_index, 0, true};
+        }
         const model::Line& line = m_song.get_line(row_index);
         if (line.empty()) {
             continue;
@@ -208,8 +214,7 @@ bool PngPageWriter::write_element(model::LineElement& element, const Row& row, b
     const int element_height = row.textual      ? m_voice_height
                                : row.decorative ? m_separator->height()
                                                 : m_harp_size.second;
-    if (m_line_y + half_gap + element_height >
-        m_page.m_sheet_size.second - PngSongRenderer::SHEET_MARGINS.second) {
+    if (m_line_y + half_gap + element_height > m_bounds.bottom) {
         return false;
     }
     const SizeD room{static_cast<double>(m_page.m_line_width),
@@ -242,18 +247,25 @@ bool PngPageWriter::write_element(model::LineElement& element, const Row& row, b
     return true;
 }
 
-std::pair<Picture, PngSongRenderer::PageEnd> PngSongRenderer::draw_page(model::Song& song,
-                                                                        std::size_t start_row,
-                                                                        std::size_t start_col,
-                                                                        int& tonal_row,
-                                                                        std::size_t filenum) {
+std::pair<Picture, PngSongRenderer::PageEnd> PngSongRenderer::draw_page(
+    model::Song& song, std::size_t start_row, std::size_t start_col, int& tonal_row,
+    std::size_t filenum, const PageBounds& bounds) {
     Picture page({m_sheet_size.first, m_sheet_size.second}, Channels::RGBA, m_colours.harp,
                  m_canvas);
-    PngPageWriter writer(*this, song, page, tonal_row);
+    PngPageWriter writer(*this, song, page, tonal_row, bounds);
     const int top =
         write_header(page, filenum, song, SHEET_MARGINS.first, SHEET_MARGINS.first).second;
     const PageEnd end = writer.write_rows(start_row, start_col, top);
     tonal_row = writer.tonal_row();
+    if (!bounds.note.empty()) {
+        // Below the last line, in the words of the page's header.
+        const int height = get_text_height(m_text_font);
+        const auto [wrapped, lines] =
+            wrap_text(bounds.note, m_text_font.measure(bounds.note).width, m_line_width);
+        Picture block({m_line_width, height * lines}, Channels::RGBA, {0, 0, 0, 0}, m_canvas);
+        block.draw_text(m_text_font, wrapped, 0, 0, m_colours.font);
+        page.paste(block, SHEET_MARGINS.first, bounds.bottom + SHEET_MARGINS.second);
+    }
     return {std::move(page), end};
 }
 

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <limits>
+#include <tuple>
 #include <vector>
 
+#include "lang/lang.h"
 #include "model/constants.h"
 #include "model/theme_assets.h"
 #include "support/unicode.h"
@@ -282,22 +285,69 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
     return {x, y};
 }
 
-bool PngSongRenderer::draw_pages(model::Song& song, std::size_t start_row, std::size_t start_col,
-                                 int tonal_row, std::size_t first_page, std::size_t max_pages,
-                                 const std::function<void(Picture)>& take) {
+PngSongRenderer::PageBounds PngSongRenderer::full_page(const model::Song& song) const {
+    return {.bottom = m_sheet_size.second - SHEET_MARGINS.second,
+            .end_row = song.get_num_lines(),
+            .note = {}};
+}
+
+std::pair<Picture, PngSongRenderer::PageEnd> PngSongRenderer::draw_last_page(
+    model::Song& song, std::size_t start_row, std::size_t start_col, int& tonal_row,
+    std::size_t filenum, PageEnd first_try) {
+    const int tonal_before = tonal_row;
+    // The note's room is taken from the foot of the page, so the page may end a line earlier.
+    const auto note_for = [&](std::size_t first_missing) {
+        return lang::get_filled_string(
+            "output_files/page_note", get_locale(),
+            {{"num_missing", std::to_string(song.get_num_lines() - first_missing)}});
+    };
+    const auto note_height = [&](const std::string& note) {
+        const auto [wrapped, lines] =
+            wrap_text(note, m_text_font.measure(note).width, m_line_width);
+        return (get_text_height(m_text_font) + 1) * lines;
+    };
+    PageBounds bounds = full_page(song);
+    bounds.note = note_for(first_try.row);
+    bounds.bottom -= note_height(bounds.note) + SHEET_MARGINS.second;
+    auto drawn = draw_page(song, start_row, start_col, tonal_row, filenum, bounds);
+    // A line that the page cuts, or whose separator alone fits, is left to the pages that
+    // are not drawn, unless the page holds nothing else.
+    if (drawn.second.cut && drawn.second.row > start_row) {
+        tonal_row = tonal_before;
+        bounds.end_row = drawn.second.row;
+        bounds.note = note_for(drawn.second.row);
+        drawn = draw_page(song, start_row, start_col, tonal_row, filenum, bounds);
+        drawn.second = {bounds.end_row, 0, true};
+    }
+    return drawn;
+}
+
+PngSongRenderer::PagesDrawn PngSongRenderer::draw_pages(model::Song& song, std::size_t start_row,
+                                                        std::size_t start_col, int tonal_row,
+                                                        std::size_t first_page,
+                                                        std::size_t max_pages,
+                                                        const std::function<void(Picture)>& take) {
     for (std::size_t page_num = first_page; page_num - first_page < max_pages; ++page_num) {
-        auto [page, end] = draw_page(song, start_row, start_col, tonal_row, page_num);
+        const int tonal_before = tonal_row;
+        auto [page, end] =
+            draw_page(song, start_row, start_col, tonal_row, page_num, full_page(song));
+        const bool last = page_num - first_page + 1 == max_pages;
+        if (last && end.cut) {
+            tonal_row = tonal_before;
+            std::tie(page, end) =
+                draw_last_page(song, start_row, start_col, tonal_row, page_num, end);
+        }
         take(std::move(page));
         // A page that drew nothing more would be drawn again and again: none of our elements
         // is taller than a page, so it never comes, but a song must always end.
         if (!end.cut ||
             (page_num > first_page && end.row == start_row && end.column == start_col)) {
-            return false;
+            return {.cut = end.cut, .lines_drawn = end.cut ? end.row : song.get_num_lines()};
         }
         start_row = end.row;
         start_col = end.column;
     }
-    return true;
+    return {.cut = true, .lines_drawn = start_row};
 }
 
 std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
@@ -307,7 +357,8 @@ std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
     const auto& settings = theme::png_settings();
     const support::raster::PngOptions options{.compression = settings.png_compress,
                                               .dpi = settings.png_dpi.first};
-    const auto max_files = static_cast<std::size_t>(model::constants::MAX_NUM_FILES);
+    const std::size_t max_files =
+        m_max_pages == 0 ? std::numeric_limits<std::size_t>::max() : m_max_pages;
     // While a page is encoded on the second thread the next one is laid out on this one; at
     // most one page waits for its encoding, which bounds the pixels held at once.
     std::future<std::vector<std::uint8_t>> pending;
@@ -317,7 +368,7 @@ std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
         }
     };
     const std::size_t first_page = buffers.size();
-    const bool too_long = draw_pages(
+    const PagesDrawn drawn = draw_pages(
         song, start_row, start_col, tonal_row, first_page,
         max_files - std::min(max_files, first_page), [&](Picture page) {
             collect();
@@ -330,9 +381,15 @@ std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
             }
         });
     collect();
-    if (too_long) {
-        get_messages()(fmt::format("\n***WARNING: Your song is too long. Stopping at {} files.",
-                                   model::constants::MAX_NUM_FILES));
+    if (drawn.cut) {
+        get_messages()(
+            lang::get_filled_string("output_files/pages_cut", get_locale(),
+                                    {{"song", song.get_title()},
+                                     {"format", "PNG"},
+                                     {"max_pages", std::to_string(max_files)},
+                                     {"lines_drawn", std::to_string(drawn.lines_drawn)},
+                                     {"num_lines", std::to_string(song.get_num_lines())}}) +
+            "\n");
     }
     return buffers;
 }

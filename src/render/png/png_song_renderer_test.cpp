@@ -1,8 +1,10 @@
 #include "render/png/png_song_renderer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 
 #include "model/instruments.h"
 #include "model/theme_assets.h"
@@ -160,7 +162,39 @@ TEST_F(PngSongRendererTest, LongSongsBreakIntoPagesUpToTheFileLimit) {
     model::Song endless = song_of(harp_lines(300));
     EXPECT_EQ(render(endless).size(), 15U);
     ASSERT_EQ(m_messages.size(), 1U);
-    EXPECT_EQ(m_messages[0], "\n***WARNING: Your song is too long. Stopping at 15 files.");
+    EXPECT_THAT(m_messages[0],
+                ::testing::StartsWith("***WARNING: Tune: the PNG sheet was cut at the "
+                                      "page limit (15): its pages hold "));
+}
+
+// The last page allowed ends between two lines: rows of 12 harps take two sub-lines, and the
+// line numbers (drawn after a row's last harp) count the rows drawn whole. Its foot says how
+// many lines are missing, in the words of the page, which are dark on the page's background.
+TEST_F(PngSongRendererTest, ASongCutAtThePageLimitEndsBetweenLinesAndSaysSo) {
+    model::Song song = song_of(harp_lines(60, 12));
+    PngSongRenderer renderer("en_US", WIDE, std::nullopt, "light", sink());
+    renderer.set_max_pages(1);
+    const RenderBuffers pages = renderer.write_buffers(song).value();
+    ASSERT_EQ(pages.size(), 1U);
+    ASSERT_EQ(m_messages.size(), 1U);
+    const std::regex warning(R"(.*its pages hold (\d+) of the song's 60 lines\..*\n)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(m_messages[0], match, warning)) << m_messages[0];
+    const int drawn = std::stoi(match[1].str());
+    EXPECT_GT(drawn, 0);
+    // Every element of the rows counted was drawn on the page, indexed in reading order.
+    const auto& last_drawn = song.get_line(static_cast<std::size_t>(drawn - 1));
+    EXPECT_EQ(last_drawn.back()->get_index(), drawn * 12 - 1);
+    // The note: text in the font colour in the band at the foot of the page.
+    const Picture page = decoded(pages.front());
+    int dark = 0;
+    for (int y = 1450; y < 1500; ++y) {
+        for (int x = 13; x < 1000; ++x) {
+            const Rgba colour = page.pixel(x, y);
+            dark += colour.red < 80 && colour.green < 80 && colour.blue < 80 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 100);
 }
 
 TEST_F(PngSongRendererTest, LongLinesWrapInsteadOfRunningOffThePage) {

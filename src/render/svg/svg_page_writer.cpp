@@ -31,11 +31,9 @@ bool is_silent_instrument(const model::LineElement& element) {
 
 }  // namespace
 
-std::pair<std::string, PageEnd> SvgSongRenderer::write_page(model::Song& song,
-                                                            model::CSSMode css_mode,
-                                                            std::size_t start_row,
-                                                            std::size_t start_col,
-                                                            std::size_t filenum) {
+std::pair<std::string, PageEnd> SvgSongRenderer::write_page(
+    model::Song& song, model::CSSMode css_mode, std::size_t start_row, std::size_t start_col,
+    std::size_t filenum, const PageBounds& bounds) {
     set_harp_AspectRatio(song.get_harp_aspect_ratio(), m_harp_rel_aspect_ratio);
     std::string out;
     write_headers(out, filenum, song, css_mode);
@@ -43,15 +41,31 @@ std::pair<std::string, PageEnd> SvgSongRenderer::write_page(model::Song& song,
     out.append(fmt::format("\n<svg x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"song\">",
                            fixed(MARGINS.first), fixed(top), fixed(m_line_width),
                            fixed(VIEW_HEIGHT - top)));
-    SvgPageWriter writer(*this, song, top, out);
+    SvgPageWriter writer(*this, song, top, bounds, out);
     const PageEnd end = writer.write_rows(start_row, start_col);
-    out.append("\n</svg>\n</svg>");
+    out.append("\n</svg>");
+    if (!bounds.note.empty()) {
+        // Below the last line, in the words of the page's header.
+        const std::vector<std::string> lines = note_lines(bounds.note);
+        out.append(
+            fmt::format("\n<svg x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"note\">",
+                        fixed(MARGINS.first), fixed(bounds.bottom), fixed(m_line_width),
+                        fixed(VIEW_HEIGHT - bounds.bottom)));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            out.append(fmt::format("\n<text x=\"0.00\" y=\"{}\" class=\"headers\">{}</text>",
+                                   fixed(m_text_height * static_cast<double>(i + 1)),
+                                   escape_xml(lines[i])));
+        }
+        out.append("\n</svg>");
+    }
+    out.append("\n</svg>");
     return {std::move(out), end};
 }
 
 SvgPageWriter::SvgPageWriter(const SvgSongRenderer& page, model::Song& song, double top,
-                             std::string& out)
+                             const PageBounds& bounds, std::string& out)
     : m_page(page),
+      m_bounds(bounds),
       m_song(song),
       m_instruments(page.get_locale(), page.m_platform, page.m_gamepad, page.get_messages()),
       m_out(out),
@@ -67,6 +81,9 @@ SvgPageWriter::SvgPageWriter(const SvgSongRenderer& page, model::Song& song, dou
 
 PageEnd SvgPageWriter::write_rows(std::size_t start_row, std::size_t start_col) {
     for (std::size_t row = start_row; row < m_song.get_num_lines(); ++row) {
+        if (row >= m_bounds.end_row) {
+            return {row, 0, true};
+        }
         const std::optional<std::size_t> cut = write_row(row, row == start_row ? start_col : 0);
         if (cut) {
             return {row, *cut, true};
@@ -76,7 +93,7 @@ PageEnd SvgPageWriter::write_rows(std::size_t start_row, std::size_t start_col) 
 }
 
 bool SvgPageWriter::is_past_page_bottom() const {
-    return m_y + m_top > SvgSongRenderer::VIEW_HEIGHT - SvgSongRenderer::MARGINS.second;
+    return m_y + m_top > m_bounds.bottom;
 }
 
 std::optional<std::size_t> SvgPageWriter::write_row(std::size_t row, std::size_t start) {

@@ -16,8 +16,10 @@ namespace tavri::render::svg {
 
 class SvgPageWriter {
 public:
-    // `top`: where the song area starts below the page header. Writes into `out`.
-    SvgPageWriter(const SvgSongRenderer& page, model::Song& song, double top, std::string& out);
+    // `top`: where the song area starts below the page header; `bounds`: where it ends.
+    // Writes into `out`.
+    SvgPageWriter(const SvgSongRenderer& page, model::Song& song, double top,
+                  const PageBounds& bounds, std::string& out);
 
     // The rows from (start_row, start_col) on; where the page was cut, if it was.
     [[nodiscard]] PageEnd write_rows(std::size_t start_row, std::size_t start_col);
@@ -65,6 +67,7 @@ private:
     [[nodiscard]] bool is_past_page_bottom() const;
 
     const SvgSongRenderer& m_page;
+    const PageBounds& m_bounds;
     model::Song& m_song;
     SvgInstrumentRenderer m_instruments;
     std::string& m_out;

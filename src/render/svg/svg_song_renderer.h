@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "model/constants.h"
 #include "model/modes.h"
 #include "model/song.h"
 #include "render/render_buffer.h"
@@ -25,6 +28,14 @@ struct PageEnd {
     bool cut = false;
 };
 
+// How far a page may go: lines above `bottom` (view box units from the top), rows before
+// `end_row`; and the note written below `bottom`, if any.
+struct PageBounds {
+    double bottom = 0;
+    std::size_t end_row = 0;
+    std::string note;
+};
+
 class SvgSongRenderer : public SongRenderer {
 public:
     static constexpr double DEFAULT_ASPECT_RATIO = 16.0 / 9.0;
@@ -39,11 +50,16 @@ public:
                     std::string theme = "light", support::MessageSink messages = support::print);
 
     // The song's pages from (start_row, start_col) on, appended to `buffers`, which is
-    // returned. Prints a warning and stops when the list reaches MAX_NUM_FILES pages. Sets
-    // every element's running index, from 0 on each page.
+    // returned. Stops when the list holds the most pages allowed (set_max_pages): the last
+    // page then ends between two lines and says at its foot how many lines are not drawn,
+    // and a warning names the song and the lines drawn. Sets every element's running index,
+    // from 0 on each page.
     [[nodiscard]] std::optional<RenderBuffers> write_buffers(
         model::Song& song, model::CSSMode css_mode = model::CSSMode::EMBED,
         std::size_t start_row = 0, std::size_t start_col = 0, RenderBuffers buffers = {});
+
+    // Most pages write_buffers makes (MAX_NUM_FILES unless set); 0 for no limit.
+    void set_max_pages(std::size_t max_pages) { m_max_pages = max_pages; }
 
     // The XML declaration, the root element, the template's definitions, the style sheet as
     // the CSS mode asks, and the document title "<title>-<page from 0>".
@@ -79,11 +95,17 @@ private:
     friend class SvgPageWriter;
 
     // One page from (start_row, start_col); returns the page and where it stopped.
-    [[nodiscard]] std::pair<std::string, PageEnd> write_page(model::Song& song,
-                                                             model::CSSMode css_mode,
-                                                             std::size_t start_row,
-                                                             std::size_t start_col,
-                                                             std::size_t filenum);
+    [[nodiscard]] std::pair<std::string, PageEnd> write_page(
+        model::Song& song, model::CSSMode css_mode, std::size_t start_row, std::size_t start_col,
+        std::size_t filenum, const PageBounds& bounds);
+    // The page after which the song does not go on: written again to end between two lines,
+    // above a note that tells how many lines are not drawn.
+    [[nodiscard]] std::pair<std::string, PageEnd> write_last_page(
+        model::Song& song, model::CSSMode css_mode, std::size_t start_row, std::size_t start_col,
+        std::size_t filenum, PageEnd first_try);
+    [[nodiscard]] PageBounds full_page(const model::Song& song) const;
+    // The note's lines, each short enough for the page's width.
+    [[nodiscard]] std::vector<std::string> note_lines(std::string_view note) const;
     [[nodiscard]] double write_song_header(std::string& buffer, std::size_t filenum,
                                            const model::Song& song) const;
 
@@ -109,6 +131,7 @@ private:
     std::pair<double, double> m_gamepad_spacings;
     std::string m_svg_defs;
     std::string m_css;
+    std::size_t m_max_pages = static_cast<std::size_t>(model::constants::MAX_NUM_FILES);
 };
 
 }  // namespace tavri::render::svg

@@ -1,5 +1,6 @@
 #include "render/svg/svg_song_renderer.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -607,12 +608,57 @@ TEST_F(SvgSongRendererTest, HostileTextsGiveWellFormedPages) {
     }
 }
 
-TEST_F(SvgSongRendererTest, StopsAtTheFileLimitWithAWarning) {
-    model::Song song = song_of(harp_lines(15 * 9));
+// A song cut at the page limit ends its last page between two lines, says there how many
+// lines are not drawn, and is reported once with the lines drawn. Rows of 12 harps take two
+// sub-lines, so a page bottom can fall between the two.
+TEST_F(SvgSongRendererTest, ASongCutAtThePageLimitEndsBetweenLinesAndSaysSo) {
+    const std::regex warning(
+        R"(\*\*\*WARNING: Tune: the SVG sheet was cut at the page limit \((\d+)\): its pages )"
+        R"(hold (\d+) of the song's 200 lines\. The PDF booklet and the HTML sheet hold the )"
+        R"(whole song\.\n)");
+    for (const std::size_t limit : {1U, 2U, 3U, 15U}) {
+        SCOPED_TRACE(limit);
+        model::Song song = song_of(harp_lines(200, 12));
+        support::OutputCapture capture;
+        SvgSongRenderer renderer("en_US");
+        renderer.set_max_pages(limit);
+        const RenderBuffers buffers = renderer.write_buffers(song).value();
+        ASSERT_EQ(buffers.size(), limit);
+        std::smatch match;
+        const std::string printed = capture.text();
+        ASSERT_TRUE(std::regex_match(printed, match, warning)) << printed;
+        EXPECT_EQ(match[1].str(), std::to_string(limit));
+        const std::size_t drawn = std::stoul(match[2].str());
+        std::size_t harps = 0;
+        for (const auto& buffer : buffers) {
+            harps += count_of(std::get<TextBuffer>(buffer).text, "class=\"instr harp\"");
+        }
+        EXPECT_EQ(harps, drawn * 12);
+        const std::string& last = std::get<TextBuffer>(buffers.back()).text;
+        EXPECT_EQ(support::xml::find_error(last), std::nullopt);
+        EXPECT_EQ(count_of(last, fmt::format("The song goes on: {} more lines are not drawn",
+                                             200 - drawn)),
+                  1U);
+        if (limit > 1) {
+            EXPECT_EQ(count_of(std::get<TextBuffer>(buffers.front()).text, "The song goes on"), 0U);
+        }
+    }
+}
+
+TEST_F(SvgSongRendererTest, WithoutALimitEveryPageIsWrittenAndNothingSaid) {
+    model::Song song = song_of(harp_lines(200, 12));
     support::OutputCapture capture;
-    const auto pages = render_pages(song);
-    EXPECT_EQ(pages.size(), 15U);
-    EXPECT_EQ(capture.text(), "\n***WARNING: Your song is too long. Stopping at 15 files.");
+    SvgSongRenderer renderer("en_US");
+    renderer.set_max_pages(0);
+    const RenderBuffers buffers = renderer.write_buffers(song).value();
+    EXPECT_GT(buffers.size(), 15U);
+    std::size_t harps = 0;
+    for (const auto& buffer : buffers) {
+        harps += count_of(std::get<TextBuffer>(buffer).text, "class=\"instr harp\"");
+        EXPECT_EQ(count_of(std::get<TextBuffer>(buffer).text, "The song goes on"), 0U);
+    }
+    EXPECT_EQ(harps, 200U * 12U);
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(SvgSongRendererTest, TemplateDefinitionsAreCopiedBetweenTheDefsTags) {
