@@ -99,8 +99,8 @@ public:
     [[nodiscard]] std::optional<std::string> english_note_name(std::string_view name,
                                                                bool reverse = false) const;
 
-    // Cleans a line: joins bracketed chords, collapses blank runs, trims, drops script tags.
-    // Time proportional to the line.
+    // Cleans a line: collapses blank runs, trims, drops script tags and joins bracketed chords
+    // of note lines (see SongSplitter). Time proportional to the line.
     [[nodiscard]] std::string sanitize_line(std::string_view line) const;
     // Icons of a note line, or lyric pieces of a lyric line; pieces may be empty.
     [[nodiscard]] std::vector<std::string> split_line(std::string_view line) const;
