@@ -87,6 +87,10 @@ public:
     [[nodiscard]] std::vector<model::InputMode> get_possible_modes(
         const std::vector<std::string>& lines,
         support::ContentKind form = support::ContentKind::TEXT) const;
+    // The same, with the other notations that read most of the song (see NotationGuess).
+    [[nodiscard]] NotationGuess guess_input_mode(
+        const std::vector<std::string>& lines,
+        support::ContentKind form = support::ContentKind::TEXT) const;
     // The likely keys of a song, named in the current notation, most likely first (music
     // theory's guess): absent when the notation names no pitches or a MIDI file holds no notes.
     // Throws SongParserError when no notation is set.
