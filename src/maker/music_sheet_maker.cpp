@@ -14,6 +14,7 @@
 #include "maker/query_results.h"
 #include "maker/question_guides.h"
 #include "maker/song_bundle_payload.h"
+#include "maker/song_conversion.h"
 #include "model/constants.h"
 #include "render/render_song.h"
 #include "support/app_root.h"
@@ -392,7 +393,12 @@ Asked<SongLines> MusicSheetMaker::ask_more_notes(Puppet& recipient, SongLines no
 
 Asked<InputMode> MusicSheetMaker::ask_input_mode(Puppet& recipient, const SongLines& notes,
                                                  const StepOptions& options) {
-    const std::vector<InputMode> candidates = m_pipeline.possible_modes(notes);
+    // The notation that keeps the most notes on the instrument is offered first.
+    std::vector<InputMode> candidates;
+    for (const NotationFit& fit :
+         rank_notations(m_pipeline, notes, m_pipeline.notation_guess(notes), {})) {
+        candidates.push_back(fit.input_mode);
+    }
     if (candidates.size() == 1) {
         const Replacements replacements{
             {"input_mode", model::get_short_desc(candidates.front(), m_locale)}};

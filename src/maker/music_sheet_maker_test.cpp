@@ -347,6 +347,22 @@ TEST_F(MusicSheetMakerTest, TempoDefaultsToTheFilesPaceForMidiSongs) {
     }
 }
 
+TEST_F(MusicSheetMakerTest, NotationQuestionOffersTheNotationThatKeepsMostNotesFirst) {
+    // A plain title line ("Dee" is D, E, E) makes English the likelier reading of a grid song.
+    const SongLines notes{"Dee", "A1 B2 C3 A1B2 C5 B4 A3 C1 B5 A2 C2"};
+    MusicSheetMaker maker = make_maker();
+    ScriptedPuppet console("command_line", {{"musical_notation", {"tavri"}}});
+    const Asked<model::InputMode> asked = maker.ask_input_mode(console, notes);
+    ASSERT_NE(asked.query, nullptr);
+    EXPECT_EQ(asked.query->get_name(), "musical_notation");
+    std::vector<std::optional<model::InputMode>> offered;
+    for (const Value& limit : asked.query->get_limits().value_or(Value::List{})) {
+        offered.push_back(limit.as_mode<model::InputMode>());
+    }
+    EXPECT_THAT(offered, ElementsAre(model::InputMode::TAVRI, model::InputMode::ENGLISH));
+    EXPECT_EQ(asked.value, model::InputMode::TAVRI);
+}
+
 TEST_F(MusicSheetMakerTest, GamepadIsAskedOnlyAmongSeveralLayouts) {
     using model::GamepadLayout;
     using model::GamePlatform;

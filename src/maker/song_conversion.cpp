@@ -40,17 +40,19 @@ struct KeyFit {
     }
 }
 
-[[nodiscard]] model::InputMode settle_input_mode(SongPipeline& pipeline, const SongLines& notes,
-                                                 const ConversionSettings& settings) {
+// The notation given, else the one that keeps the most notes, with its key and shift when
+// they were chosen on the way.
+[[nodiscard]] NotationFit settle_input_mode(SongPipeline& pipeline, const SongLines& notes,
+                                            const ConversionSettings& settings) {
     if (settings.input_mode) {
-        return *settings.input_mode;
+        return {.input_mode = *settings.input_mode, .choice = std::nullopt, .kept = 0};
     }
-    const std::vector<model::InputMode> candidates = pipeline.possible_modes(notes);
-    if (candidates.empty()) {
+    const std::vector<NotationFit> ranked =
+        rank_notations(pipeline, notes, pipeline.notation_guess(notes), settings);
+    if (ranked.empty()) {
         throw ConversionError("the notation of the notes was not recognised (see --notation)");
     }
-    // Several notations fit: the dialogue lists them most likely first.
-    return candidates.front();
+    return ranked.front();
 }
 
 // Without a title of its own, a song is named after its file, so that the songs of one run
@@ -139,6 +141,37 @@ KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
     return {.song_key = key, .octave_shift = fit_key(pipeline, notes, key, given_shift).shift};
 }
 
+std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const SongLines& notes,
+                                        const parsers::NotationGuess& guess,
+                                        const ConversionSettings& settings) {
+    if (guess.likely.size() == 1 && guess.also_readable.empty()) {
+        // Nothing to compare: the key is chosen once the notation is set.
+        return {{.input_mode = guess.likely.front(), .choice = std::nullopt, .kept = 0}};
+    }
+    const auto try_notation = [&](model::InputMode mode) {
+        SongPipeline trial = pipeline.trial();
+        trial.song_parser().set_input_mode(mode);
+        const KeyChoice choice = choose_key_and_octave(trial, notes, mode, settings);
+        const model::Song& song = trial.parse(notes, choice.song_key, choice.octave_shift);
+        return NotationFit{.input_mode = mode,
+                           .choice = choice,
+                           .kept = song.get_num_instruments() - song.get_num_broken()};
+    };
+    std::vector<NotationFit> fits;
+    std::size_t most_kept = 0;
+    for (const model::InputMode mode : guess.likely) {
+        fits.push_back(try_notation(mode));
+        most_kept = std::max(most_kept, fits.back().kept);
+    }
+    for (const model::InputMode mode : guess.also_readable) {
+        if (NotationFit fit = try_notation(mode); fit.kept > most_kept) {
+            fits.push_back(fit);
+        }
+    }
+    std::ranges::stable_sort(fits, std::ranges::greater{}, &NotationFit::kept);
+    return fits;
+}
+
 void convert_song(const SongSource& source, const ConversionSettings& settings,
                   const support::MessageSink& messages, const ClaimStem& claim_stem,
                   const OnWritten& on_written) {
@@ -147,9 +180,11 @@ void convert_song(const SongSource& source, const ConversionSettings& settings,
     pipeline.song_parser().set_instrument_type(settings.instrument);
 
     const SongLines notes = read_notes(pipeline, source);
-    const model::InputMode input_mode = settle_input_mode(pipeline, notes, settings);
-    pipeline.song_parser().set_input_mode(input_mode);
-    const KeyChoice choice = choose_key_and_octave(pipeline, notes, input_mode, settings);
+    const NotationFit notation = settle_input_mode(pipeline, notes, settings);
+    pipeline.song_parser().set_input_mode(notation.input_mode);
+    const KeyChoice choice =
+        notation.choice ? *notation.choice
+                        : choose_key_and_octave(pipeline, notes, notation.input_mode, settings);
     model::Song& song = pipeline.parse(notes, choice.song_key, choice.octave_shift);
     check_notes(song, messages, source.name);
     settle_metadata(song, source, settings, choice.song_key);

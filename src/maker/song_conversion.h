@@ -23,8 +23,9 @@ struct ConversionSettings {
     std::string locale = "en_US";
     std::filesystem::path song_out_dir;
     std::vector<model::RenderMode> render_modes;
-    bool pdf_booklet = false;                    // written after the render modes
-    std::optional<model::InputMode> input_mode;  // the first notation the notes fit when absent
+    bool pdf_booklet = false;  // written after the render modes
+    // When absent, among the notations detection proposes, the one that keeps the most notes.
+    std::optional<model::InputMode> input_mode;
     model::InstrumentType instrument = model::InstrumentType::HARP;
     std::optional<std::string> song_key;  // written in the song's notation; best key when absent
     std::optional<int> octave_shift;      // best shift when absent
@@ -65,6 +66,25 @@ struct KeyChoice {
 [[nodiscard]] KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
                                               model::InputMode input_mode,
                                               const ConversionSettings& settings);
+
+// A notation the notes may be in, with the key and octave shift chosen for it and how many
+// icons of the song it reads whole (every note on the instrument). Both are absent when the
+// notation was not tried, there being no other to compare it with.
+struct NotationFit {
+    model::InputMode input_mode;
+    std::optional<KeyChoice> choice;
+    std::size_t kept = 0;
+};
+
+// The notations to offer for the notes, those that keep the most icons first: the likely ones
+// of the guess, equal ones in their order, and the others that read the song when they keep
+// more icons than every likely one. Each is tried on a trial of the pipeline with
+// choose_key_and_octave and a silent parse, so the pipeline's own parser is left as it was;
+// a guess of one notation alone costs nothing. Empty when the guess is.
+[[nodiscard]] std::vector<NotationFit> rank_notations(const SongPipeline& pipeline,
+                                                      const SongLines& notes,
+                                                      const parsers::NotationGuess& guess,
+                                                      const ConversionSettings& settings);
 
 // Called with the path of each file as soon as it is written.
 using OnWritten = std::function<void(const std::filesystem::path&)>;

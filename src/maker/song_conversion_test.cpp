@@ -81,5 +81,59 @@ TEST(ChooseKeyAndOctave, NotationsWithoutPitchesTakeTheDefaultKeyUnshifted) {
     EXPECT_EQ(chosen.choice.octave_shift, 0);
 }
 
+// Notations are ranked by the icons they read whole once their key and octave are chosen;
+// equal ones stay in the order of likelihood, and a notation found alone is not tried.
+TEST(RankNotations, TheNotationThatKeepsTheMostNotesComesFirst) {
+    struct Fit {
+        InputMode mode;
+        std::size_t kept;
+    };
+    struct Case {
+        std::string name;
+        model::InstrumentType instrument;
+        SongLines notes;
+        std::vector<Fit> expected;
+    };
+    const std::vector<Case> cases{
+        // A plain title line makes English the likelier reading of these grid songs.
+        {"harp grid song",
+         model::InstrumentType::HARP,
+         {"Dee", "A1 B2 C3 A1B2 C5 B4 A3 C1 B5 A2 C2"},
+         {{InputMode::TAVRI, 11}, {InputMode::ENGLISH, 8}}},
+        {"drum grid song",
+         model::InstrumentType::DRUM,
+         {"Drum beat", "A1 A2 A3 A4 B1 B2 B3 B4", "A1B1 A2B2 A3B3 A4B4 . A1-A2-A3-A4"},
+         {{InputMode::TAVRI, 14}, {InputMode::ENGLISH, 5}}},
+        {"tie",
+         model::InstrumentType::HARP,
+         {"A1 B2 C3"},
+         {{InputMode::TAVRI, 3}, {InputMode::ENGLISH, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
+        pipeline.start_song(parsers::Warnings::SILENT);
+        pipeline.song_parser().set_instrument_type(c.instrument);
+        const std::vector<NotationFit> fits =
+            rank_notations(pipeline, c.notes, pipeline.notation_guess(c.notes), {});
+        ASSERT_EQ(fits.size(), c.expected.size());
+        for (std::size_t i = 0; i < fits.size(); ++i) {
+            EXPECT_EQ(fits[i].input_mode, c.expected[i].mode) << i;
+            EXPECT_EQ(fits[i].kept, c.expected[i].kept) << i;
+            EXPECT_TRUE(fits[i].choice.has_value()) << i;
+        }
+        // The trials leave the pipeline's parser as it was.
+        EXPECT_EQ(pipeline.song_parser().get_input_mode(), std::nullopt);
+    }
+
+    SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
+    const SongLines english{"C4 D4 E4 F4 G4"};
+    const std::vector<NotationFit> alone =
+        rank_notations(pipeline, english, pipeline.notation_guess(english), {});
+    ASSERT_EQ(alone.size(), 1U);
+    EXPECT_EQ(alone.front().input_mode, InputMode::ENGLISH);
+    EXPECT_FALSE(alone.front().choice.has_value());
+}
+
 }  // namespace
 }  // namespace tavri::maker

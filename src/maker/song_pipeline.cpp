@@ -27,6 +27,16 @@ parsers::SongParser& SongPipeline::song_parser() {
     return *m_song_parser;
 }
 
+SongPipeline SongPipeline::trial() const {
+    SongPipeline trial(m_locale, m_song_out_dir, [](std::string_view) {});
+    trial.start_song(parsers::Warnings::SILENT);
+    trial.m_notes_form = m_notes_form;
+    if (m_song_parser) {
+        trial.song_parser().set_instrument_type(m_song_parser->get_instrument_type());
+    }
+    return trial;
+}
+
 SongLines SongPipeline::read_song_file(const std::filesystem::path& path) {
     support::FileLines file = support::read_file(path);
     m_notes_form = file.kind;
@@ -45,6 +55,10 @@ SongLines SongPipeline::read_song_content(std::string_view content) {
 
 std::vector<model::InputMode> SongPipeline::possible_modes(const SongLines& notes) {
     return song_parser().get_possible_modes(notes, m_notes_form);
+}
+
+parsers::NotationGuess SongPipeline::notation_guess(const SongLines& notes) {
+    return song_parser().guess_input_mode(notes, m_notes_form);
 }
 
 std::optional<std::vector<std::string>> SongPipeline::possible_keys(const SongLines& notes) {

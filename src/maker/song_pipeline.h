@@ -44,6 +44,10 @@ public:
         return m_song_parser ? &*m_song_parser : nullptr;
     }
 
+    // A pipeline to try another reading of the same notes on: the same locale, output folder
+    // and form of the notes, a new song parser for the same instrument, and no messages.
+    [[nodiscard]] SongPipeline trial() const;
+
     // Reads a song file, text or bytes (see support::read_file), and remembers which form.
     [[nodiscard]] SongLines read_song_file(const std::filesystem::path& path);
     // The same for content already read (standard input): bytes when it starts as a MIDI
@@ -54,6 +58,8 @@ public:
     // in (absent for a notation without keys).
     [[nodiscard]] std::vector<model::InputMode> possible_modes(const SongLines& notes);
     [[nodiscard]] std::optional<std::vector<std::string>> possible_keys(const SongLines& notes);
+    // The likely notations and the others that read the notes too.
+    [[nodiscard]] parsers::NotationGuess notation_guess(const SongLines& notes);
 
     // How many notes each octave shift keeps on the instrument, for a pitch notation;
     // `song_key` is written in the notation.

@@ -102,7 +102,18 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 64> CHORD_TA
 }  // namespace
 
 English::English(const NoteParserArgs& args)
-    : PitchNotation(args, ENGLISH_MAJOR_NOTES, OctaveStyle::DIGITS) {}
+    : PitchNotation(args, ENGLISH_MAJOR_NOTES, OctaveStyle::DIGITS) {
+    if (!args.written_key) {
+        return;
+    }
+    // A key that is no English name leaves the keys named in C.
+    if (const auto tonic = convert_note_name_into_chromatic_position(*args.written_key)) {
+        const std::string name = sanitize_note_name(*args.written_key);
+        // The keys with flats in their signature are written with flats ("Bb", not "A#").
+        const bool flats = name == "F" || (name.size() > 1 && name.back() == 'b');
+        name_pitches_in_key(*tonic, flats);
+    }
+}
 
 const ChromaticScale& English::chromatic_scale() {
     static const ChromaticScale SCALE{{"C", 0},   {"C#", 1}, {"Db", 1}, {"D", 2},  {"D#", 3},

@@ -10,6 +10,7 @@
 namespace tavri::notation {
 
 // English letter names C to B with "#" and "b" accidentals; the octave is one digit ("C#4").
+// Keys are written as the pitches of `args.written_key` (C when absent or not an English name).
 class English : public PitchNotation {
 public:
     explicit English(const NoteParserArgs& args = {});

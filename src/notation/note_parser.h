@@ -88,6 +88,9 @@ struct NoteParserArgs {
     std::optional<Shape> shape = std::nullopt;
     // Gamepad layout nickname ("PS1"); other notations ignore it.
     std::optional<std::string> layout = std::nullopt;
+    // English name of the key whose pitches the English notation writes keys as (absent: C).
+    // The other notations name keys by their degree above the tonic and ignore it.
+    std::optional<std::string> written_key = std::nullopt;
 };
 
 // Every accepted written form of each pitch class (0 to 11), in table order; the first name of

@@ -28,11 +28,24 @@ public:
 protected:
     PitchNotation(const NoteParserArgs& args, const MajorNotes& major_notes, OctaveStyle style);
 
+    // From now on names each key by its pitch in the major key on `tonic` (a chromatic
+    // position, 0 to 11) rather than by its degree, accidentals spelt as flats when `flats`.
+    // Call it from the constructor of the notation, whose chromatic scale gives the names.
+    void name_pitches_in_key(int tonic, bool flats);
+
 private:
+    struct WrittenKey {
+        int tonic = 0;
+        bool flats = false;
+    };
+
     void build_inv_coord_map();
+    [[nodiscard]] std::string degree_name(int index) const;
+    [[nodiscard]] std::string pitch_name(int index, WrittenKey key) const;
 
     MajorNotes m_major_notes;
     OctaveStyle m_octave_style;
+    std::optional<WrittenKey> m_written_key;
     std::map<Coord, std::string> m_inv_coord_map;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 // The twelve-tone scale and the major scale on it, shared by the note parsers (names to grid
 // keys) and the MIDI output (grid keys to pitches).
@@ -22,5 +23,13 @@ inline constexpr std::array<int, CHROMATIC_SCALE_COUNT> DEGREE_OF_SEMITONE = [] 
     }
     return degrees;
 }();
+
+// Semitones from the tonic up to the key at `index` (0 or more) of an instrument, whose keys
+// climb the major scale one degree each: the same for every key, so a key's pitch is its
+// tonic's plus this.
+[[nodiscard]] constexpr int semitones_above_tonic(int index) {
+    return CHROMATIC_SCALE_COUNT * (index / BASE_OF_MAJOR_SCALE) +
+           MAJOR_SCALE_SEMITONES[static_cast<std::size_t>(index % BASE_OF_MAJOR_SCALE)];
+}
 
 }  // namespace tavri::notation

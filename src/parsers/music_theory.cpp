@@ -23,6 +23,11 @@ constexpr std::array<InputMode, 7> TEXT_NOTATIONS{
 
 constexpr std::string_view MIDI_MAGIC = "MThd";
 
+constexpr double DETECTION_THRESHOLD = 0.9;
+// The share of the threshold above which a notation counts as reading the song (as
+// most_likely takes it when no notation reaches the threshold).
+constexpr double READABLE_SHARE = 0.75;
+
 [[nodiscard]] bool holds_any_of(std::string_view note, std::string_view letters) {
     for (const char c : note) {
         const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -171,17 +176,39 @@ std::vector<InputMode> MusicTheory::detect_input_mode(std::string_view text) con
 
 std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::string>& lines,
                                                       support::ContentKind form) const {
+    return guess_input_mode(lines, form).likely;
+}
+
+NotationGuess MusicTheory::guess_input_mode(const std::vector<std::string>& lines,
+                                            support::ContentKind form) const {
     if (form == support::ContentKind::BYTES && !lines.empty() &&
         lines.front().starts_with(MIDI_MAGIC)) {
-        return {InputMode::MIDI};
+        return {{InputMode::MIDI}, {}};
     }
     if (m_readers.is_json && m_readers.is_json(lines)) {
-        return {InputMode::TAVRIJSON};
+        return {{InputMode::TAVRIJSON}, {}};
     }
     if (m_readers.is_html && m_readers.is_html(lines)) {
-        return {InputMode::TAVRIHTML};
+        return {{InputMode::TAVRIHTML}, {}};
     }
+    const std::vector<double> scores = score_text_notations(lines);
+    const std::vector<InputMode> modes(TEXT_NOTATIONS.begin(), TEXT_NOTATIONS.end());
+    NotationGuess guess{
+        most_likely(scores, modes, DETECTION_THRESHOLD).value_or(std::vector<InputMode>{}), {}};
+    std::vector<std::size_t> order(scores.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::stable_sort(order, std::ranges::greater{},
+                             [&](std::size_t i) { return scores[i]; });
+    for (const std::size_t i : order) {
+        if (scores[i] > READABLE_SHARE * DETECTION_THRESHOLD &&
+            std::ranges::find(guess.likely, modes[i]) == guess.likely.end()) {
+            guess.also_readable.push_back(modes[i]);
+        }
+    }
+    return guess;
+}
 
+std::vector<double> MusicTheory::score_text_notations(const std::vector<std::string>& lines) const {
     std::vector<Candidate> candidates;
     for (const InputMode mode : TEXT_NOTATIONS) {
         candidates.push_back(Candidate{mode, notation::make_note_parser(mode, m_args)});
@@ -222,7 +249,6 @@ std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::str
     }
 
     std::vector<double> scores;
-    std::vector<InputMode> modes;
     double english_notes = 1;
     double keyboard_notes = 1;
     for (Candidate& candidate : candidates) {
@@ -249,9 +275,8 @@ std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::str
             score /= 2;
         }
         scores.push_back(score);
-        modes.push_back(candidate.mode);
     }
-    return most_likely(scores, modes, 0.9).value_or(std::vector<InputMode>{});
+    return scores;
 }
 
 std::optional<std::vector<std::string>> MusicTheory::find_key(std::string_view text) const {

@@ -74,6 +74,15 @@ template <class Item>
     return chosen;
 }
 
+// What notation detection makes of a song: the likely notations, most likely first (empty when
+// none fits), and the other text notations that read most of its notes all the same (scoring
+// above 0.75 × the threshold), best first. Letters and digits of one notation often read as
+// another's, so these are worth trying too.
+struct NotationGuess {
+    std::vector<model::InputMode> likely;
+    std::vector<model::InputMode> also_readable;
+};
+
 class MusicTheory {
 public:
     // `splitter` cuts song text into notes; notation candidates are made with `args` (locale
@@ -88,6 +97,10 @@ public:
         const std::vector<std::string>& lines,
         support::ContentKind form = support::ContentKind::TEXT) const;
     [[nodiscard]] std::vector<model::InputMode> detect_input_mode(std::string_view text) const;
+    // The same detection, with the other notations that read the song.
+    [[nodiscard]] NotationGuess guess_input_mode(
+        const std::vector<std::string>& lines,
+        support::ContentKind form = support::ContentKind::TEXT) const;
 
     // The likely keys of a song, named in the current notation, most likely first; absent when
     // the notation names no pitches or a MIDI file holds no notes. Throws SongParserError when
@@ -109,6 +122,10 @@ public:
                                                         double threshold, int max_peaks = 3);
 
 private:
+    // The score of each text notation (the share of its notes that read), in declaration order.
+    [[nodiscard]] std::vector<double> score_text_notations(
+        const std::vector<std::string>& lines) const;
+
     SongSplitter m_splitter;
     notation::NoteParserArgs m_args;
     std::shared_ptr<const notation::NoteParser> m_note_parser;

@@ -53,6 +53,30 @@ TEST(MusicTheoryTest, ShortGridSongsReadAsEnglishToo) {
               (Modes{InputMode::TAVRI, InputMode::ENGLISH}));
 }
 
+// Besides the likely notations, detection names the others that read most of the song: a plain
+// title line ("Dee" reads as D, E, E) makes English the likely reading of a grid song, whose
+// notes the grid notation still reads.
+TEST(MusicTheoryTest, GuessAlsoNamesTheOtherNotationsThatReadTheSong) {
+    struct Case {
+        std::string_view song;
+        Modes likely;
+        Modes also_readable;
+    };
+    const Case cases[] = {
+        {"Dee\nA1 B2 C3 A1B2 C5 B4 A3 C1 B5 A2 C2", {InputMode::ENGLISH}, {InputMode::TAVRI}},
+        {"A1 B2 C3", {InputMode::TAVRI, InputMode::ENGLISH}, {}},
+        {"C4 D4 E4 F4 G4", {InputMode::ENGLISH}, {}},
+        {"??? !!!", {}, {}},
+    };
+    const SongParser parser("en_US");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.song);
+        const NotationGuess guess = parser.music_theory().guess_input_mode(split_song_text(c.song));
+        EXPECT_EQ(guess.likely, c.likely);
+        EXPECT_EQ(guess.also_readable, c.also_readable);
+    }
+}
+
 TEST(MusicTheoryTest, ForeignFormsAreRecognisedFirst) {
     const SongParser parser("en_US");
     const std::vector<std::string> midi{"MThd\x00\x00\x00\x06"};

@@ -152,6 +152,17 @@ std::vector<model::InputMode> SongParser::get_possible_modes(const std::vector<s
     return music_theory().detect_input_mode(lines, form);
 }
 
+NotationGuess SongParser::guess_input_mode(const std::vector<std::string>& lines,
+                                           support::ContentKind form) const {
+    if (m_input_mode) {
+        return {{*m_input_mode}, {}};
+    }
+    if (lines.empty()) {
+        return {};
+    }
+    return music_theory().guess_input_mode(lines, form);
+}
+
 std::optional<std::vector<std::string>> SongParser::find_key(const std::vector<std::string>& lines,
                                                              support::ContentKind form) const {
     return music_theory().find_key(lines, form);

@@ -87,6 +87,10 @@ public:
     [[nodiscard]] std::vector<model::InputMode> get_possible_modes(
         const std::vector<std::string>& lines,
         support::ContentKind form = support::ContentKind::TEXT) const;
+    // The same, with the other notations that read most of the song (see NotationGuess).
+    [[nodiscard]] NotationGuess guess_input_mode(
+        const std::vector<std::string>& lines,
+        support::ContentKind form = support::ContentKind::TEXT) const;
     // The likely keys of a song, named in the current notation, most likely first (music
     // theory's guess): absent when the notation names no pitches or a MIDI file holds no notes.
     // Throws SongParserError when no notation is set.
@@ -99,8 +103,8 @@ public:
     [[nodiscard]] std::optional<std::string> english_note_name(std::string_view name,
                                                                bool reverse = false) const;
 
-    // Cleans a line: joins bracketed chords, collapses blank runs, trims, drops script tags.
-    // Time proportional to the line.
+    // Cleans a line: collapses blank runs, trims, drops script tags and joins bracketed chords
+    // of note lines (see SongSplitter). Time proportional to the line.
     [[nodiscard]] std::string sanitize_line(std::string_view line) const;
     // Icons of a note line, or lyric pieces of a lyric line; pieces may be empty.
     [[nodiscard]] std::vector<std::string> split_line(std::string_view line) const;

@@ -80,7 +80,14 @@ TEST(SongParserTest, SanitizeLine) {
         {"A1 < / SCRIPT src=a> B1", "A1 B1"},
         {"A1 <script", "A1 <script"},
         {"a <b> c", "a <b> c"},
-        {"#$Title: A (B C)", "#$Title: A BC"},
+        // Words keep their brackets: lyrics, headings, metadata, rules and layer marks.
+        {"#$Title: A (B C)", "#$Title: A (B C)"},
+        {"  #Oh (oh) [yeah] {now}!", "#Oh (oh) [yeah] {now}!"},
+        {"##Verse (live)", "##Verse (live)"},
+        {"--- Chorus (x2)", "--- Chorus (x2)"},
+        {"__ [end]", "__ [end]"},
+        {"== Layer (b)", "== Layer (b)"},
+        {"A1 (B1 C1) #x", "A1 B1C1 #x"},
     };
     const SongParser parser = make_parser(InputMode::TAVRI);
     for (const auto& c : cases) {
@@ -170,6 +177,11 @@ TEST(SongParserTest, ParseLine) {
         {"#say:#yes", "voice'say:#yes'"},
         {"#say: #yes", "voice'say:' | voice'yes'"},
         {"#**loud** #*soft*", "voice'loud' b | voice'soft' i"},
+        // Words keep their brackets, braces included.
+        {"#Oh (oh) yeah! #{la} [la]", "voice'Oh (oh) yeah!' | voice'{la} [la]'"},
+        {"##Verse (live)", "voice'Verse (live)' h1"},
+        {"--- Chorus [x2]", "ruler(--)'Chorus [x2]'"},
+        {"== (b) {c}", "layer(==)'(b) {c}'"},
         // Nothing.
         {"#$Title: x", ""},
         {" \t ", ""},
@@ -310,8 +322,11 @@ TEST(SongParserTest, MetadataValuesInOrder) {
         {"#$Title: A (B C)", "#$NoColon", "#$T: x", "#$K: D", "#$Extra: e", "A1", "#$Late: l"},
         song);
     EXPECT_TRUE(parsed.changed);
-    const MetaValueList expected{
-        {"title", "A BC"}, {"artist", ""}, {"transcript", "x"}, {"song_key", "D"}, {"meta0", "e"}};
+    const MetaValueList expected{{"title", "A (B C)"},
+                                 {"artist", ""},
+                                 {"transcript", "x"},
+                                 {"song_key", "D"},
+                                 {"meta0", "e"}};
     EXPECT_EQ(parsed.values, expected);
 
     const auto late = parser.parse_metadata({"A1", "#$Title: x"}, song);

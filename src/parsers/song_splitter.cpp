@@ -1,5 +1,7 @@
 #include "parsers/song_splitter.h"
 
+#include <algorithm>
+
 #include "parsers/song_text.h"
 #include "support/regex.h"
 #include "support/unicode.h"
@@ -22,11 +24,22 @@ std::vector<std::string> split_song_text(std::string_view text) {
 }
 
 std::string SongSplitter::sanitize_line(std::string_view line) const {
-    std::string text = keeps_brackets ? std::string(line) : song_text::join_bracket_chords(line);
-    text = song_text::collapse_blank_runs(text);
+    std::string text = song_text::collapse_blank_runs(line);
     text = song_text::remove_script_tags(unicode::trim(text));
     text = song_text::collapse_blank_runs(text);
-    return std::string(song_text::strip_one_blank(text));
+    text = std::string(song_text::strip_one_blank(text));
+    // Brackets in words and headings are the writer's own; only among notes do they group a
+    // chord. Joining removes no blank at either end, so the line stays trimmed.
+    if (keeps_brackets || is_text_line(text)) {
+        return text;
+    }
+    return song_text::join_bracket_chords(text);
+}
+
+bool SongSplitter::is_text_line(std::string_view clean) const {
+    return is_lyric_line(clean) || clean.starts_with(layer_delimiter) ||
+           std::ranges::any_of(model::constants::MARKDOWN_CODES.rulers,
+                               [&](std::string_view code) { return clean.starts_with(code); });
 }
 
 bool SongSplitter::is_lyric_line(std::string_view line) const {

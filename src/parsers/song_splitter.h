@@ -30,10 +30,14 @@ struct SongSplitter {
     // JSON recordings write keys in brackets that are no chords.
     bool keeps_brackets = false;
 
-    // Cleans a line: joins bracketed chords, collapses blank runs, trims, drops script tags.
-    // Time proportional to the line.
+    // Cleans a line: collapses blank runs, trims, drops script tags and, on note lines, joins
+    // bracketed chords ("[A1 B1]" → "A1B1"); lyrics, metadata, rules and layer marks keep their
+    // brackets. Time proportional to the line.
     [[nodiscard]] std::string sanitize_line(std::string_view line) const;
     [[nodiscard]] bool is_lyric_line(std::string_view line) const;
+    // Whether a cleaned line holds words rather than notes: lyrics and metadata ("#..."),
+    // rules ("--", "__") and layer marks ("==").
+    [[nodiscard]] bool is_text_line(std::string_view clean) const;
     // Icons of a note line, or lyric pieces of a lyric line; pieces may be empty.
     [[nodiscard]] std::vector<std::string> split_line(std::string_view line) const;
     // Chords of an icon.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "model/instruments.h"
 #include "model/sheet_layout.h"
 #include "parsers/song_parser.h"
@@ -63,12 +65,19 @@ constexpr std::string_view HEADER =
     "#$Transcript: \n"
     "#$Musical key: \n";
 
-constexpr std::string_view CAUTION =
-    "\n"
-    "#$CAUTION: Conversion to a text file with a song key different from C (do, 1) is not "
-    "supported yet. "
-    "We assumed it was C.\n"
-    "#$We assumed the first octave of the instrument was: 4\n";
+constexpr std::string_view OCTAVE_LINE = "#$We assumed the first octave of the instrument was: 4\n";
+
+// What pitch notations write after the metadata of a song in C.
+std::string pitch_header(RenderMode mode) {
+    const std::map<RenderMode, std::string> tonic_lines{
+        {RenderMode::TAVRIASCII, ""},
+        {RenderMode::ENGLISHASCII, "\n"},
+        {RenderMode::JIANPUASCII, "\n#$1=C\n"},
+        {RenderMode::DOREMIASCII, "\n#$do=C\n"},
+    };
+    const std::string& tonic = tonic_lines.at(mode);
+    return tonic.empty() ? tonic : tonic + std::string(OCTAVE_LINE);
+}
 
 TEST(AsciiSongRendererTest, HarpLineInEveryNotation) {
     model::Song song("en_US");
@@ -82,9 +91,7 @@ TEST(AsciiSongRendererTest, HarpLineInEveryNotation) {
     };
     for (const auto& [mode, line] : cases) {
         SCOPED_TRACE(model::member_name(mode));
-        const std::string text = render(song, mode);
-        const std::string caution = model::get_is_chromatic(mode) ? std::string(CAUTION) : "";
-        EXPECT_EQ(text, std::string(HEADER) + caution + "\n" + line);
+        EXPECT_EQ(render(song, mode), std::string(HEADER) + pitch_header(mode) + "\n" + line);
     }
 }
 
@@ -96,7 +103,50 @@ TEST(AsciiSongRendererTest, SongWithoutLinesIsTheHeaderAlone) {
               "#$Title: Song\n#$Original artist: Me\n#$Transcript: \n#$Musical key: \n");
     EXPECT_EQ(render(song, RenderMode::JIANPUASCII),
               "#$Title: Song\n#$Original artist: Me\n#$Transcript: \n#$Musical key: \n" +
-                  std::string(CAUTION));
+                  pitch_header(RenderMode::JIANPUASCII));
+}
+
+// English writes the pitches of the song's key; numbers and syllables stay degrees of the key,
+// whose tonic the header names. Only a key that is no pitch name is replaced by C, with a
+// caution.
+TEST(AsciiSongRendererTest, PitchNotationsFollowTheSongKey) {
+    struct Case {
+        std::string key;
+        RenderMode mode;
+        std::string header;  // after the metadata lines
+        std::string line;
+    };
+    const std::string caution =
+        "\n#$CAUTION: Conversion to a text file with a song key different from C (do, 1) is not "
+        "supported yet. We assumed it was C.\n" +
+        std::string(OCTAVE_LINE);
+    const std::string octave = "\n" + std::string(OCTAVE_LINE);
+    const std::vector<Case> cases{
+        {"G", RenderMode::ENGLISHASCII, octave, "G4 A4B4C5D5E5F#5G5 B5-F#6 C6*2"},
+        {"g", RenderMode::ENGLISHASCII, octave, "G4 A4B4C5D5E5F#5G5 B5-F#6 C6*2"},
+        {"F", RenderMode::ENGLISHASCII, octave, "F4 G4A4Bb4C5D5E5F5 A5-E6 Bb5*2"},
+        {"Eb", RenderMode::ENGLISHASCII, octave, "Eb4 F4G4Ab4Bb4C5D5Eb5 G5-D6 Ab5*2"},
+        {"D#", RenderMode::ENGLISHASCII, octave, "D#4 F4G4G#4A#4C5D5D#5 G5-D6 G#5*2"},
+        {"B", RenderMode::ENGLISHASCII, octave, "B4 C#5D#5E5F#5G#5A#5B5 D#6-A#6 E6*2"},
+        {"G", RenderMode::JIANPUASCII, "\n#$1=G\n" + std::string(OCTAVE_LINE),
+         "1 2345671+ 3+-7+ 4+*2"},
+        {"Eb", RenderMode::DOREMIASCII, "\n#$do=Eb\n" + std::string(OCTAVE_LINE),
+         "do4 re4mi4fa4sol4la4si4do5 mi5-si5 fa5*2"},
+        {"H", RenderMode::ENGLISHASCII, caution, "C4 D4E4F4G4A4B4C5 E5-B5 F5*2"},
+        {"", RenderMode::JIANPUASCII, caution, "1 2345671+ 3+-7+ 4+*2"},
+        {"G", RenderMode::TAVRIASCII, "", "A1 A2A3A4A5B1B2B3 B5-C4 C1*2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key + " " + std::string(model::member_name(c.mode)));
+        model::Song song("en_US", c.key);
+        std::vector<Key> octave_of_keys;
+        for (int index = 1; index <= 7; ++index) {
+            octave_of_keys.push_back({{index / 5, index % 5}, 0});
+        }
+        song.add_line(line_of(icon({{{0, 0}, 0}}), icon(octave_of_keys),
+                              icon({{{1, 4}, 1}, {{2, 3}, 2}}), icon({{{2, 0}, 0}}, 2)));
+        EXPECT_EQ(render(song, c.mode), std::string(HEADER) + c.header + "\n" + c.line);
+    }
 }
 
 TEST(AsciiSongRendererTest, LinesOfEveryKind) {
@@ -151,20 +201,27 @@ TEST(AsciiSongRendererTest, DrumKeysAreNamedOnTheDrumGrid) {
 }
 
 // Text written in a notation reads back as the same keys: render, parse the text in the
-// matching notation, and compare the grid transcriptions.
+// matching notation, and compare the grid transcriptions. English is read in the song's key;
+// syllables, which name degrees, in their own first degree.
 TEST(AsciiSongRendererTest, TextReadsBackAsTheSameKeys) {
     struct Case {
         RenderMode render_mode;
         model::InputMode input_mode;
+        std::optional<std::string> reading_key;  // the song's key when absent
         int octave_shift;  // pitch texts start at octave 4, reading starts at octave 1
     };
     const std::vector<Case> cases{
-        {RenderMode::TAVRIASCII, model::InputMode::TAVRI, 0},
-        {RenderMode::ENGLISHASCII, model::InputMode::ENGLISH, -3},
-        {RenderMode::DOREMIASCII, model::InputMode::DOREMI, -3},
+        {RenderMode::TAVRIASCII, model::InputMode::TAVRI, "C", 0},
+        {RenderMode::ENGLISHASCII, model::InputMode::ENGLISH, std::nullopt, -3},
+        {RenderMode::DOREMIASCII, model::InputMode::DOREMI, "do", -3},
     };
-    for (const auto type : {model::InstrumentType::HARP, model::InstrumentType::DRUM}) {
-        model::Song song("en_US");
+    for (const auto& [type, song_key] : std::vector<std::pair<model::InstrumentType, std::string>>{
+             {model::InstrumentType::HARP, "C"},
+             {model::InstrumentType::HARP, "G"},
+             {model::InstrumentType::HARP, "Eb"},
+             {model::InstrumentType::DRUM, "C"},
+             {model::InstrumentType::DRUM, "A"}}) {
+        model::Song song("en_US", song_key);
         if (type == model::InstrumentType::HARP) {
             song.add_line(line_of(icon({{{0, 0}, 0}, {{2, 4}, 0}}),
                                   icon({{{1, 3}, 1}, {{2, 1}, 2}}, 2), icon({})));
@@ -175,12 +232,13 @@ TEST(AsciiSongRendererTest, TextReadsBackAsTheSameKeys) {
         }
         const std::string expected = body(render(song, RenderMode::TAVRIASCII));
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(model::get_type(type)) + " " +
+            SCOPED_TRACE(std::string(model::get_type(type)) + " in " + song_key + " " +
                          std::string(model::member_name(c.render_mode)));
             parsers::SongParser parser("en_US");
             parser.set_instrument_type(type);
             parser.set_input_mode(c.input_mode);
-            model::Song read = parser.parse_song(render(song, c.render_mode), "C", c.octave_shift);
+            model::Song read = parser.parse_song(render(song, c.render_mode),
+                                                 c.reading_key.value_or(song_key), c.octave_shift);
             EXPECT_EQ(body(render(read, RenderMode::TAVRIASCII)), expected);
         }
     }

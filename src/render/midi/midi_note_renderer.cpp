@@ -13,10 +13,7 @@ MidiNoteRenderer::MidiNoteRenderer(std::string music_key)
       m_root_pitch(model::constants::midi_pitch(m_music_key).value_or(FALLBACK_ROOT_PITCH)) {}
 
 int MidiNoteRenderer::get_pitch(int index) const {
-    const int degrees = static_cast<int>(notation::MAJOR_SCALE_SEMITONES.size());
-    const int octave = index / degrees;
-    const int semitone = notation::MAJOR_SCALE_SEMITONES[static_cast<std::size_t>(index % degrees)];
-    return m_root_pitch + 12 * octave + semitone;
+    return m_root_pitch + notation::semitones_above_tonic(index);
 }
 
 std::optional<support::midi::Event> MidiNoteRenderer::render(const model::Note& note,

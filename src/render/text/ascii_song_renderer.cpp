@@ -10,6 +10,7 @@
 #include "model/constants.h"
 #include "model/instruments.h"
 #include "model/tavrigrid.h"
+#include "notation/english.h"
 #include "notation/factory.h"
 #include "render/song_renderer_error.h"
 #include "render/text/ascii_instrument_renderer.h"
@@ -23,19 +24,39 @@ using model::constants::DELIMITERS;
 constexpr std::array TEXT_MODES{RenderMode::TAVRIASCII, RenderMode::ENGLISHASCII,
                                 RenderMode::JIANPUASCII, RenderMode::DOREMIASCII};
 
-std::string render_header(const model::Song& song, RenderMode render_mode) {
+// The song's key as an English name ("G", "Eb"), absent when it is none.
+std::optional<std::string> english_key(const model::Song& song) {
+    const notation::English english;
+    if (!english.convert_note_name_into_chromatic_position(song.get_music_key())) {
+        return std::nullopt;
+    }
+    return english.sanitize_note_name(song.get_music_key());
+}
+
+std::string render_header(const model::Song& song, RenderMode render_mode,
+                          const notation::NoteParser& harp_parser) {
     std::string header;
     for (const auto& [key, entry] : song.get_meta()) {
         header += fmt::format("{}{}{}\n", DELIMITERS.metadata, entry.label, entry.value);
     }
-    if (model::get_is_chromatic(render_mode)) {
-        header += fmt::format(
-            "\n{0}CAUTION: Conversion to a text file with a song key different from C (do, 1) is "
-            "not supported "
-            "yet. We assumed it was C.\n"
-            "{0}We assumed the first octave of the instrument was: {1}\n",
-            DELIMITERS.metadata, model::constants::RENDERING_START_OCTAVE);
+    if (!model::get_is_chromatic(render_mode)) {
+        return header;
     }
+    header += '\n';
+    if (const auto key = english_key(song); !key) {
+        header += fmt::format(
+            "{}CAUTION: Conversion to a text file with a song key different from C (do, 1) is "
+            "not supported yet. We assumed it was C.\n",
+            DELIMITERS.metadata);
+    } else if (render_mode != RenderMode::ENGLISHASCII) {
+        // Numbers and syllables name degrees of the key: say which pitch the first one is
+        // ("1=G"). English names the pitches themselves.
+        header +=
+            fmt::format("{}{}={}\n", DELIMITERS.metadata,
+                        harp_parser.get_chromatic_scale().preferred_name(0).value_or(""), *key);
+    }
+    header += fmt::format("{}We assumed the first octave of the instrument was: {}\n",
+                          DELIMITERS.metadata, model::constants::RENDERING_START_OCTAVE);
     return header;
 }
 
@@ -44,20 +65,26 @@ std::string render_header(const model::Song& song, RenderMode render_mode) {
 // and reading the text back as a drum song gives the same keys.
 class NoteParsers {
 public:
-    NoteParsers(RenderMode render_mode, std::string locale)
-        : m_render_mode(render_mode), m_locale(std::move(locale)) {}
+    // Pitch names are written in `music_key` (the song's, an English name).
+    NoteParsers(RenderMode render_mode, std::string locale, std::string music_key)
+        : m_render_mode(render_mode),
+          m_locale(std::move(locale)),
+          m_music_key(std::move(music_key)) {}
 
     const notation::NoteParser& for_element(const model::LineElement& element) {
         const auto* instrument = dynamic_cast<const model::Harp*>(&element);
-        const model::Shape shape =
-            instrument != nullptr ? instrument->get_shape() : model::HARP_SHAPE;
+        return for_shape(instrument != nullptr ? instrument->get_shape() : model::HARP_SHAPE);
+    }
+
+    const notation::NoteParser& for_shape(model::Shape shape) {
         auto found = std::ranges::find(m_parsers, shape, &Entry::first);
         if (found == m_parsers.end()) {
             m_parsers.emplace_back(
                 shape, notation::make_note_parser(
                            m_render_mode, {.locale = m_locale,
                                            .start_octave = model::constants::RENDERING_START_OCTAVE,
-                                           .shape = shape}));
+                                           .shape = shape,
+                                           .written_key = m_music_key}));
             found = std::prev(m_parsers.end());
         }
         return *found->second;
@@ -67,6 +94,7 @@ private:
     using Entry = std::pair<model::Shape, std::unique_ptr<notation::NoteParser>>;
     RenderMode m_render_mode;
     std::string m_locale;
+    std::string m_music_key;
     std::vector<Entry> m_parsers;
 };
 
@@ -98,10 +126,10 @@ std::optional<RenderBuffers> AsciiSongRenderer::write_buffers(model::Song& song,
         throw SongRendererError(
             fmt::format("{} is not a text render mode", model::member_name(render_mode)));
     }
-    NoteParsers note_parsers(render_mode, get_locale());
+    NoteParsers note_parsers(render_mode, get_locale(), song.get_music_key());
     AsciiInstrumentRenderer renderer(get_locale(), get_messages());
 
-    std::string text = render_header(song, render_mode);
+    std::string text = render_header(song, render_mode, note_parsers.for_shape(model::HARP_SHAPE));
     int index = 0;
     for (const auto& line : song.get_lines()) {
         text += '\n';

@@ -18,9 +18,12 @@ public:
     explicit AsciiSongRenderer(std::optional<std::string> locale,
                                support::MessageSink messages = support::print);
 
-    // One text buffer: the metadata lines, the caution lines of pitch notations, then one
-    // line per song line. Sets every element's running index, from 0 over the whole song.
-    // Keys are named by the mode's note parser on the grid of their own instrument.
+    // One text buffer: the metadata lines; for pitch notations the tonic of their first
+    // degree ("#$1=G", not for English, which writes the pitches of the song's key) or, when
+    // the song's key is no English name, a caution that C was assumed, and the octave of the
+    // first key; then one line per song line. Sets every element's running index, from 0 over
+    // the whole song. Keys are named by the mode's note parser on the grid of their own
+    // instrument.
     // Throws SongRendererError for a mode that is not a text mode.
     [[nodiscard]] std::optional<RenderBuffers> write_buffers(model::Song& song,
                                                              model::RenderMode render_mode);
