@@ -19,4 +19,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 "$root/scripts/build.sh" "$root/build-tsan" -DTAVRI_SANITIZE_THREAD=ON -DTAVRI_BENCH=OFF \
   -DTAVRI_WERROR=ON --target tavrimusic
-TSAN_OPTIONS="halt_on_error=1" bash "$root/tests/e2e/one_shot_threads.sh" "$root/build-tsan/tavrimusic"
+# tests/sanitizer/tsan.supp: what the checker cannot see inside the system libraries.
+TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/sanitizer/tsan.supp" \
+  bash "$root/tests/e2e/one_shot_threads.sh" "$root/build-tsan/tavrimusic"

@@ -4,9 +4,9 @@
 
 namespace tavri::support {
 
-// The picture libraries need no call: their tables are opened under a lock
-// (raster/libraries.h) and their own set-up is guarded by them. They are left unopened here so
-// that a run that draws nothing does not load them.
+// The picture libraries need no call here: each is set up once while its table is opened, under
+// the guard of a function-local static (raster/libraries.cpp), and they stay unopened so that a
+// run that draws nothing does not load them.
 void start_c_libraries() {
     static_cast<void>(html::start_library());
 }
