@@ -21,9 +21,13 @@ drop_stamps() {
 
 songs=("$SOURCE_DIR"/examples/songs/*)
 looks=("--theme light" "--theme dark --platform switch")
+# On a ThreadSanitizer build the runs on one thread, which it has nothing to check in, are
+# left out: they would double the time of the slowest test run.
+jobs_list=(4 1)
+if ldd "$PROGRAM" | grep -q libtsan; then jobs_list=(4); fi
 for look in "${looks[@]}"; do
   name="$(tr -c 'a-z\n' _ <<<"$look")"
-  for jobs in 4 1; do
+  for jobs in "${jobs_list[@]}"; do
     # shellcheck disable=SC2086
     one_shot -j "$jobs" --to all,pdf $look --out "$WORK/$name/$jobs" "${songs[@]}"
     expect_status 0
@@ -31,5 +35,7 @@ for look in "${looks[@]}"; do
       fail "$look -j $jobs: not one PDF booklet per song"
     drop_stamps "$WORK/$name/$jobs"
   done
-  diff -r "$WORK/$name/1" "$WORK/$name/4" >&2 || fail "$look: -j 4 differs from -j 1"
+  if [ -d "$WORK/$name/1" ]; then
+    diff -r "$WORK/$name/1" "$WORK/$name/4" >&2 || fail "$look: -j 4 differs from -j 1"
+  fi
 done
