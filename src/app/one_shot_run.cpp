@@ -15,6 +15,7 @@
 #include "lang/lang.h"
 #include "maker/song_conversion.h"
 #include "model/theme_assets.h"
+#include "support/c_libraries.h"
 #include "support/output.h"
 
 namespace tavri::app {
@@ -83,8 +84,10 @@ void check_combination(const ParsedOptions& options) {
 }
 
 // The tables every song reads (language texts, theme assets, font) are filled on first use
-// and then only read: filled here, before the songs are shared out among threads.
+// and then only read: filled here, before the songs are shared out among threads, with the
+// C libraries' own global set-up.
 void fill_shared_tables(const maker::ConversionSettings& settings) {
+    support::start_c_libraries();
     static_cast<void>(lang::load(settings.locale));
     static_cast<void>(lang::load(lang::DEFAULT_LOCALE));
     model::theme::load_theme(settings.theme, model::GamePlatform::MOBILE);

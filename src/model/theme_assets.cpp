@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <system_error>
 
 #include "support/app_root.h"
@@ -33,17 +32,39 @@ constexpr ThemeColours DARK_COLOURS{
     .hr_color = {255, 255, 255, std::nullopt},
 };
 
-// Everything that changes while the program runs. The tables start with the names the
-// renderers expect, as empty texts.
+const TextTable& empty_css() {
+    static const TextTable table{
+        {"svg", ""}, {"html_base", ""}, {"html_mobile", ""}, {"html_gamepad", ""}};
+    return table;
+}
+
+const TextTable& empty_svg() {
+    static const TextTable table{{"mobile", ""}, {"playstation", ""}, {"switch", ""}};
+    return table;
+}
+
+// The style sheets and templates of one theme, read once.
+struct Sheets {
+    TextTable css = empty_css();
+    TextTable svg = empty_svg();
+};
+
+using ThemePlatform = std::pair<std::string, std::string>;
+
+// Everything that changes while the program runs. What was read is kept per theme (and per
+// theme and platform for pictures), so that going back to a theme shows its own files again
+// without reading them twice; the accessors read the theme (and each platform's pictures)
+// last asked for.
 struct State {
     fs::path root_override;
     PngSettings png;
     bool font_settled = false;
-    TextTable css{{"svg", ""}, {"html_base", ""}, {"html_mobile", ""}, {"html_gamepad", ""}};
-    TextTable svg{{"mobile", ""}, {"playstation", ""}, {"switch", ""}};
-    std::map<std::string, PictureTable, std::less<>> pngs;
-    std::set<std::string, std::less<>> loaded_themes;
-    std::set<std::string, std::less<>> loaded_platforms;
+    std::map<std::string, Sheets, std::less<>> sheets;
+    std::map<ThemePlatform, PictureTable, std::less<>> pictures;
+    std::string shown_theme;  // empty until a theme is loaded
+    const TextTable* css = &empty_css();
+    const TextTable* svg = &empty_svg();
+    std::map<std::string, const PictureTable*, std::less<>> shown_pictures;
 };
 
 State& state() {
@@ -154,24 +175,43 @@ void load_theme(std::string_view theme, std::string_view platform) {
         platform = PLATFORMS.front();
     }
     State& current = state();
-    if (current.loaded_themes.contains(theme) && current.loaded_platforms.contains(platform)) {
+    const ThemePlatform key{theme, platform};
+    const auto shown = current.shown_pictures.find(platform);
+    const auto pictures = current.pictures.find(key);
+    // Nothing is written when the pair is already shown: threads that share the tables call
+    // this while others read.
+    if (current.shown_theme == theme && shown != current.shown_pictures.end() &&
+        pictures != current.pictures.end() && shown->second == &pictures->second) {
         return;
     }
     const fs::path root = resource_root();
-    PictureTable& pictures = current.pngs[std::string(platform)];
-    load_folder(root / "png" / theme / platform, ".png", "PNG",
-                [&](std::string name, const fs::path& file) {
-                    pictures[std::move(name)] = read_bytes(file);
-                });
-    load_folder(root / "css" / theme, ".css", "CSS", [&](std::string name, const fs::path& file) {
-        current.css[std::move(name)] = read_text(file);
-    });
-    load_folder(root / "svg" / theme, ".svg", "SVG", [&](std::string name, const fs::path& file) {
-        current.svg[std::move(name)] = read_text(file);
-    });
-    copy_colours(theme_colours(theme), current.png);
-    current.loaded_themes.emplace(theme);
-    current.loaded_platforms.emplace(platform);
+    if (pictures == current.pictures.end()) {
+        PictureTable& table = current.pictures[key];
+        load_folder(root / "png" / theme / platform, ".png", "PNG",
+                    [&](std::string name, const fs::path& file) {
+                        table[std::move(name)] = read_bytes(file);
+                    });
+    }
+    auto sheets = current.sheets.find(theme);
+    if (sheets == current.sheets.end()) {
+        Sheets read;
+        load_folder(root / "css" / theme, ".css", "CSS",
+                    [&](std::string name, const fs::path& file) {
+                        read.css[std::move(name)] = read_text(file);
+                    });
+        load_folder(root / "svg" / theme, ".svg", "SVG",
+                    [&](std::string name, const fs::path& file) {
+                        read.svg[std::move(name)] = read_text(file);
+                    });
+        sheets = current.sheets.emplace(theme, std::move(read)).first;
+    }
+    current.css = &sheets->second.css;
+    current.svg = &sheets->second.svg;
+    current.shown_pictures[std::string(platform)] = &current.pictures[key];
+    if (current.shown_theme != theme) {
+        copy_colours(theme_colours(theme), current.png);
+        current.shown_theme = theme;
+    }
 }
 
 void load_theme(std::string_view theme, GamePlatform platform) {
@@ -179,28 +219,30 @@ void load_theme(std::string_view theme, GamePlatform platform) {
 }
 
 const TextTable& css_table() {
-    return state().css;
+    return *state().css;
 }
 
 const TextTable& svg_table() {
-    return state().svg;
+    return *state().svg;
 }
 
 const PictureTable& png_table(std::string_view platform) {
     static const PictureTable empty;
-    const auto& pngs = state().pngs;
-    const auto found = pngs.find(platform);
-    return found == pngs.end() ? empty : found->second;
+    const auto& shown = state().shown_pictures;
+    const auto found = shown.find(platform);
+    return found == shown.end() ? empty : *found->second;
 }
 
 std::string_view css(std::string_view name) {
-    const auto found = state().css.find(name);
-    return found == state().css.end() ? std::string_view() : std::string_view(found->second);
+    const TextTable& table = css_table();
+    const auto found = table.find(name);
+    return found == table.end() ? std::string_view() : std::string_view(found->second);
 }
 
 std::string_view svg(std::string_view name) {
-    const auto found = state().svg.find(name);
-    return found == state().svg.end() ? std::string_view() : std::string_view(found->second);
+    const TextTable& table = svg_table();
+    const auto found = table.find(name);
+    return found == table.end() ? std::string_view() : std::string_view(found->second);
 }
 
 const Bytes* png(std::string_view platform, std::string_view name) {
@@ -210,11 +252,11 @@ const Bytes* png(std::string_view platform, std::string_view name) {
 }
 
 bool is_theme_loaded(std::string_view theme) {
-    return state().loaded_themes.contains(theme);
+    return state().sheets.contains(theme);
 }
 
 bool is_platform_loaded(std::string_view platform) {
-    return state().loaded_platforms.contains(platform);
+    return state().shown_pictures.contains(platform);
 }
 
 fs::path resource_root() {

@@ -104,10 +104,14 @@ using Bytes = std::vector<std::uint8_t>;
 using TextTable = std::map<std::string, std::string, std::less<>>;
 using PictureTable = std::map<std::string, Bytes, std::less<>>;
 
-// Fills the asset tables for the theme and the platform (theme names outside THEMES mean the
-// default theme, platform names outside PLATFORMS mean "mobile"). Does nothing when both were
-// loaded before. Reads css/<theme>/*.css, svg/<theme>/*.svg and png/<theme>/<platform>/*.png
-// of the resource folder; a folder holding no file prints an error line and is skipped.
+// Makes the tables below show the theme's style sheets, templates and colours and the
+// platform's pictures of that theme (theme names outside THEMES mean the default theme,
+// platform names outside PLATFORMS mean "mobile"); other platforms keep the pictures last
+// shown for them. Reads css/<theme>/*.css, svg/<theme>/*.svg and png/<theme>/<platform>/*.png
+// of the resource folder the first time the theme (the theme and platform) is asked for; a
+// folder holding no file prints an error line and is skipped. Not safe alongside readers in
+// other threads, except for a call that asks for the theme and platform already shown, which
+// changes nothing: threads that share the tables have them loaded before they start.
 void load_theme(std::string_view theme, std::string_view platform = "mobile");
 void load_theme(std::string_view theme, GamePlatform platform);
 

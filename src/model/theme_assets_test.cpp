@@ -86,28 +86,55 @@ TEST_F(ResourcesTest, LoadedThemeAndPlatformAreNotReadAgain) {
     EXPECT_EQ(css("svg"), "svg-light");
     EXPECT_EQ(text_of(png("mobile", "X")), "X-light-mobile");
 
-    // A platform not loaded yet makes the theme's folders be read again.
+    // A platform not loaded yet reads its pictures alone: the theme's sheets are kept.
     load_theme("light", "switch");
-    EXPECT_NE(output.take(), "");
+    EXPECT_EQ(output.take(), "\n*** ERROR: could not find any PNG file to embed from " +
+                                 (m_root / "png" / "light" / "switch").string() + ". ***\n");
     EXPECT_TRUE(is_platform_loaded("switch"));
+    EXPECT_EQ(css("svg"), "svg-light");
 }
 
-TEST_F(ResourcesTest, SecondThemeReplacesSheetsAndColoursButKeepsOtherPlatformsPictures) {
+TEST_F(ResourcesTest, EachThemeAndPlatformShowsItsOwnAssets) {
     make_theme("light", "mobile");
-    make_theme("dark", "playstation");
-    load_theme("light", "mobile");
-    load_theme("dark", GamePlatform::PLAYSTATION);
+    make_theme("light", "switch");
+    make_theme("dark", "switch");
+    const Colour white{255, 255, 255, std::nullopt};
+    const Colour black{0, 0, 0, std::nullopt};
 
+    load_theme("light", "mobile");
+    load_theme("dark", GamePlatform::SWITCH);
     EXPECT_EQ(css("svg"), "svg-dark");
     EXPECT_EQ(svg("mobile"), "mobile-dark");
-    EXPECT_EQ(png_settings().font_color, (Colour{255, 255, 255, std::nullopt}));
+    EXPECT_EQ(png_settings().font_color, white);
     EXPECT_EQ(png_settings().harp_color, (Colour{54, 57, 63, std::nullopt}));
-    EXPECT_EQ(text_of(png("playstation", "X")), "X-dark-playstation");
+    EXPECT_EQ(text_of(png("switch", "X")), "X-dark-switch");
+    // Another platform keeps the pictures it was last shown with.
     EXPECT_EQ(text_of(png("mobile", "X")), "X-light-mobile");
 
-    // Both flags of (light, playstation) are set now, so nothing is reloaded.
-    load_theme("light", "playstation");
+    // The light theme was loaded before, and the switch platform too, but not together.
+    load_theme("light", "switch");
+    EXPECT_EQ(css("svg"), "svg-light");
+    EXPECT_EQ(css("svg2png"), "svg2png-light");
+    EXPECT_EQ(svg("mobile"), "mobile-light");
+    EXPECT_EQ(png_settings().font_color, black);
+    EXPECT_EQ(png_settings().harp_color, white);
+    EXPECT_EQ(text_of(png("switch", "X")), "X-light-switch");
+
+    // Going back to a pair read before shows its own files again, without reading them.
+    fs::remove_all(m_root / "css");
+    fs::remove_all(m_root / "svg");
+    fs::remove_all(m_root / "png");
+    support::OutputCapture output;
+    load_theme("dark", "switch");
+    EXPECT_EQ(output.take(), "");
     EXPECT_EQ(css("svg"), "svg-dark");
+    EXPECT_EQ(png_settings().font_color, white);
+    EXPECT_EQ(text_of(png("switch", "X")), "X-dark-switch");
+    load_theme("light", "mobile");
+    EXPECT_EQ(output.take(), "");
+    EXPECT_EQ(css("svg"), "svg-light");
+    EXPECT_EQ(text_of(png("mobile", "X")), "X-light-mobile");
+    EXPECT_EQ(text_of(png("switch", "X")), "X-dark-switch");
 }
 
 TEST_F(ResourcesTest, FoldersHoldingNoFilePrintOneErrorEach) {

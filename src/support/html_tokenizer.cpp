@@ -19,6 +19,7 @@ struct Xml {
     decltype(&htmlParseChunk) parse_chunk = nullptr;
     decltype(&htmlFreeParserCtxt) free_parser = nullptr;
     decltype(&xmlSetStructuredErrorFunc) set_structured_error = nullptr;
+    decltype(&xmlInitParser) init_parser = nullptr;
 };
 
 constexpr const char* XML_LIBRARY = "libxml2.so.2";
@@ -45,10 +46,14 @@ const Xml& xml() {
             !find(library, "htmlCtxtUseOptions", functions.use_options) ||
             !find(library, "htmlParseChunk", functions.parse_chunk) ||
             !find(library, "htmlFreeParserCtxt", functions.free_parser) ||
-            !find(library, "xmlSetStructuredErrorFunc", functions.set_structured_error)) {
+            !find(library, "xmlSetStructuredErrorFunc", functions.set_structured_error) ||
+            !find(library, "xmlInitParser", functions.init_parser)) {
             throw std::runtime_error(
                 fmt::format("the HTML library {} lacks functions the program needs", XML_LIBRARY));
         }
+        // The library's global set-up is not safe to run from two threads at once, and every
+        // parser would start it: it runs here, once, while other threads wait for this table.
+        functions.init_parser();
         return functions;
     }();
     return loaded;
@@ -155,6 +160,15 @@ void push(State& state, std::string_view piece, bool terminate) {
 }
 
 }  // namespace
+
+bool start_library() {
+    try {
+        static_cast<void>(xml());
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
 
 Tokenizer::Tokenizer() : m_state(std::make_unique<State>()) {
     const Xml& functions = xml();

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -17,9 +16,18 @@ struct Decoded {
     PicturePtr picture;
 };
 
-std::mutex& cache_mutex() {
-    static std::mutex mutex;
-    return mutex;
+// A Cairo surface changes even when it is only painted from (Cairo attaches snapshots to it
+// and flushes it), so a picture never goes to two threads: each thread decodes and keeps its
+// own, and needs no lock. A run on one thread decodes each picture once, as before.
+struct Cache {
+    std::map<std::tuple<std::string, std::string, const void*>, Decoded> decoded;
+    // The source stays in the entry, so its address is never reused by another picture.
+    std::map<std::tuple<const Picture*, int, int>, std::pair<PicturePtr, PicturePtr>> resized;
+};
+
+Cache& cache() {
+    thread_local Cache pictures;
+    return pictures;
 }
 
 }  // namespace
@@ -33,9 +41,7 @@ PicturePtr theme_picture(std::string_view platform, std::string_view name) {
     if (bytes == nullptr) {
         return nullptr;
     }
-    const std::lock_guard lock(cache_mutex());
-    static std::map<std::tuple<std::string, std::string, const void*>, Decoded> decoded;
-    Decoded& entry = decoded[{std::string(platform), std::string(name), bytes->data()}];
+    Decoded& entry = cache().decoded[{std::string(platform), std::string(name), bytes->data()}];
     if (entry.bytes.size() != bytes->size() ||
         std::memcmp(entry.bytes.data(), bytes->data(), bytes->size()) != 0 || !entry.picture) {
         std::optional<Picture> picture = Picture::decode_png(*bytes);
@@ -57,11 +63,7 @@ PicturePtr scaled(const PicturePtr& picture, double r, Keep keep) {
     if (keep == Keep::NO) {
         return std::make_shared<const Picture>(picture->resized(size));
     }
-    const std::lock_guard lock(cache_mutex());
-    // The source stays in the entry, so its address is never reused by another picture.
-    static std::map<std::tuple<const Picture*, int, int>, std::pair<PicturePtr, PicturePtr>>
-        resized;
-    auto& entry = resized[{picture.get(), size.width, size.height}];
+    auto& entry = cache().resized[{picture.get(), size.width, size.height}];
     if (!entry.second) {
         entry = {picture, std::make_shared<const Picture>(picture->resized(size))};
     }

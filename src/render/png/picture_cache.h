@@ -5,8 +5,10 @@
 
 #include "support/raster/picture.h"
 
-// Theme pictures decoded once per process, and kept at every size they were asked for, so a
-// page never decodes or resizes the same picture twice. Safe to call from several threads.
+// Theme pictures decoded once per thread, and kept at every size they were asked for, so a
+// page never decodes or resizes the same picture twice. Safe to call from several threads: a
+// picture handed out belongs to the calling thread and must not be passed to another one
+// (drawing from a picture changes its Cairo surface).
 namespace tavri::render::png {
 
 using Picture = support::raster::Picture;

@@ -343,10 +343,9 @@ PicturePtr PngInstrumentRenderer::render_gamepad_pause() {
     if (size == symbol->size()) {
         return symbol;
     }
-    static std::mutex mutex;
-    const std::lock_guard lock(mutex);
-    // One pause picture per symbol: it is drawn for every rest of a gamepad song.
-    static std::map<const Picture*, std::pair<PicturePtr, PicturePtr>> pauses;
+    // One pause picture per symbol: it is drawn for every rest of a gamepad song. Per thread,
+    // as the symbols are (picture_cache.h).
+    thread_local std::map<const Picture*, std::pair<PicturePtr, PicturePtr>> pauses;
     auto& entry = pauses[symbol.get()];
     if (!entry.second) {
         entry = {symbol, std::make_shared<const Picture>(symbol->resized(size))};

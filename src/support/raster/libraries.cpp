@@ -82,7 +82,14 @@ const FreeType& freetype() {
     return table;
 }
 const HarfBuzz& harfbuzz() {
-    static const HarfBuzz table = HarfBuzz::load("libharfbuzz.so.0");
+    static const HarfBuzz table = [] {
+        HarfBuzz loaded = HarfBuzz::load("libharfbuzz.so.0");
+        // Shaping asks for the default language, which the library sets up on first use from
+        // the C locale, unsafe from two threads at once: set up here, while other threads
+        // wait for this table.
+        static_cast<void>(loaded.hb_language_get_default());
+        return loaded;
+    }();
     return table;
 }
 const Pixman& pixman() {

@@ -91,6 +91,7 @@ namespace tavri::support::raster::lib {
     X(hb_buffer_get_direction)            \
     X(hb_buffer_get_glyph_infos)          \
     X(hb_buffer_get_glyph_positions)      \
+    X(hb_language_get_default)            \
     X(hb_shape)
 
 #define TAVRI_PIXMAN_FUNCTIONS(X)  \
