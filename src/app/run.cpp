@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -170,6 +171,9 @@ int run(const std::vector<std::string>& args, std::unique_ptr<support::ConsoleIn
 }
 
 int run(int argc, char** argv) {
+    // A file-size limit then fails the write that passes it, which is reported and leaves the
+    // earlier file, instead of ending the program halfway through a file.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);

@@ -1,8 +1,8 @@
 # A disk that fills up while sheets are written: every file is written whole or not at all, so
 # the sheet of an earlier run stays as it was, no partial or hidden file is left, the message
 # names the file and the system's reason, and the song fails (one-shot: status 1; a batch goes
-# on with its next song and ends with status 1). "Full" is a file size limit (ulimit -f) with
-# the signal it sends ignored, as a full disk fails a write.
+# on with its next song and ends with status 1). "Full" is a file size limit (ulimit -f): the
+# program ignores the signal it sends, so that the write fails as on a full disk.
 source "$(dirname "$0")/lib/common.bash" "$1"
 
 song="$SOURCE_DIR/examples/songs/grid_morning_bell.txt"
@@ -14,10 +14,10 @@ run_full() {
   shift
   STATUS=0
   if [ "$1" = -b ]; then
-    OUTPUT="$(cd "$WORK" && trap '' XFSZ && ulimit -f "$blocks" &&
+    OUTPUT="$(cd "$WORK" && ulimit -f "$blocks" &&
       "$PROGRAM" "$@" </dev/null 2>&1)" || STATUS=$?
   else
-    OUTPUT="$(cd "$WORK" && trap '' XFSZ && ulimit -f "$blocks" &&
+    OUTPUT="$(cd "$WORK" && ulimit -f "$blocks" &&
       "$PROGRAM" "$@" </dev/null 2>&1 >"$WORK/stdout")" || STATUS=$?
   fi
 }
