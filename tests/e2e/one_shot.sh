@@ -8,14 +8,6 @@
 #   nothing written and nothing on standard output.
 source "$(dirname "$0")/lib/common.bash" "$1"
 
-# Runs the program in $WORK: standard output to $WORK/stdout, standard error kept in OUTPUT.
-one_shot() {
-  STATUS=0
-  (cd "$WORK" && "$PROGRAM" "$@" <"${STDIN:-/dev/null}" >"$WORK/stdout" 2>"$WORK/stderr") ||
-    STATUS=$?
-  OUTPUT="$(cat "$WORK/stderr")"
-}
-
 # The creation stamps of HTML and PDF files are the one part of a sheet that differs from run
 # to run.
 drop_stamps() {

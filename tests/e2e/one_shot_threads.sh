@@ -4,11 +4,9 @@
 # race between the threads fails it.
 source "$(dirname "$0")/lib/common.bash" "$1"
 
-# Runs the program in $WORK: standard output to $WORK/stdout, standard error kept in OUTPUT.
-one_shot() {
-  STATUS=0
-  (cd "$WORK" && "$PROGRAM" "$@" </dev/null >"$WORK/stdout" 2>"$WORK/stderr") || STATUS=$?
-  OUTPUT="$(cat "$WORK/stderr")"
+# A one-shot run that also fails on any report of a data race.
+one_shot_checked() {
+  one_shot "$@"
   expect_no_output "ThreadSanitizer"
 }
 
@@ -29,7 +27,7 @@ for look in "${looks[@]}"; do
   name="$(tr -c 'a-z\n' _ <<<"$look")"
   for jobs in "${jobs_list[@]}"; do
     # shellcheck disable=SC2086
-    one_shot -j "$jobs" --to all,pdf $look --out "$WORK/$name/$jobs" "${songs[@]}"
+    one_shot_checked -j "$jobs" --to all,pdf $look --out "$WORK/$name/$jobs" "${songs[@]}"
     expect_status 0
     [ "$(find "$WORK/$name/$jobs" -name '*.pdf' | wc -l)" -eq "${#songs[@]}" ] ||
       fail "$look -j $jobs: not one PDF booklet per song"

@@ -4,12 +4,6 @@
 # whole song. --pages 0 lifts the limit.
 source "$(dirname "$0")/lib/common.bash" "$1"
 
-one_shot() {
-  STATUS=0
-  (cd "$WORK" && "$PROGRAM" "$@" </dev/null >"$WORK/stdout" 2>"$WORK/stderr") || STATUS=$?
-  OUTPUT="$(cat "$WORK/stderr")"
-}
-
 # 320 lines: headings, harp lines and lyrics.
 {
   echo '#$Title: Long Road'

@@ -4,12 +4,6 @@
 # never after their copyright notice. A batch gives its songs distinct names too.
 source "$(dirname "$0")/lib/common.bash" "$1"
 
-one_shot() {
-  STATUS=0
-  (cd "$WORK" && "$PROGRAM" "$@" </dev/null >"$WORK/stdout" 2>"$WORK/stderr") || STATUS=$?
-  OUTPUT="$(cat "$WORK/stderr")"
-}
-
 # Every path of standard output once, each a file that is there.
 expect_paths_once() {
   local repeated

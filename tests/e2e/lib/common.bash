@@ -28,6 +28,15 @@ run_program() {
   OUTPUT="$(cd "$WORK" && "$PROGRAM" "$@" </dev/null 2>&1)" || STATUS=$?
 }
 
+# Runs the program in $WORK without questions (one-shot mode): standard input from $STDIN (default
+# none), standard output to $WORK/stdout, standard error to $WORK/stderr and kept in OUTPUT.
+one_shot() {
+  STATUS=0
+  (cd "$WORK" && "$PROGRAM" "$@" <"${STDIN:-/dev/null}" >"$WORK/stdout" 2>"$WORK/stderr") ||
+    STATUS=$?
+  OUTPUT="$(cat "$WORK/stderr")"
+}
+
 # Runs a batch over $WORK/batch with songs from $1 (default: the fixture songs) into $WORK/out.
 run_batch() {
   local songs="${1:-$DATA/songs}"
