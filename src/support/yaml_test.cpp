@@ -267,7 +267,8 @@ TEST(Yaml, ExpansionLimitsTakeTheDocumentUpToThemAndRefuseOneMore) {
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+// Sanitizers reserve far more address space than any limit here would leave.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Bytes of address space the process holds now.
 std::size_t address_space_in_use() {
     std::ifstream status("/proc/self/statm");

@@ -4,7 +4,11 @@
 source "$(dirname "$0")/lib/common.bash" "$1"
 
 # Address space for the whole program, in kilobytes: far below what the expansion would take.
+# A sanitized build reserves terabytes of address space up front: it runs without the limit.
 MEMORY_LIMIT_KB=150000
+if ldd "$PROGRAM" | grep -qE 'lib(a|t)san'; then
+  MEMORY_LIMIT_KB=unlimited
+fi
 
 # $1 the file to write: a 100 kB text, 100 copies of it, 100 copies of those, then answers.
 write_bomb() {
