@@ -18,9 +18,6 @@
 namespace tavri::support::yaml {
 namespace {
 
-// Aliases copy their anchor's node; without a ceiling a few lines of nested aliases would
-// expand into billions of nodes. Our files hold a few thousand values at most.
-constexpr std::size_t MAX_NODES = 250'000;
 // The builder recurses once per nesting level.
 constexpr int MAX_DEPTH = 256;
 
@@ -244,11 +241,24 @@ private:
         return error_at(m_parser.problem_mark, problem);
     }
 
-    void count_nodes(std::size_t count, const yaml_mark_t& mark) {
-        m_nodes += count;
-        if (m_nodes > MAX_NODES) {
-            throw error_at(mark,
-                           fmt::format("more than {} values once aliases are expanded", MAX_NODES));
+    // What a part of the document holds once its aliases are expanded.
+    struct Size {
+        std::size_t values = 0;
+        std::size_t text_bytes = 0;
+    };
+
+    // Counts `added` into the document before the values are built or copied, so that a
+    // document past a limit is refused before it takes the memory.
+    void count(Size added, const yaml_mark_t& mark) {
+        m_size.values += added.values;
+        m_size.text_bytes += added.text_bytes;
+        const bool too_many = m_size.values > MAX_EXPANDED_VALUES;
+        if (too_many || m_size.text_bytes > MAX_EXPANDED_TEXT_BYTES) {
+            throw YamlError(fmt::format(
+                "{}: too large at line {}: once aliases are expanded it holds more than {}",
+                m_file_name, mark.line + 1,
+                too_many ? fmt::format("{} values", MAX_EXPANDED_VALUES)
+                         : fmt::format("{} MB of text", MAX_EXPANDED_TEXT_BYTES / 1'000'000)));
         }
     }
 
@@ -256,44 +266,54 @@ private:
         return anchor != nullptr ? reinterpret_cast<const char*>(anchor) : "";
     }
 
+    // A copy of the anchored node, counted at its expanded size.
+    Node alias(const yaml_event_t& e) {
+        const std::string name = anchor_of(e.data.alias.anchor);
+        const auto found = m_anchors.find(name);
+        if (found == m_anchors.end()) {
+            throw error_at(e.start_mark, fmt::format("unknown alias '{}'", name));
+        }
+        count(found->second.second, e.start_mark);
+        return found->second.first;
+    }
+
+    // Aliases are copied in a function of their own, so that no local node of `build` shares
+    // the result's storage with a copy that may run out of memory.
     Node build(Event& event, int depth) {
         const yaml_event_t& e = event.event;
         if (depth > MAX_DEPTH) {
             throw error_at(e.start_mark, fmt::format("nested deeper than {} levels", MAX_DEPTH));
         }
-        const std::size_t nodes_before = m_nodes;
+        if (e.type == YAML_ALIAS_EVENT) {
+            return alias(e);
+        }
+        const Size size_before = m_size;
         std::string anchor;
         Node node;
         switch (e.type) {
-            case YAML_ALIAS_EVENT: {
-                const std::string name = anchor_of(e.data.alias.anchor);
-                const auto found = m_anchors.find(name);
-                if (found == m_anchors.end()) {
-                    throw error_at(e.start_mark, fmt::format("unknown alias '{}'", name));
-                }
-                count_nodes(found->second.second, e.start_mark);
-                return found->second.first;
-            }
             case YAML_SCALAR_EVENT:
                 anchor = anchor_of(e.data.scalar.anchor);
+                count({.values = 1, .text_bytes = e.data.scalar.length}, e.start_mark);
                 node = scalar(e);
-                count_nodes(1, e.start_mark);
                 break;
             case YAML_SEQUENCE_START_EVENT:
                 anchor = anchor_of(e.data.sequence_start.anchor);
-                count_nodes(1, e.start_mark);
+                count({.values = 1}, e.start_mark);
                 node = sequence(event, depth);
                 break;
             case YAML_MAPPING_START_EVENT:
                 anchor = anchor_of(e.data.mapping_start.anchor);
-                count_nodes(1, e.start_mark);
+                count({.values = 1}, e.start_mark);
                 node = mapping(event, depth);
                 break;
             default:
                 throw error_at(e.start_mark, "unexpected YAML event");
         }
         if (!anchor.empty()) {
-            m_anchors[anchor] = {node, m_nodes - nodes_before};
+            m_anchors.insert_or_assign(
+                anchor,
+                std::pair{node, Size{.values = m_size.values - size_before.values,
+                                     .text_bytes = m_size.text_bytes - size_before.text_bytes}});
         }
         return node;
     }
@@ -386,8 +406,8 @@ private:
     std::string_view m_text;
     std::string_view m_file_name;
     yaml_parser_t m_parser{};
-    std::map<std::string, std::pair<Node, std::size_t>, std::less<>> m_anchors;
-    std::size_t m_nodes = 0;
+    std::map<std::string, std::pair<Node, Size>, std::less<>> m_anchors;
+    Size m_size;
 };
 
 }  // namespace

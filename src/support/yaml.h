@@ -1,10 +1,12 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,7 +18,13 @@
 // No tags build objects: only null, booleans, numbers, texts, lists and maps come out.
 namespace tavri::support::yaml {
 
-// Not valid YAML. The message names the file and the line.
+// What one document may hold once its aliases are expanded: a few lines of nested aliases
+// would otherwise expand into gigabytes. Our files hold a few thousand values at most, and the
+// largest language file about 25 kB of text.
+inline constexpr std::size_t MAX_EXPANDED_TEXT_BYTES = 1'000'000;
+inline constexpr std::size_t MAX_EXPANDED_VALUES = 100'000;
+
+// Not valid YAML, or too large once aliases are expanded. The message names the file and the line.
 class YamlError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -29,7 +37,23 @@ using Map = std::vector<std::pair<std::string, Node>>;
 using List = std::vector<Node>;
 
 struct Node {
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, List, Map> value;
+    using Value = std::variant<std::monostate, bool, std::int64_t, double, std::string, List, Map>;
+    Value value;
+
+    Node() = default;
+    template <typename T>
+    requires(!std::same_as<std::remove_cvref_t<T>, Node> && std::constructible_from<Value, T>)
+        Node(T&& alternative)
+        : value(std::forward<T>(alternative)) {}
+    // A copy is made by assignment into a null node: when copying a text or list runs out of
+    // memory, the standard library's variant copy constructor leaves a node that its destructor
+    // cannot tear down (it frees whatever the half-built storage holds), whereas a failed
+    // assignment leaves the null node whole.
+    Node(const Node& other) { value = other.value; }
+    Node(Node&&) noexcept = default;
+    Node& operator=(const Node&) = default;
+    Node& operator=(Node&&) noexcept = default;
+    ~Node() = default;
 
     [[nodiscard]] bool is_null() const { return std::holds_alternative<std::monostate>(value); }
     [[nodiscard]] bool is_bool() const { return std::holds_alternative<bool>(value); }
@@ -61,7 +85,8 @@ struct Node {
 };
 
 // Loads the first document of `text` (null when there is none). `file_name_for_errors` is the
-// name used in error messages. Throws YamlError naming that name and the line.
+// name used in error messages. Throws YamlError naming that name and the line (and the limit
+// passed, for a document too large once its aliases are expanded).
 [[nodiscard]] Node load_text(std::string_view text, std::string_view file_name_for_errors);
 
 // Reads a UTF-8 file (bytes that do not decode are dropped) and loads it like load_text.

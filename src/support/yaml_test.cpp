@@ -3,8 +3,12 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -185,6 +189,127 @@ TEST(Yaml, ExpandingAliasesHasACeiling) {
     }
     EXPECT_THROW((void)load(yaml), YamlError);
 }
+
+// "[*name, *name, ...]" with `count` aliases.
+std::string aliases(std::string_view name, int count) {
+    std::string list = "[";
+    for (int i = 0; i < count; ++i) {
+        list += fmt::format("{}*{}", i == 0 ? "" : ", ", name);
+    }
+    return list + "]";
+}
+
+// A 100 kB text, a list of 100 copies of it, a list of 100 copies of that list: 1 GB once
+// expanded, from about 100 kB of file.
+std::string alias_bomb() {
+    return fmt::format("a0: &a0 \"{}\"\na1: &a1 {}\na2: &a2 {}\nsong_title: Bomb\n",
+                       std::string(100'000, 'x'), aliases("a0", 100), aliases("a1", 100));
+}
+
+// Exactly `bytes` of text once expanded (keys count as text): a 99,990-byte text and a list of
+// 9 aliases to it, the rest in a third entry.
+std::string expanding_to_text_bytes(std::size_t bytes) {
+    const std::size_t repeated = 99'990;
+    const std::size_t rest = bytes - 3 - 10 * repeated;
+    return fmt::format("a: &a \"{}\"\nb: {}\nc: \"{}\"\n", std::string(repeated, 'x'),
+                       aliases("a", 9), std::string(rest, 'y'));
+}
+
+// Exactly `values` values once expanded (the document's map, keys, lists and items count):
+// a list of 999 numbers and a list of 98 aliases to it, the rest in a third list.
+std::string expanding_to_values(std::size_t values) {
+    std::string numbers = "[0";
+    for (int i = 1; i < 999; ++i) {
+        numbers += ", 0";
+    }
+    numbers += "]";
+    std::string rest = "[";
+    for (std::size_t i = 0; i < values - 99'006; ++i) {
+        rest += i == 0 ? "1" : ", 1";
+    }
+    rest += "]";
+    return fmt::format("a: &a {}\nb: {}\nc: {}\n", numbers, aliases("a", 98), rest);
+}
+
+TEST(Yaml, AliasBombIsRefusedNamingTheFileAndTheLimit) {
+    try {
+        (void)load_text(alias_bomb(), "batch/bomb.yaml");
+        ADD_FAILURE() << "no error";
+    } catch (const YamlError& error) {
+        EXPECT_THAT(error.what(), AllOf(HasSubstr("batch/bomb.yaml"), HasSubstr("line 2"),
+                                        HasSubstr("more than 1 MB of text")));
+    }
+}
+
+TEST(Yaml, ExpansionLimitsTakeTheDocumentUpToThemAndRefuseOneMore) {
+    const struct {
+        std::string name;
+        std::string at_limit;
+        std::string past_limit;
+        std::string_view message;
+    } cases[] = {
+        {"text", expanding_to_text_bytes(MAX_EXPANDED_TEXT_BYTES),
+         expanding_to_text_bytes(MAX_EXPANDED_TEXT_BYTES + 1), "more than 1 MB of text"},
+        {"values", expanding_to_values(MAX_EXPANDED_VALUES),
+         expanding_to_values(MAX_EXPANDED_VALUES + 1), "more than 100000 values"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Node root = load(c.at_limit);
+        ASSERT_TRUE(root.is_map());
+        EXPECT_EQ(root.find("b")->as_list().back(), *root.find("a"));
+        try {
+            (void)load_text(c.past_limit, "big.yaml");
+            ADD_FAILURE() << "no error";
+        } catch (const YamlError& error) {
+            EXPECT_THAT(error.what(), AllOf(HasSubstr("big.yaml"), HasSubstr(c.message)));
+        }
+    }
+}
+
+// Sanitizers reserve far more address space than any limit here would leave.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Bytes of address space the process holds now.
+std::size_t address_space_in_use() {
+    std::ifstream status("/proc/self/statm");
+    std::size_t pages = 0;
+    status >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Loads `yaml` in a child process whose address space may grow by `headroom` bytes; the child's
+// exit status: 0 loaded, 1 refused or out of memory (either way cleanly).
+int load_in_child_with_headroom(const std::string& yaml, std::size_t headroom) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlim_t limit = address_space_in_use() + headroom;
+        const rlimit address_space{.rlim_cur = limit, .rlim_max = limit};
+        setrlimit(RLIMIT_AS, &address_space);
+        int status = 0;
+        try {
+            (void)load_text(yaml, "tight.yaml");
+        } catch (const YamlError&) {
+            status = 1;
+        } catch (const std::bad_alloc&) {
+            status = 1;
+        }
+        std::_Exit(status);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Running out of memory at any point of a load, an alias copy included, unwinds cleanly.
+TEST(Yaml, RunningOutOfMemoryWhileLoadingIsNoCrash) {
+    const std::string near_the_limit = expanding_to_text_bytes(MAX_EXPANDED_TEXT_BYTES);
+    for (std::size_t headroom = 0; headroom <= 4'000'000; headroom += 100'000) {
+        SCOPED_TRACE(headroom);
+        EXPECT_LE(load_in_child_with_headroom(near_the_limit, headroom), 1);
+    }
+    EXPECT_EQ(load_in_child_with_headroom(alias_bomb(), 64'000'000), 1);
+}
+#endif
 
 TEST(Yaml, DeepNestingIsAnErrorNotACrash) {
     const std::string yaml = std::string(100'000, '[') + std::string(100'000, ']');
