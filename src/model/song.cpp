@@ -19,7 +19,11 @@ constexpr std::array<std::string_view, 4> META_LABEL_KEYS{
 
 // Lower-cased labels of every locale, each with its key.
 std::map<std::string, std::string_view, std::less<>> make_label_keys() {
-    std::map<std::string, std::string_view, std::less<>> keys{{"artist", "artist"}};
+    // The short labels the song instructions teach, besides those the sheets write.
+    std::map<std::string, std::string_view, std::less<>> keys{{"artist", "artist"},
+                                                              {"artiste", "artist"},
+                                                              {"nghệ sĩ", "artist"},
+                                                              {"người chép", "transcript"}};
     for (const std::string& locale : lang::locales()) {
         for (std::size_t i = 0; i < META_KEYS.size(); ++i) {
             const std::string label = support::unicode::to_lower(
