@@ -17,7 +17,35 @@ namespace {
 constexpr std::array<std::string_view, 4> META_LABEL_KEYS{
     "song_meta/title", "song_meta/artist", "song_meta/transcript", "song_meta/musical_key"};
 
+// Lower-cased labels of every locale, each with its key.
+std::map<std::string, std::string_view, std::less<>> make_label_keys() {
+    // The short labels the song instructions teach, besides those the sheets write.
+    std::map<std::string, std::string_view, std::less<>> keys{{"artist", "artist"},
+                                                              {"artiste", "artist"},
+                                                              {"nghệ sĩ", "artist"},
+                                                              {"người chép", "transcript"}};
+    for (const std::string& locale : lang::locales()) {
+        for (std::size_t i = 0; i < META_KEYS.size(); ++i) {
+            const std::string label = support::unicode::to_lower(
+                support::unicode::trim(lang::get_string(META_LABEL_KEYS[i], locale)));
+            if (!label.empty()) {
+                keys.emplace(label, META_KEYS[i]);
+            }
+        }
+    }
+    return keys;
+}
+
 }  // namespace
+
+std::optional<std::string_view> meta_key_for_label(std::string_view label) {
+    static const auto label_keys = make_label_keys();
+    const auto found = label_keys.find(support::unicode::to_lower(support::unicode::trim(label)));
+    if (found == label_keys.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
 
 Song::Song(std::optional<std::string> locale, std::optional<std::string> music_key,
            const support::MessageSink& messages)

@@ -29,6 +29,12 @@ inline constexpr std::array<std::string_view, 4> META_KEYS{"title", "artist", "t
                                                            "song_key"};
 inline constexpr std::string_view DEFAULT_MUSIC_KEY = "C";
 
+// The metadata key (one of META_KEYS) a header label names: the label a sheet writes for that
+// key in any supported locale ("Title", "Titre", "标题"...), or a short label the song
+// instructions teach ("Artist", "Artiste", "Nghệ sĩ", "Người chép"), with case and surrounding
+// blanks ignored. Absent for any other label.
+[[nodiscard]] std::optional<std::string_view> meta_key_for_label(std::string_view label);
+
 // Values for Song::set_meta; an absent or blank value leaves the stored one.
 struct MetaValues {
     std::optional<std::string> title;

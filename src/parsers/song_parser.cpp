@@ -313,8 +313,12 @@ model::Line SongParser::parse_line(std::string_view line, std::string_view song_
 
 ParsedMetadata SongParser::parse_metadata(const std::vector<std::string>& lines,
                                           const model::Song& song) const {
-    ParsedMetadata result;
-    const auto& meta = song.get_meta();
+    struct HeaderLine {
+        std::string label;
+        std::string value;
+        std::optional<std::string> key;
+    };
+    std::vector<HeaderLine> header;
     for (const std::string& line : lines) {
         const std::string clean = sanitize_line(line);
         if (clean.empty()) {
@@ -324,11 +328,41 @@ ParsedMetadata SongParser::parse_metadata(const std::vector<std::string>& lines,
         if (!match) {
             break;
         }
-        const std::size_t rank = result.values.size();
-        std::string key =
-            rank < meta.size() ? meta[rank].first : fmt::format("meta{}", rank - meta.size());
-        result.values.emplace_back(std::move(key), std::string(unicode::trim(match->str(2))));
-        result.changed = true;
+        header.push_back(
+            {std::string(match->str(1)), std::string(unicode::trim(match->str(2))), std::nullopt});
+    }
+
+    // Keys named by a label go to the first line with that label; the other lines then take,
+    // in order, the keys still free, and extra keys past those.
+    std::vector<std::string> taken;
+    const auto is_taken = [&](std::string_view key) {
+        return std::ranges::find(taken, key) != taken.end();
+    };
+    for (HeaderLine& entry : header) {
+        if (const auto key = model::meta_key_for_label(entry.label); key && !is_taken(*key)) {
+            entry.key = std::string(*key);
+            taken.push_back(*entry.key);
+        }
+    }
+    std::size_t extra = 0;
+    for (HeaderLine& entry : header) {
+        if (entry.key) {
+            continue;
+        }
+        const auto free = std::ranges::find_if(
+            song.get_meta(), [&](const auto& meta) { return !is_taken(meta.first); });
+        if (free != song.get_meta().end()) {
+            entry.key = free->first;
+            taken.push_back(*entry.key);
+        } else {
+            entry.key = fmt::format("meta{}", extra++);
+        }
+    }
+
+    ParsedMetadata result;
+    result.changed = !header.empty();
+    for (HeaderLine& entry : header) {
+        result.values.emplace_back(std::move(*entry.key), std::move(entry.value));
     }
     return result;
 }

@@ -124,7 +124,15 @@ public:
     // The elements of one line; empty for blank and metadata lines.
     [[nodiscard]] model::Line parse_line(std::string_view line, std::string_view song_key = "C",
                                          int note_shift = 0);
-    // The metadata header of a song: the "#$" lines before the first other non-blank line.
+    // The metadata header of a song: the "#$" lines ("#$Label: value") before the first other
+    // non-blank line, with their keys, in the order of the lines. A line whose label names a
+    // key (model::meta_key_for_label: "Title", "Artist", "Transcript", "Musical key" in any
+    // supported locale, any case) gives that key, in whatever order the lines come; only the
+    // first line of each label counts that way. Every other line (an unknown label, a repeated
+    // one, or no colon at all) takes, in order, the first of "title", "artist", "transcript"
+    // and "song_key" that no line has taken yet, then "meta0", "meta1"... So a header without
+    // known labels is read by position, and "#$Composer: A" before "#$Title: B" makes A the
+    // artist.
     [[nodiscard]] ParsedMetadata parse_metadata(const std::vector<std::string>& lines,
                                                 const model::Song& song) const;
 

@@ -334,6 +334,74 @@ TEST(SongParserTest, MetadataValuesInOrder) {
     EXPECT_TRUE(late.values.empty());
 }
 
+// Known labels name their key in any order, any case and any of the four locales; the other
+// lines fill, in order, the keys no line has taken.
+TEST(SongParserTest, MetadataByLabel) {
+    struct Case {
+        std::string label;
+        std::vector<std::string> header;
+        MetaValueList expected;
+    };
+    const std::vector<Case> cases{
+        {"labels in reverse",
+         {"#$Musical key: D", "#$Transcript: T", "#$Artist: Zed", "#$Title: Real"},
+         {{"song_key", "D"}, {"transcript", "T"}, {"artist", "Zed"}, {"title", "Real"}}},
+        {"any case, blanks around the label",
+         {"#$ ORIGINAL ARTIST : Zed", "#$title: Real"},
+         {{"artist", "Zed"}, {"title", "Real"}}},
+        {"French",
+         {"#$Artiste d'origine: Zed", "#$Transcription: T", "#$Titre: Réel"},
+         {{"artist", "Zed"}, {"transcript", "T"}, {"title", "Réel"}}},
+        {"French, upper case accent",
+         {"#$TONALITÉ: D", "#$TITRE: Réel"},
+         {{"song_key", "D"}, {"title", "Réel"}}},
+        {"short labels of the song instructions",
+         {"#$Người chép: T", "#$Artiste: Zed"},
+         {{"transcript", "T"}, {"artist", "Zed"}}},
+        {"Vietnamese short label in upper case", {"#$NGHỆ SĨ: Zed"}, {{"artist", "Zed"}}},
+        {"Vietnamese",
+         {"#$Người chép nhạc: T", "#$Nghệ sĩ gốc: Zed", "#$Tên bài: Bài"},
+         {{"transcript", "T"}, {"artist", "Zed"}, {"title", "Bài"}}},
+        {"Chinese",
+         {"#$原作者: Zed", "#$标题: 歌", "#$调: D"},
+         {{"artist", "Zed"}, {"title", "歌"}, {"song_key", "D"}}},
+        {"unlabelled lines by position",
+         {"#$Song name: A", "#$By: B", "#$NoColon", "#$Key: D", "#$Extra: e"},
+         {{"title", "A"}, {"artist", "B"}, {"transcript", ""}, {"song_key", "D"}, {"meta0", "e"}}},
+        {"unlabelled lines fill what labels leave free",
+         {"#$Composer: Zed", "#$Title: Real", "#$Notes: n", "#$Artist: Ann", "#$More: m"},
+         {{"transcript", "Zed"},
+          {"title", "Real"},
+          {"song_key", "n"},
+          {"artist", "Ann"},
+          {"meta0", "m"}}},
+        {"unlabelled line before the title takes the artist",
+         {"#$Composer: Zed", "#$Title: Real"},
+         {{"artist", "Zed"}, {"title", "Real"}}},
+        {"a repeated label counts as unlabelled",
+         {"#$Title: A", "#$Title: B", "#$Original artist: C"},
+         {{"title", "A"}, {"transcript", "B"}, {"artist", "C"}}},
+        {"the value keeps later colons",
+         {"#$Artist:: B", "#$Title: At 10:30"},
+         {{"artist", "B"}, {"title", "At 10:30"}}},
+    };
+    const SongParser parser = make_parser(InputMode::TAVRI);
+    const model::Song song("en_US");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto parsed = parser.parse_metadata(c.header, song);
+        EXPECT_TRUE(parsed.changed);
+        EXPECT_EQ(parsed.values, c.expected);
+    }
+}
+
+TEST(SongParserTest, ArtistBeforeTitleReadsBackInPlace) {
+    SongParser parser = make_parser(InputMode::TAVRI);
+    const model::Song song = parser.parse_song({"#$Artist: Zed", "#$Title: Real", "A1"}, "C");
+    EXPECT_EQ(song.get_title(), "Real");
+    EXPECT_EQ(song.get_meta()[1].second.value, "Zed");
+}
+
 TEST(SongParserTest, ParseSongFromText) {
     SongParser parser = make_parser(InputMode::TAVRI);
     const model::Song song = parser.parse_song("  A1-B1 Z9\r\n\n#la #li\n--- End\n  ", "C", 1);

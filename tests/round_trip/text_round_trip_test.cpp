@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "lang/lang.h"
 #include "model/instruments.h"
 #include "model/sheet_layout.h"
 #include "parsers/song_parser.h"
@@ -46,8 +47,8 @@ model::Line line_of(Elements... elements) {
     return line;
 }
 
-std::string render(model::Song& song, RenderMode mode) {
-    auto buffers = AsciiSongRenderer("en_US").write_buffers(song, mode);
+std::string render(model::Song& song, RenderMode mode, const std::string& locale = "en_US") {
+    auto buffers = AsciiSongRenderer(locale).write_buffers(song, mode);
     EXPECT_TRUE(buffers.has_value());
     EXPECT_EQ(buffers->size(), 1U);
     return std::get<TextBuffer>(buffers->front()).text;
@@ -240,6 +241,41 @@ TEST(AsciiSongRendererTest, TextReadsBackAsTheSameKeys) {
             model::Song read = parser.parse_song(render(song, c.render_mode),
                                                  c.reading_key.value_or(song_key), c.octave_shift);
             EXPECT_EQ(body(render(read, RenderMode::TAVRIASCII)), expected);
+        }
+    }
+}
+
+// The metadata header reads back whatever the language it was written in and whatever the
+// notation adds after it (the first degree, the octave, a caution), read by a parser of
+// another locale.
+TEST(AsciiSongRendererTest, MetadataReadsBackInEveryLocale) {
+    const std::vector<std::pair<RenderMode, model::InputMode>> modes{
+        {RenderMode::TAVRIASCII, model::InputMode::TAVRI},
+        {RenderMode::ENGLISHASCII, model::InputMode::ENGLISH},
+        {RenderMode::JIANPUASCII, model::InputMode::JIANPU},
+        {RenderMode::DOREMIASCII, model::InputMode::DOREMI},
+    };
+    for (const std::string& locale : lang::locales()) {
+        for (const std::string music_key : {"G", "H"}) {
+            model::Song song(locale, music_key);
+            song.set_meta(
+                {.title = "Réel: 2", .artist = "Zed", .transcript = "Ann", .song_key = music_key});
+            song.add_line(line_of(icon({{{0, 0}, 0}})));
+            for (const auto& [render_mode, input_mode] : modes) {
+                SCOPED_TRACE(locale + " " + music_key + " " +
+                             std::string(model::member_name(render_mode)));
+                const std::string reader = locale == "en_US" ? "fr_FR" : "en_US";
+                parsers::SongParser parser(reader);
+                parser.set_input_mode(input_mode);
+                const model::Song read =
+                    parser.parse_song(render(song, render_mode, locale), parser.get_default_key());
+                std::vector<std::string> values;
+                for (const auto& [key, entry] : read.get_meta()) {
+                    values.push_back(entry.value);
+                }
+                EXPECT_EQ(values, (std::vector<std::string>{"Réel: 2", "Zed", "Ann", music_key}));
+                EXPECT_TRUE(read.get_meta_changed());
+            }
         }
     }
 }
