@@ -64,18 +64,13 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient,
 }
 
 std::string MusicSheetMaker::claim_stem(Puppet& recipient, const std::vector<RenderMode>& modes) {
-    SongBundle named;
-    named.set_meta(m_pipeline.song().get_meta());
     // The song is named in messages by its file, or by its title when it was typed.
     const Value file = retrieve_query_result(recipient, "file|notes_file");
-    const bool pages = std::ranges::any_of(
-        modes, [](RenderMode mode) { return mode == RenderMode::SVG || mode == RenderMode::PNG; });
+    const model::Song& song = m_pipeline.song();
     return m_file_names->claim(
-        {.folder = m_song_out_dir,
-         .stem = named.get_sanitized_song_filename(),
-         .song = file.is_text() && !file.as_text().empty() ? file.as_text()
-                                                           : m_pipeline.song().get_title(),
-         .pages = pages ? PageFiles::NUMBERED : PageFiles::NONE},
+        stem_request(song, m_song_out_dir,
+                     file.is_text() && !file.as_text().empty() ? file.as_text() : song.get_title(),
+                     modes),
         m_locale, support::print);
 }
 

@@ -5,8 +5,22 @@
 #include <algorithm>
 
 #include "lang/lang.h"
+#include "maker/song_bundle.h"
 
 namespace tavri::maker {
+
+StemRequest stem_request(const model::Song& song, std::filesystem::path folder,
+                         std::string song_name, const std::vector<model::RenderMode>& modes) {
+    SongBundle named;
+    named.set_meta(song.get_meta());
+    const bool pages = std::ranges::any_of(modes, [](model::RenderMode mode) {
+        return mode == model::RenderMode::SVG || mode == model::RenderMode::PNG;
+    });
+    return {.folder = std::move(folder),
+            .stem = named.get_sanitized_song_filename(),
+            .song = std::move(song_name),
+            .pages = pages ? PageFiles::NUMBERED : PageFiles::NONE};
+}
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/modes.h"
+#include "model/song.h"
 #include "support/output.h"
 
 // The file names the songs of one run have taken, so that no song of the run writes over
@@ -35,6 +37,12 @@ struct StemRequest {
     std::string song;  // names the song in messages: its file as given, or its title
     PageFiles pages = PageFiles::NONE;
 };
+
+// The request for a song's stem: the stem its metadata gives, in `folder`, numbered pages when
+// `modes` hold SVG or PNG; `song_name` names the song in messages.
+[[nodiscard]] StemRequest stem_request(const model::Song& song, std::filesystem::path folder,
+                                       std::string song_name,
+                                       const std::vector<model::RenderMode>& modes);
 
 class RunFileNames {
 public:

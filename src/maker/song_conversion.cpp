@@ -84,20 +84,6 @@ void settle_metadata(model::Song& song, const SongSource& source,
                    .song_key = song_key});
 }
 
-// The stem of the song's file names as its metadata gives it, before the run settles it.
-[[nodiscard]] StemRequest stem_request(const model::Song& song, const SongSource& source,
-                                       const ConversionSettings& settings) {
-    SongBundle named;
-    named.set_meta(song.get_meta());
-    const bool pages = std::ranges::any_of(settings.render_modes, [](model::RenderMode mode) {
-        return mode == model::RenderMode::SVG || mode == model::RenderMode::PNG;
-    });
-    return {.folder = settings.song_out_dir,
-            .stem = named.get_sanitized_song_filename(),
-            .song = source.name,
-            .pages = pages ? PageFiles::NUMBERED : PageFiles::NONE};
-}
-
 void check_notes(const model::Song& song, const support::MessageSink& messages,
                  const std::string& name) {
     const std::size_t instruments = song.get_num_instruments();
@@ -197,7 +183,8 @@ void convert_song(const SongSource& source, const ConversionSettings& settings,
                                                  .tempo = settings.bpm.value_or(static_cast<double>(
                                                      pace.value_or(model::constants::DEFAULT_BPM))),
                                                  .max_pages = settings.max_pages};
-    const std::string stem = claim_stem(stem_request(song, source, settings));
+    const std::string stem =
+        claim_stem(stem_request(song, settings.song_out_dir, source.name, settings.render_modes));
     const OnRendered write = [&](model::RenderMode mode, const render::RenderBuffers& buffers,
                                  const SongBundle&) {
         for (const fs::path& path :
