@@ -55,6 +55,15 @@ inline std::vector<model::Coord> stepping_keys(int length) {
     return keys;
 }
 
+// A run of `length` notes alternating between A1 and A2.
+inline std::vector<model::Coord> two_key_trill(int length) {
+    std::vector<model::Coord> keys;
+    for (int i = 0; i < length; ++i) {
+        keys.push_back({0, i % 2});
+    }
+    return keys;
+}
+
 // "A1-B1-A1-B1": a run that presses each of two keys twice.
 inline std::vector<model::Coord> trill_keys() {
     return {{0, 0}, {1, 0}, {0, 0}, {1, 0}};
