@@ -178,13 +178,13 @@ void convert_one(const maker::SongSource& source, const maker::ConversionSetting
         reporter.message(text);
     };
     try {
-        maker::convert_song(
+        const std::size_t failed_formats = maker::convert_song(
             source, settings, messages,
             [&](const maker::StemRequest& request) {
                 return turn.claim(request, settings.locale, messages);
             },
             [&reporter](const fs::path& path) { reporter.file_written(path); });
-        reporter.song_done(false);
+        reporter.song_done(failed_formats > 0);
     } catch (const std::exception& error) {
         reporter.message(fmt::format("***ERROR: {}: {}\n", source.name, error.what()));
         reporter.song_done(true);

@@ -75,8 +75,9 @@ void report_input_end(const InputEndedError& error) {
     support::print(fmt::format("\n***ERROR: {}\n", error.what()));
 }
 
-// One song per batch file. A song whose answers run out, or whose files cannot be written
-// (a full disk), is abandoned and the next file goes on; the run then ends with ERROR_STATUS.
+// One song per batch file. A song whose answers run out is abandoned and the next file goes on;
+// a format that cannot be made or written (a full disk) is reported and the song's other
+// formats go on. The run then ends with ERROR_STATUS.
 [[nodiscard]] int run_batch(CommandLinePlayer& player, maker::MusicSheetMaker& maker,
                             const fs::path& batch_folder) {
     int status = 0;
@@ -85,6 +86,9 @@ void report_input_end(const InputEndedError& error) {
         static_cast<void>(player.load_yaml_song(song));
         try {
             make_song(player, maker);
+            if (maker.take_failed_formats() > 0) {
+                status = ERROR_STATUS;
+            }
         } catch (const InputEndedError& error) {
             report_input_end(error);
             status = ERROR_STATUS;
@@ -134,7 +138,8 @@ void report_input_end(const InputEndedError& error) {
         }
         make_song(player, maker);
         support::print("\n");
-        return 0;
+        // A format that failed was reported; the others were written.
+        return maker.take_failed_formats() > 0 ? ERROR_STATUS : 0;
     } catch (const InputEndedError& error) {
         report_input_end(error);
         return ERROR_STATUS;

@@ -146,6 +146,9 @@ const KeyTree& expected_tree() {
         result.emplace("output_files/pages_cut",
                        Placeholders{"song", "format", "max_pages", "lines_drawn", "num_lines"});
         result.emplace("output_files/page_note", Placeholders{"num_missing"});
+        // One format of a song that failed; the others are still written.
+        result.emplace("output_files/format_failed", Placeholders{"song", "format", "reason"});
+        result.emplace("output_files/no_memory", Placeholders{});
         add_members(result, "input_mode",
                     {"tavrikeyboard", "tavri", "tavrihtml", "tavrijson", "english", "doremi",
                      "jianpu", "englishchords", "doremijp", "midi"},

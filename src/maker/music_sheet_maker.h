@@ -79,6 +79,9 @@ public:
         return m_pipeline.get_song();
     }
     void set_song(model::Song song) { m_pipeline.set_song(std::move(song)); }
+    // The number of output formats that failed since the last call (each was reported and the
+    // others still written), then 0.
+    [[nodiscard]] std::size_t take_failed_formats() { return m_pipeline.take_failed_formats(); }
 
     [[nodiscard]] const std::filesystem::path& get_application_root() const {
         return m_application_root;
@@ -205,6 +208,8 @@ private:
     [[nodiscard]] std::string recipient_specific(std::string_view what,
                                                  const dialogue::Puppet& recipient) const;
     [[nodiscard]] std::string shortest(const std::filesystem::path& path) const;
+    // The song as messages name it: its file, or its title when it was typed.
+    [[nodiscard]] std::string song_name(dialogue::Puppet& recipient);
     // The stem the song's files take in the run; a renamed song is reported at the console.
     [[nodiscard]] std::string claim_stem(dialogue::Puppet& recipient,
                                          const std::vector<model::RenderMode>& modes);

@@ -60,18 +60,20 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient,
             send_buffers_to_files(stem, mode, buffers, recipient);
         };
     }
-    return m_pipeline.render(modes, settings, write_files);
+    return m_pipeline.render(modes, settings, write_files, song_name(recipient));
+}
+
+std::string MusicSheetMaker::song_name(Puppet& recipient) {
+    // The song is named in messages by its file, or by its title when it was typed.
+    const Value file = retrieve_query_result(recipient, "file|notes_file");
+    return file.is_text() && !file.as_text().empty() ? file.as_text()
+                                                     : m_pipeline.song().get_title();
 }
 
 std::string MusicSheetMaker::claim_stem(Puppet& recipient, const std::vector<RenderMode>& modes) {
-    // The song is named in messages by its file, or by its title when it was typed.
-    const Value file = retrieve_query_result(recipient, "file|notes_file");
-    const model::Song& song = m_pipeline.song();
     return m_file_names->claim(
-        stem_request(song, m_song_out_dir,
-                     file.is_text() && !file.as_text().empty() ? file.as_text() : song.get_title(),
-                     modes),
-        m_locale, support::print);
+        stem_request(m_pipeline.song(), m_song_out_dir, song_name(recipient), modes), m_locale,
+        support::print);
 }
 
 Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title,

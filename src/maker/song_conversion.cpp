@@ -158,9 +158,9 @@ std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const Song
     return fits;
 }
 
-void convert_song(const SongSource& source, const ConversionSettings& settings,
-                  const support::MessageSink& messages, const ClaimStem& claim_stem,
-                  const OnWritten& on_written) {
+std::size_t convert_song(const SongSource& source, const ConversionSettings& settings,
+                         const support::MessageSink& messages, const ClaimStem& claim_stem,
+                         const OnWritten& on_written) {
     SongPipeline pipeline(settings.locale, settings.song_out_dir, messages);
     pipeline.start_song(parsers::Warnings::SHOWN);
     pipeline.song_parser().set_instrument_type(settings.instrument);
@@ -192,14 +192,18 @@ void convert_song(const SongSource& source, const ConversionSettings& settings,
             on_written(path);
         }
     };
-    static_cast<void>(pipeline.render(settings.render_modes, render_settings, write));
+    static_cast<void>(pipeline.render(settings.render_modes, render_settings, write, source.name));
     if (settings.pdf_booklet) {
-        const render::RenderBuffers booklet{
-            render::render_pdf_booklet(song, render_settings, messages)};
-        for (const fs::path& path : pipeline.write_files(stem, render::PDF_EXTENSION, booklet)) {
-            on_written(path);
-        }
+        static_cast<void>(pipeline.run_format(source.name, "PDF", [&] {
+            const render::RenderBuffers booklet{
+                render::render_pdf_booklet(song, render_settings, messages)};
+            for (const fs::path& path :
+                 pipeline.write_files(stem, render::PDF_EXTENSION, booklet)) {
+                on_written(path);
+            }
+        }));
     }
+    return pipeline.take_failed_formats();
 }
 
 }  // namespace tavri::maker

@@ -94,10 +94,12 @@ using ClaimStem = std::function<std::string(const StemRequest&)>;
 
 // Reads, parses, renders and writes one song. Warnings (unreadable notes and the like) go to
 // `messages`. Throws ConversionError when the song cannot be read, its notation is not
-// recognised or it holds no notes; parsing and writing errors reach the caller as thrown.
-// Files written before a failure stay, and were reported.
-void convert_song(const SongSource& source, const ConversionSettings& settings,
-                  const support::MessageSink& messages, const ClaimStem& claim_stem,
-                  const OnWritten& on_written);
+// recognised or it holds no notes; parsing errors reach the caller as thrown. A format that
+// cannot be rendered or written is reported to `messages` and the next format goes on;
+// returns the number of formats that failed. Files written before a failure stay, and were
+// reported.
+std::size_t convert_song(const SongSource& source, const ConversionSettings& settings,
+                         const support::MessageSink& messages, const ClaimStem& claim_stem,
+                         const OnWritten& on_written);
 
 }  // namespace tavri::maker

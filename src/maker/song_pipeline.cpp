@@ -1,10 +1,15 @@
 #include "maker/song_pipeline.h"
 
+#include <fmt/format.h>
+
+#include <new>
 #include <utility>
 
+#include "lang/lang.h"
 #include "maker/music_sheet_maker_error.h"
 #include "render/render_song.h"
 #include "render/song_renderer.h"
+#include "render/song_renderer_error.h"
 #include "support/file_utils.h"
 
 namespace tavri::maker {
@@ -84,22 +89,48 @@ model::Song& SongPipeline::song() {
 
 SongBundle SongPipeline::render(const std::vector<model::RenderMode>& modes,
                                 const render::RenderSettings& settings,
-                                const OnRendered& on_rendered) {
+                                const OnRendered& on_rendered, std::string_view song_name) {
     model::Song& rendered = song();
     SongBundle bundle;
     bundle.set_meta(rendered.get_meta());
     for (const model::RenderMode mode : modes) {
-        std::optional<render::RenderBuffers> buffers =
-            render::render_song(rendered, mode, settings, m_messages);
-        if (!buffers) {
-            continue;
-        }
-        bundle.add_render(mode, *buffers);
-        if (on_rendered) {
-            on_rendered(mode, *buffers, bundle);
-        }
+        static_cast<void>(run_format(song_name, model::get_short_desc(mode, m_locale), [&] {
+            std::optional<render::RenderBuffers> buffers =
+                render::render_song(rendered, mode, settings, m_messages);
+            if (!buffers) {
+                return;
+            }
+            bundle.add_render(mode, *buffers);
+            if (on_rendered) {
+                on_rendered(mode, *buffers, bundle);
+            }
+        }));
     }
     return bundle;
+}
+
+bool SongPipeline::run_format(std::string_view song_name, std::string_view format_name,
+                              const std::function<void()>& step) {
+    std::string reason;
+    try {
+        step();
+        return true;
+    } catch (const render::OutputFileError& error) {
+        // A file that cannot be written is named with the system's reason, as it always was.
+        ++m_failed_formats;
+        m_messages(fmt::format("\n***ERROR: {}: {}\n", song_name, error.what()));
+        return false;
+    } catch (const std::bad_alloc&) {
+        reason = lang::get_string("output_files/no_memory", m_locale);
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    ++m_failed_formats;
+    m_messages(fmt::format("\n{}\n", lang::get_filled_string("output_files/format_failed", m_locale,
+                                                             {{"song", std::string(song_name)},
+                                                              {"format", std::string(format_name)},
+                                                              {"reason", reason}})));
+    return false;
 }
 
 std::vector<std::filesystem::path> SongPipeline::write_files(

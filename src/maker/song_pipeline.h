@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "maker/song_bundle.h"
@@ -73,10 +74,20 @@ public:
     [[nodiscard]] model::Song& song();
 
     // Renders the song in every mode, in order, into a bundle that carries its metadata;
-    // `on_rendered` (when set) runs after each mode. Modes without renderer are skipped.
+    // `on_rendered` (when set) runs after each mode. Modes without renderer are skipped. A mode
+    // whose rendering or `on_rendered` fails (see run_format) is left out of the bundle and the
+    // next mode goes on.
     [[nodiscard]] SongBundle render(const std::vector<model::RenderMode>& modes,
                                     const render::RenderSettings& settings,
-                                    const OnRendered& on_rendered = {});
+                                    const OnRendered& on_rendered = {},
+                                    std::string_view song_name = {});
+    // Runs one format's step (rendering, writing). Whatever it throws is reported to the
+    // messages as an error naming the song and the format (a file that cannot be written, by
+    // the file and the system's reason), and counted; returns whether the step succeeded.
+    bool run_format(std::string_view song_name, std::string_view format_name,
+                    const std::function<void()>& step);
+    // The number of formats that failed since the last call, then 0.
+    [[nodiscard]] std::size_t take_failed_formats() { return std::exchange(m_failed_formats, 0); }
     // Writes the buffers into the song output folder, files named after `song_title` with the
     // suffix (model::get_extension of the render mode), and returns their paths. Writing errors
     // reach the caller.
@@ -91,6 +102,7 @@ private:
     std::optional<model::Song> m_song;
     support::ContentKind m_notes_form = support::ContentKind::TEXT;
     support::MessageSink m_messages;
+    std::size_t m_failed_formats = 0;
 };
 
 }  // namespace tavri::maker

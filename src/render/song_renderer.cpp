@@ -51,7 +51,7 @@ void write_file(const std::filesystem::path& path, const RenderBuffer& buffer,
                 path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         }
     } catch (const support::FileWriteError& error) {
-        throw SongRendererError(
+        throw OutputFileError(
             lang::get_filled_string("output_files/write_failed", locale,
                                     {{"file", error.path().string()}, {"reason", error.reason()}}));
     }

@@ -11,4 +11,11 @@ public:
     explicit SongRendererError(const std::string& explanation) : std::runtime_error(explanation) {}
 };
 
+// An output file that could not be written (a full disk, a folder in the file's place).
+// what() names the file and the system's reason.
+class OutputFileError : public SongRendererError {
+public:
+    using SongRendererError::SongRendererError;
+};
+
 }  // namespace tavri::render

@@ -1,7 +1,7 @@
 # A disk that fills up while sheets are written: every file is written whole or not at all, so
 # the sheet of an earlier run stays as it was, no partial or hidden file is left, the message
 # names the file and the system's reason, and the song fails (one-shot: status 1; a batch goes
-# on with its next song and ends with status 1). "Full" is a file size limit (ulimit -f): the
+# on with its next song and ends with status 1). The song's other formats are still written. "Full" is a file size limit (ulimit -f): the
 # program ignores the signal it sends, so that the write fails as on a full disk.
 source "$(dirname "$0")/lib/common.bash" "$1"
 
@@ -33,10 +33,12 @@ expect_status 1
 expect_output "$WORK/sheets/__Bell.html: File too large"
 cmp -s "$WORK/earlier/__Bell.html" "$WORK/sheets/__Bell.html" ||
   fail "the earlier HTML sheet was changed"
-# The HTML page comes first and the song stops there: nothing is listed, nothing else written.
-[ ! -s "$WORK/stdout" ] || fail "listed: $(cat "$WORK/stdout")"
-cmp -s "$WORK/earlier/__Bell_tavriABC15.txt" "$WORK/sheets/__Bell_tavriABC15.txt" ||
-  fail "the earlier text sheet was changed"
+# The HTML page fails alone: the text sheet, small enough, is still written and listed, and
+# no hidden file is left.
+expect_same <(echo "$WORK/sheets/__Bell_tavriABC15.txt") "$WORK/stdout"
+if cmp -s "$WORK/earlier/__Bell_tavriABC15.txt" "$WORK/sheets/__Bell_tavriABC15.txt"; then
+  fail "the text sheet of the changed song was not written"
+fi
 expect_same <(ls -A "$WORK/earlier") <(ls -A "$WORK/sheets")
 
 # A batch: the song too large fails, the next one is still made.

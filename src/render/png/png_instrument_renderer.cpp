@@ -118,6 +118,61 @@ Font PngInstrumentRenderer::voice_font() const {
     return scaled_font(model::theme::png_settings().voice_font_size);
 }
 
+std::pair<std::string, int> wrap_text(const Font& font, std::string_view text, double width,
+                                      std::size_t max_lines) {
+    std::vector<std::string_view> lines = font.wrap(text, width);
+    std::string last_line;
+    if (max_lines > 0 && lines.size() > max_lines) {
+        // The rest of the text from the last kept line on, cut to leave room for the mark.
+        constexpr std::string_view MORE = "…";
+        const std::string_view rest =
+            text.substr(static_cast<std::size_t>(lines[max_lines - 1].data() - text.data()));
+        last_line = std::string(font.wrap(rest, width - font.measure(MORE).width).front());
+        last_line += MORE;
+        lines.resize(max_lines - 1);
+    }
+    std::string joined;
+    for (const std::string_view line : lines) {
+        joined.append(line);
+        joined.push_back('\n');
+    }
+    if (!last_line.empty()) {
+        joined += last_line;
+        lines.emplace_back(last_line);
+    } else if (!joined.empty()) {
+        joined.pop_back();
+    }
+    return {joined, static_cast<int>(lines.size())};
+}
+
+Font PngInstrumentRenderer::lyric_font(double rescale) {
+    const int base = model::theme::png_settings().voice_font_size;
+    return (rescale > 0.3 && rescale < 3) ? scaled_font(base, rescale) : scaled_font(base);
+}
+
+Font PngInstrumentRenderer::rule_font(const model::Ruler& ruler, double rescale) {
+    const auto& settings = model::theme::png_settings();
+    std::string emphasis = ruler.get_emphasis();
+    std::transform(emphasis.begin(), emphasis.end(), emphasis.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const int size = emphasis == "h1"   ? settings.h1_font_size
+                     : emphasis == "h2" ? settings.h2_font_size
+                                        : settings.font_size;
+    return scaled_font(size, rescale);
+}
+
+int PngInstrumentRenderer::count_text_lines(const model::LineElement& element, double rescale,
+                                            double width) {
+    if (const auto* voice = dynamic_cast<const model::Voice*>(&element)) {
+        return wrap_text(lyric_font(rescale), voice->get_lyric(true), width).second;
+    }
+    if (const auto* ruler = dynamic_cast<const model::Ruler*>(&element);
+        ruler != nullptr && !ruler->get_text().empty()) {
+        return wrap_text(rule_font(*ruler, rescale), ruler->get_text(), width).second;
+    }
+    return 1;
+}
+
 PicturePtr PngInstrumentRenderer::render_harp(const model::Harp& harp, double rescale,
                                               std::optional<SizeD> max_size) {
     PicturePtr picture = m_gamepad ? render_gamepad_harp(harp) : render_mobile_harp(harp);
@@ -389,10 +444,11 @@ PicturePtr PngInstrumentRenderer::get_repeat_png(const model::LineElement& eleme
 
 PicturePtr PngInstrumentRenderer::render_voice(const model::Voice& voice, double rescale,
                                                std::optional<SizeD> max_size) {
-    const std::string lyric = voice.get_lyric(true);
-    const int base = model::theme::png_settings().voice_font_size;
-    const Font font =
-        (rescale > 0.3 && rescale < 3) ? scaled_font(base, rescale) : scaled_font(base);
+    const Font font = lyric_font(rescale);
+    // A lyric is wrapped to the room's width, so that its picture is never wider than the page.
+    const std::string lyric = max_size
+                                  ? wrap_text(font, voice.get_lyric(true), max_size->width).first
+                                  : voice.get_lyric(true);
     const Size size = font.measure(lyric);
     // A lyric that is empty once its tags are gone draws nothing and takes no room.
     if (size.width <= 0 || size.height <= 0) {
@@ -427,15 +483,9 @@ PicturePtr PngInstrumentRenderer::render_ruler(const model::Ruler& ruler, double
         throw std::out_of_range(fmt::format("'{}'", code));
     }
     if (!ruler.get_text().empty()) {
-        const auto& settings = model::theme::png_settings();
-        std::string emphasis = ruler.get_emphasis();
-        std::transform(emphasis.begin(), emphasis.end(), emphasis.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        const int size = emphasis == "h1"   ? settings.h1_font_size
-                         : emphasis == "h2" ? settings.h2_font_size
-                                            : settings.font_size;
-        result->draw_text(scaled_font(size, rescale), ruler.get_text(), 0, 6 * RULE_THICKNESS,
-                          m_colours.font);
+        const Font font = rule_font(ruler, rescale);
+        result->draw_text(font, wrap_text(font, ruler.get_text(), room.width).first, 0,
+                          6 * RULE_THICKNESS, m_colours.font);
     }
     return result;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,12 @@ struct PngColours {
 
 // The PNG font of the theme at the size nearest to size × r.
 [[nodiscard]] Font scaled_font(int size, double r = 1);
+
+// A text cut into lines no wider than `width` pixels in the font, as drawn (Font::wrap): the
+// lines joined by "\n", and their number. With `max_lines` (not 0), a text that needs more
+// lines keeps that many, the last one ending in "…".
+[[nodiscard]] std::pair<std::string, int> wrap_text(const Font& font, std::string_view text,
+                                                    double width, std::size_t max_lines = 0);
 
 // The frame numbers that the touch drawing writes on a key of a quick run, in pixels of the
 // instrument's picture: the text's box (after any squeeze to its layout width) and, for a long
@@ -116,6 +124,13 @@ public:
                                             double rescale = 1);
     // The voice font.
     [[nodiscard]] Font voice_font() const;
+    // The font of a lyric drawn at the rescale, and that of a rule's text (by its emphasis).
+    [[nodiscard]] static Font lyric_font(double rescale);
+    [[nodiscard]] static Font rule_font(const model::Ruler& ruler, double rescale);
+    // The lines the element's text takes when wrapped to `width` at the rescale: a lyric's or
+    // a rule's text; 1 for other elements.
+    [[nodiscard]] static int count_text_lines(const model::LineElement& element, double rescale,
+                                              double width);
     // The labels of the keys of a quick run in the touch drawing of the instrument, keys row by
     // row: every frame of a key, so a key pressed twice shows both numbers ("1·3").
     [[nodiscard]] std::vector<RunLabelPlace> get_run_labels(const model::Harp& harp) const;

@@ -228,12 +228,9 @@ TEST_F(PngInstrumentRendererTest, EveryPressOfATouchRunIsWrittenOnItsKey) {
         std::string type;
         std::vector<model::Coord> keys;
     } cases[] = {
-        {"harp", testing::trill_keys()},
-        {"harp", testing::stepping_keys(7)},
-        {"harp", testing::stepping_keys(10)},
-        {"harp", testing::stepping_keys(16)},
-        {"drum", testing::trill_keys()},
-        {"harp", testing::two_key_trill(16)},
+        {"harp", testing::trill_keys()},      {"harp", testing::stepping_keys(7)},
+        {"harp", testing::stepping_keys(10)}, {"harp", testing::stepping_keys(16)},
+        {"drum", testing::trill_keys()},      {"harp", testing::two_key_trill(16)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} of {}", c.type, c.keys.size()));

@@ -88,6 +88,7 @@ private:
     PicturePtr m_separator;
     int m_line_x = 0;
     int m_line_y = 0;
+    int m_top = 0;
     double m_x = 0;
     int m_index = 0;
 };
@@ -114,6 +115,7 @@ PngSongRenderer::PageEnd PngPageWriter::write_rows(std::size_t start_row, std::s
                                                    int top) {
     m_line_x = PngSongRenderer::SHEET_MARGINS.first;
     m_line_y = top;
+    m_top = top;
     const model::LineElement* previous = nullptr;
     for (std::size_t row_index = start_row; row_index < m_song.get_num_lines(); ++row_index) {
         if (row_index >= m_bounds.end_row) {
@@ -163,17 +165,34 @@ PngSongRenderer::PageEnd PngPageWriter::write_rows(std::size_t start_row, std::s
 PngPageWriter::Row PngPageWriter::open_row(const model::Line& line,
                                            const model::LineElement& line0) {
     Row row{line0.get_is_tonal(), line0.get_is_textual(), line0.get_is_decorative(), 0};
+    // Lyrics and rule texts wrap to the line: the row is as tall as its longest text.
+    int text_lines = 1;
+    if (row.textual) {
+        // A text after the line's first element starts at least one element further right.
+        int width = m_page.m_line_width;
+        for (const auto& element : line) {
+            text_lines =
+                std::max(text_lines, PngInstrumentRenderer::count_text_lines(*element, m_t, width));
+            width = m_page.m_line_width - m_harp_size.first - m_instr_spacings.first;
+        }
+    }
+    const auto* ruler = dynamic_cast<const model::Ruler*>(&line0);
+    const bool rule_text = ruler != nullptr && !ruler->get_text().empty();
     if (row.textual || row.decorative) {
-        row.height = m_voice_height;
+        row.height = rule_text ? m_voice_height : m_voice_height * text_lines;
     } else if (row.tonal) {
         row.height = m_page.m_gamepad ? gamepad_line_height(line) : m_harp_size.second;
     }
-    if (const auto* ruler = dynamic_cast<const model::Ruler*>(&line0);
-        ruler != nullptr && !ruler->get_text().empty()) {
+    if (rule_text) {
         const std::string emphasis = lower_ascii(ruler->get_emphasis());
-        row.height += emphasis == "h1"   ? m_h1_height
-                      : emphasis == "h2" ? m_h2_height
-                                         : m_text_height;
+        row.height += text_lines * (emphasis == "h1"   ? m_h1_height
+                                    : emphasis == "h2" ? m_h2_height
+                                                       : m_text_height);
+    }
+    // A text too long for an empty page is shrunk to the page rather than never drawn.
+    if (row.textual) {
+        const int room = m_bounds.bottom - m_top - m_nontonal_spacings.second;
+        row.height = std::max(m_voice_height, std::min(row.height, room));
     }
     return row;
 }
@@ -211,14 +230,16 @@ bool PngPageWriter::write_element(model::LineElement& element, const Row& row, b
     }
     const double half_gap =
         row.tonal ? m_instr_spacings.second / 2.0 : m_nontonal_spacings.second / 2.0;
-    const int element_height = row.textual      ? m_voice_height
+    const int element_height = row.textual      ? row.height
                                : row.decorative ? m_separator->height()
                                                 : m_harp_size.second;
     if (m_line_y + half_gap + element_height > m_bounds.bottom) {
         return false;
     }
-    const SizeD room{static_cast<double>(m_page.m_line_width),
-                     static_cast<double>(line_picture.height())};
+    // Texts wrap to what is left of the line.
+    const double room_width =
+        element.get_is_tonal() ? m_page.m_line_width : std::max(1.0, m_page.m_line_width - m_x);
+    const SizeD room{room_width, static_cast<double>(line_picture.height())};
     const PicturePtr picture =
         m_instruments.render(element, element.get_is_tonal() ? m_r : m_t, room);
     const int y = 0;
@@ -260,8 +281,7 @@ std::pair<Picture, PngSongRenderer::PageEnd> PngSongRenderer::draw_page(
     if (!bounds.note.empty()) {
         // Below the last line, in the words of the page's header.
         const int height = get_text_height(m_text_font);
-        const auto [wrapped, lines] =
-            wrap_text(bounds.note, m_text_font.measure(bounds.note).width, m_line_width);
+        const auto [wrapped, lines] = wrap_text(m_text_font, bounds.note, m_line_width);
         Picture block({m_line_width, height * lines}, Channels::RGBA, {0, 0, 0, 0}, m_canvas);
         block.draw_text(m_text_font, wrapped, 0, 0, m_colours.font);
         page.paste(block, SHEET_MARGINS.first, bounds.bottom + SHEET_MARGINS.second);

@@ -12,7 +12,6 @@
 #include "lang/lang.h"
 #include "model/constants.h"
 #include "model/theme_assets.h"
-#include "support/unicode.h"
 
 namespace tavri::render::png {
 namespace {
@@ -36,51 +35,6 @@ int scaled_count(int count_at_widescreen, double aspect_ratio) {
 
 std::string platform_of(const std::optional<model::GamepadLayout>& gamepad) {
     return gamepad ? std::string(model::get_name(model::get_platform(*gamepad))) : "mobile";
-}
-
-// The chunks a line may break between: words, and the parts of a word after each hyphen
-// that follows a letter. `glued` marks a chunk that continues the word before it.
-struct Chunk {
-    std::u32string text;
-    bool glued = false;
-};
-
-std::vector<Chunk> split_chunks(std::u32string_view text) {
-    std::vector<Chunk> chunks;
-    std::u32string current;
-    bool glued = false;
-    const auto flush = [&](bool next_glued) {
-        if (!current.empty()) {
-            chunks.push_back({current, glued});
-            current.clear();
-        }
-        glued = next_glued;
-    };
-    for (const char32_t c : text) {
-        if (support::unicode::is_blank(c)) {
-            flush(false);
-            continue;
-        }
-        current.push_back(c);
-        if (c == U'-' && current.size() > 1 && current[current.size() - 2] != U'-') {
-            flush(true);
-        }
-    }
-    flush(false);
-    return chunks;
-}
-
-std::string join_lines(const std::vector<std::u32string>& lines) {
-    std::string joined;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) {
-            joined.push_back('\n');
-        }
-        for (const char32_t c : lines[i]) {
-            joined += support::unicode::to_utf8(c);
-        }
-    }
-    return joined;
 }
 
 }  // namespace
@@ -203,43 +157,6 @@ int PngSongRenderer::get_text_height(const Font& font, double r) {
     return nearest(font.measure("HQfgjyp").height * r);
 }
 
-std::pair<std::string, int> PngSongRenderer::wrap_text(std::string_view text, int width,
-                                                       int target) {
-    if (width < target) {
-        return {std::string(text), 1};
-    }
-    const std::u32string characters = support::unicode::to_u32(text);
-    const auto longest = std::max<std::size_t>(
-        1, static_cast<std::size_t>(static_cast<double>(target) / width * characters.size()));
-    std::vector<std::u32string> lines;
-    std::u32string line;
-    for (const Chunk& chunk : split_chunks(characters)) {
-        const std::size_t needed = chunk.text.size() + (line.empty() || chunk.glued ? 0 : 1);
-        if (line.size() + needed <= longest) {
-            if (!line.empty() && !chunk.glued) {
-                line.push_back(U' ');
-            }
-            line += chunk.text;
-            continue;
-        }
-        if (!line.empty()) {
-            lines.push_back(line);
-            line.clear();
-        }
-        // A word longer than a line is cut into pieces of a line each.
-        std::u32string_view rest = chunk.text;
-        while (rest.size() > longest) {
-            lines.emplace_back(rest.substr(0, longest));
-            rest.remove_prefix(longest);
-        }
-        line = rest;
-    }
-    if (!line.empty() || lines.empty()) {
-        lines.push_back(line);
-    }
-    return {join_lines(lines), static_cast<int>(lines.size())};
-}
-
 PicturePtr PngSongRenderer::get_num_png(int number, std::optional<SizeD> fit_size, double r) const {
     const std::string text = std::to_string(number);
     const Size size = m_text_font.measure(text);
@@ -257,7 +174,7 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
                                       int x, int y) const {
     const auto draw_block = [&](const Font& font, std::string_view text) {
         const int height = get_text_height(font);
-        const auto [wrapped, lines] = wrap_text(text, font.measure(text).width, m_line_width);
+        const auto [wrapped, lines] = wrap_text(font, text, m_line_width, MAX_HEADER_LINES);
         Picture block({m_line_width, height * lines}, support::raster::Channels::RGBA, {0, 0, 0, 0},
                       m_canvas);
         block.draw_text(font, wrapped, 0, 0, m_colours.font);
@@ -278,8 +195,12 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
     }
     const int height = get_text_height(m_text_font);
     Picture block({m_line_width, height}, support::raster::Channels::RGBA, {0, 0, 0, 0}, m_canvas);
-    block.draw_text(m_text_font, fmt::format("{} (page {})", song.get_title(), filenum + 1), 0, 0,
-                    m_colours.font);
+    // One line: a title too long for it is cut, so that the page number stays.
+    const std::string page_number = fmt::format(" (page {})", filenum + 1);
+    const std::string title = wrap_text(m_text_font, song.get_title(),
+                                        m_line_width - m_text_font.measure(page_number).width, 1)
+                                  .first;
+    block.draw_text(m_text_font, title + page_number, 0, 0, m_colours.font);
     page.paste(block, x, y);
     y += height + 2 * get_nontonal_spacings().second;
     return {x, y};
@@ -302,8 +223,7 @@ std::pair<Picture, PngSongRenderer::PageEnd> PngSongRenderer::draw_last_page(
             {{"num_missing", std::to_string(song.get_num_lines() - first_missing)}});
     };
     const auto note_height = [&](const std::string& note) {
-        const auto [wrapped, lines] =
-            wrap_text(note, m_text_font.measure(note).width, m_line_width);
+        const auto [wrapped, lines] = wrap_text(m_text_font, note, m_line_width);
         return (get_text_height(m_text_font) + 1) * lines;
     };
     PageBounds bounds = full_page(song);

@@ -74,10 +74,8 @@ public:
     [[nodiscard]] IntPair get_nontonal_spacings(double r = 1) const;
     [[nodiscard]] static int get_text_height(const Font& font, double r = 1);
 
-    // The text wrapped greedily to the target width, the line length in characters being
-    // target ÷ width of the whole text; the lines joined by "\n", and their number.
-    [[nodiscard]] static std::pair<std::string, int> wrap_text(std::string_view text, int width,
-                                                               int target);
+    // Most lines of one header text (the title, each metadata line); more end in "…".
+    static constexpr std::size_t MAX_HEADER_LINES = 3;
     // The number in the dimmed font, shrunk to fit `fit_size` when given, then scaled by r.
     [[nodiscard]] PicturePtr get_num_png(int number, std::optional<SizeD> fit_size, double r) const;
 

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "model/instruments.h"
+#include "model/sheet_layout.h"
 #include "model/theme_assets.h"
 #include "render/testing/song_fixtures.h"
 
@@ -100,25 +101,64 @@ TEST_F(PngSongRendererTest, HarpRescaleFitsTheLongestLineAndNeverEnlarges) {
     EXPECT_DOUBLE_EQ(narrow.set_harp_rescale(30), expected);
 }
 
-TEST_F(PngSongRendererTest, WrapTextBreaksGreedilyByCharacterShare) {
+TEST_F(PngSongRendererTest, WrapTextFitsEveryLineToTheWidthAsDrawn) {
+    const Font font = scaled_font(model::theme::png_settings().font_size);
     const struct {
+        std::string_view name;
         std::string_view text;
-        int width;
-        int target;
+        std::string_view fits;  // the width is this text's, as drawn
+        int less = 0;           // pixels taken off that width
+        std::size_t max_lines = 0;
         std::string wrapped;
-        int lines;
     } cases[] = {
-        {"short title", 100, 200, "short title", 1},
-        {"one two three four", 180, 100, "one two\nthree four", 2},
-        {"abcdefghijkl", 120, 50, "abcde\nfghij\nkl", 3},
-        {"well-known tune", 150, 80, "well-\nknown\ntune", 3},
-        {"日本語の歌詞です", 160, 80, "日本語の\n歌詞です", 2},
+        {"words at blanks", "one two three four", "one two three", 0, 0, "one two three\nfour"},
+        {"exactly fitting", "one two", "one two", 0, 0, "one two"},
+        {"a pixel short", "one two", "one two", 1, 0, "one\ntwo"},
+        {"after a hyphen", "well-known tune", "well-kno", 0, 0, "well-\nknown\ntune"},
+        {"one long word", "abcdefghijkl", "abcdef", 0, 0, "abcdef\nghijkl"},
+        {"CJK without blanks", "日本語の歌詞です", "日本語の", 0, 0, "日本語の\n歌詞です"},
+        {"right to left", "שלום עולם שלום", "שלום עולם", 0, 0, "שלום עולם\nשלום"},
+        {"graphemes kept whole", "e\u0301e\u0301e\u0301e\u0301", "e\u0301e\u0301", 0, 0,
+         "e\u0301e\u0301\ne\u0301e\u0301"},
+        {"line feeds kept", "one\ntwo", "one two three", 0, 0, "one\ntwo"},
+        {"cut at the most lines", "one two three four", "one two", 0, 1, "one…"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const auto [wrapped, lines] = PngSongRenderer::wrap_text(c.text, c.width, c.target);
+        SCOPED_TRACE(c.name);
+        const int width = font.measure(c.fits).width - c.less;
+        const auto [wrapped, lines] = wrap_text(font, c.text, width, c.max_lines);
         EXPECT_EQ(wrapped, c.wrapped);
-        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(lines, static_cast<int>(std::ranges::count(wrapped, '\n') + 1));
+        EXPECT_LE(font.measure(wrapped).width, width);
+    }
+    // A grapheme wider than the line stands alone on its line.
+    EXPECT_EQ(wrap_text(font, "WWW", 1).first, "W\nW\nW");
+    EXPECT_EQ(wrap_text(font, "", 100), (std::pair<std::string, int>{"", 1}));
+}
+
+TEST_F(PngSongRendererTest, LongTextsStayWithinThePage) {
+    // A lyric, a heading and a title of 2,400 characters: every picture is as wide as the page
+    // at most, and the texts wrap instead of shrinking to nothing.
+    std::string words;
+    while (words.size() < 2400) {
+        words += "lyric ";
+    }
+    for (const bool heading : {false, true}) {
+        SCOPED_TRACE(heading);
+        std::vector<model::Line> lines = harp_lines(1);
+        lines.push_back(
+            testing::line_of(std::make_unique<model::Voice>(heading ? "## " + words : words)));
+        auto rule = std::make_unique<model::Ruler>("--");
+        rule->set_text("# " + words);
+        lines.push_back(testing::line_of(std::move(rule)));
+        model::Song song = song_of(std::move(lines), words);
+        const PngSongRenderer renderer("en_US", 0.7070707070707071, std::nullopt, "light", sink());
+        const auto pages = render(song, 0.7070707070707071);
+        ASSERT_FALSE(pages.empty());
+        for (const auto& buffer : pages) {
+            const Picture page = decoded(buffer);
+            EXPECT_EQ(page.width(), renderer.get_sheet_size().first);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "support/raster/font.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -121,6 +123,8 @@ struct Font::Face {
         double advance = 0;
     };
     [[nodiscard]] Line shape(std::string_view line) const;
+    // The text shaped as one line: the advance of each cluster, put on its first byte.
+    [[nodiscard]] std::vector<double> byte_advances(std::string_view text) const;
 
     cairo_scaled_font_t* scaled;
     hb_font_t* hb_font;  // null for the default font, which Cairo lays out alone
@@ -198,6 +202,212 @@ Font::Face::Line Font::Face::shape(std::string_view text) const {
     }
     lib::hb_buffer_destroy(buffer);
     return line;
+}
+
+std::vector<double> Font::Face::byte_advances(std::string_view text) const {
+    std::vector<double> advances(text.size(), 0.0);
+    if (text.empty()) {
+        return advances;
+    }
+    if (hb_font == nullptr) {
+        // Cairo lays the default font out left to right, one cluster after the other.
+        const Line line = shape(text);
+        std::size_t byte = 0;
+        std::size_t glyph = 0;
+        for (const cairo_text_cluster_t& cluster : line.clusters) {
+            const std::size_t next_glyph = glyph + static_cast<std::size_t>(cluster.num_glyphs);
+            const double start = glyph < line.glyphs.size() ? line.glyphs[glyph].x : line.advance;
+            const double end =
+                next_glyph < line.glyphs.size() ? line.glyphs[next_glyph].x : line.advance;
+            if (byte < advances.size()) {
+                advances[byte] += end - start;
+            }
+            byte += static_cast<std::size_t>(cluster.num_bytes);
+            glyph = next_glyph;
+        }
+        return advances;
+    }
+    hb_buffer_t* buffer = lib::hb_buffer_create();
+    lib::hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
+                            static_cast<int>(text.size()));
+    lib::hb_buffer_guess_segment_properties(buffer);
+    lib::hb_shape(hb_font, buffer, nullptr, 0);
+    unsigned int count = 0;
+    const hb_glyph_info_t* infos = lib::hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = lib::hb_buffer_get_glyph_positions(buffer, &count);
+    for (unsigned int i = 0; i < count; ++i) {
+        if (infos[i].cluster < advances.size()) {
+            advances[infos[i].cluster] += positions[i].x_advance / 64.0;
+        }
+    }
+    lib::hb_buffer_destroy(buffer);
+    return advances;
+}
+
+namespace {
+
+// Characters written without blanks between words, between which a line may break.
+[[nodiscard]] bool is_cjk(utf8proc_int32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x33FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+enum class UnitKind { BLANK, LINE_FEED, HYPHEN, CJK, OTHER };
+
+// One grapheme of the text: its bytes, its width as drawn and what it allows around it.
+struct Unit {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    double width = 0;
+    UnitKind kind = UnitKind::OTHER;
+};
+
+[[nodiscard]] UnitKind kind_of(utf8proc_int32_t c) {
+    if (c == '\n') {
+        return UnitKind::LINE_FEED;
+    }
+    if (c >= 0 && utf8proc_category(c) == UTF8PROC_CATEGORY_ZS) {
+        return UnitKind::BLANK;
+    }
+    if (c == '\t' || c == '\r') {
+        return UnitKind::BLANK;
+    }
+    if (c == '-') {
+        return UnitKind::HYPHEN;
+    }
+    return is_cjk(c) ? UnitKind::CJK : UnitKind::OTHER;
+}
+
+// The graphemes of the text; a byte that is not UTF-8 is a grapheme of its own.
+[[nodiscard]] std::vector<Unit> graphemes(std::string_view text,
+                                          const std::vector<double>& advances) {
+    std::vector<Unit> units;
+    utf8proc_int32_t previous = -1;
+    utf8proc_int32_t state = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        utf8proc_int32_t c = -1;
+        const utf8proc_ssize_t size =
+            utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
+                             static_cast<utf8proc_ssize_t>(text.size() - at), &c);
+        const std::size_t length = size > 0 ? static_cast<std::size_t>(size) : 1;
+        const bool valid = size > 0;
+        const UnitKind kind = valid ? kind_of(c) : UnitKind::OTHER;
+        const bool joins = valid && previous >= 0 && !units.empty() &&
+                           kind != UnitKind::LINE_FEED &&
+                           units.back().kind != UnitKind::LINE_FEED &&
+                           !utf8proc_grapheme_break_stateful(previous, c, &state);
+        if (!joins) {
+            units.push_back({at, at, 0, kind});
+            if (!valid) {
+                state = 0;
+            }
+        }
+        for (std::size_t byte = at; byte < at + length; ++byte) {
+            units.back().width += advances[byte];
+        }
+        units.back().end = at + length;
+        previous = valid ? c : -1;
+        at += length;
+    }
+    return units;
+}
+
+}  // namespace
+
+std::vector<std::string_view> Font::wrap(std::string_view text, double width) const {
+    const std::vector<Unit> units = graphemes(text, m_face->byte_advances(text));
+    std::vector<std::string_view> lines;
+    bool open = false;  // a line has begun (it may still be empty after a line feed)
+    std::size_t line_start = 0;
+    std::size_t line_end = 0;
+    double line_width = 0;
+    double gap = 0;  // blanks after the line's last piece, dropped if the line breaks there
+    const auto close = [&] {
+        lines.push_back(text.substr(line_start, line_end - line_start));
+        open = false;
+        line_width = 0;
+        gap = 0;
+    };
+    const auto begin = [&](const Unit& unit) {
+        open = true;
+        line_start = unit.start;
+        line_end = unit.end;
+        line_width = unit.width;
+        gap = 0;
+    };
+    std::size_t i = 0;
+    while (i < units.size()) {
+        const Unit& unit = units[i];
+        if (unit.kind == UnitKind::LINE_FEED) {
+            if (!open) {
+                line_start = line_end = unit.start;
+            }
+            close();
+            open = true;
+            line_start = line_end = unit.end;
+            ++i;
+            continue;
+        }
+        if (unit.kind == UnitKind::BLANK) {
+            if (open && line_end > line_start) {
+                gap += unit.width;
+            }
+            ++i;
+            continue;
+        }
+        // The piece up to the next place a line may break.
+        std::size_t piece_end = i + 1;
+        while (piece_end < units.size()) {
+            const UnitKind before = units[piece_end - 1].kind;
+            const UnitKind next = units[piece_end].kind;
+            const bool hyphen_break = before == UnitKind::HYPHEN && piece_end - 1 > i &&
+                                      units[piece_end - 2].kind != UnitKind::HYPHEN &&
+                                      next != UnitKind::HYPHEN;
+            if (next == UnitKind::BLANK || next == UnitKind::LINE_FEED || hyphen_break ||
+                before == UnitKind::CJK || next == UnitKind::CJK) {
+                break;
+            }
+            ++piece_end;
+        }
+        double piece_width = 0;
+        for (std::size_t j = i; j < piece_end; ++j) {
+            piece_width += units[j].width;
+        }
+        const bool started = open && line_end > line_start;
+        if (started && line_width + gap + piece_width <= width) {
+            line_end = units[piece_end - 1].end;
+            line_width += gap + piece_width;
+            gap = 0;
+            i = piece_end;
+            continue;
+        }
+        if (started) {
+            close();
+        }
+        // The piece opens a line; one wider than a line is cut between graphemes.
+        begin(units[i]);
+        for (std::size_t j = i + 1; j < piece_end; ++j) {
+            if (line_width + units[j].width > width) {
+                close();
+                begin(units[j]);
+            } else {
+                line_end = units[j].end;
+                line_width += units[j].width;
+            }
+        }
+        i = piece_end;
+    }
+    if (open || lines.empty()) {
+        if (!open) {
+            line_start = line_end = text.size();
+        }
+        lines.push_back(text.substr(line_start, line_end - line_start));
+    }
+    return lines;
 }
 
 Font Font::load(const std::filesystem::path& file, int pixel_size) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "support/raster/picture.h"
 
@@ -25,6 +26,12 @@ public:
     // The width of the widest line and the height of all lines (line height × lines); (0, 0)
     // for the empty text.
     [[nodiscard]] Size measure(std::string_view text) const;
+    // The text cut into lines no wider than `width` pixels as drawn (the widths come from the
+    // same shaping): at blanks, which are dropped there, after a hyphen inside a word, before
+    // and after CJK characters, and at every line feed. A word wider than a line is cut
+    // between its graphemes, never inside one, and a line always holds at least one grapheme.
+    // The lines are views into `text`; the empty text gives one empty line.
+    [[nodiscard]] std::vector<std::string_view> wrap(std::string_view text, double width) const;
 
     struct Face;
 
