@@ -67,11 +67,13 @@ std::string MusicSheetMaker::claim_stem(Puppet& recipient, const std::vector<Ren
     // The song is named in messages by its file, or by its title when it was typed.
     const Value file = retrieve_query_result(recipient, "file|notes_file");
     const model::Song& song = m_pipeline.song();
-    return m_file_names->claim(
-        stem_request(song, m_song_out_dir,
-                     file.is_text() && !file.as_text().empty() ? file.as_text() : song.get_title(),
-                     modes),
-        m_locale, support::print);
+    const bool from_file = file.is_text() && !file.as_text().empty();
+    const SongNaming naming{
+        .song = from_file ? file.as_text() : song.get_title(),
+        .file = from_file ? std::optional<std::filesystem::path>(file.as_text()) : std::nullopt,
+        .locale = m_locale};
+    return m_file_names->claim(stem_request(song, m_song_out_dir, naming, modes), m_locale,
+                               support::print);
 }
 
 Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title,
