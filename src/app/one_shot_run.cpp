@@ -17,6 +17,7 @@
 #include "model/theme_assets.h"
 #include "support/c_libraries.h"
 #include "support/output.h"
+#include "support/unicode.h"
 
 namespace tavri::app {
 namespace {
@@ -123,7 +124,7 @@ public:
     void message(std::string_view text) {
         const std::lock_guard lock(m_mutex);
         clear_progress();
-        write(m_streams.messages, text);
+        write(m_streams.messages, support::unicode::escape_for_terminal(text));
         show_progress();
     }
     void file_written(const fs::path& path) {

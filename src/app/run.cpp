@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "app/command_line_player.h"
 #include "app/config.h"
@@ -21,6 +22,7 @@
 #include "render/song_renderer_error.h"
 #include "support/app_root.h"
 #include "support/output.h"
+#include "support/unicode.h"
 
 namespace tavri::app {
 namespace {
@@ -161,7 +163,8 @@ int run(const std::vector<std::string>& args, std::unique_ptr<support::ConsoleIn
         return run_dialogue(get_configuration(options), std::move(input));
     } catch (const ConfigExit& exit) {
         if (exit.channel() == Channel::STANDARD_ERROR) {
-            std::fwrite(exit.output().data(), 1, exit.output().size(), stderr);
+            const std::string shown = support::unicode::escape_for_terminal(exit.output());
+            std::fwrite(shown.data(), 1, shown.size(), stderr);
         } else {
             support::print(exit.output());
         }

@@ -208,8 +208,8 @@ private:
     [[nodiscard]] std::string recipient_specific(std::string_view what,
                                                  const dialogue::Puppet& recipient) const;
     [[nodiscard]] std::string shortest(const std::filesystem::path& path) const;
-    // The song as messages name it: its file, or its title when it was typed.
-    [[nodiscard]] std::string song_name(dialogue::Puppet& recipient);
+    // The song as messages and file names name it: its file, or its title when it was typed.
+    [[nodiscard]] SongNaming song_naming(dialogue::Puppet& recipient);
     // The stem the song's files take in the run; a renamed song is reported at the console.
     [[nodiscard]] std::string claim_stem(dialogue::Puppet& recipient,
                                          const std::vector<model::RenderMode>& modes);

@@ -60,19 +60,21 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient,
             send_buffers_to_files(stem, mode, buffers, recipient);
         };
     }
-    return m_pipeline.render(modes, settings, write_files, song_name(recipient));
+    return m_pipeline.render(modes, settings, write_files, song_naming(recipient).song);
 }
 
-std::string MusicSheetMaker::song_name(Puppet& recipient) {
+SongNaming MusicSheetMaker::song_naming(Puppet& recipient) {
     // The song is named in messages by its file, or by its title when it was typed.
     const Value file = retrieve_query_result(recipient, "file|notes_file");
-    return file.is_text() && !file.as_text().empty() ? file.as_text()
-                                                     : m_pipeline.song().get_title();
+    if (file.is_text() && !file.as_text().empty()) {
+        return {.song = file.as_text(), .file = file.as_text(), .locale = m_locale};
+    }
+    return {.song = m_pipeline.song().get_title(), .file = std::nullopt, .locale = m_locale};
 }
 
 std::string MusicSheetMaker::claim_stem(Puppet& recipient, const std::vector<RenderMode>& modes) {
     return m_file_names->claim(
-        stem_request(m_pipeline.song(), m_song_out_dir, song_name(recipient), modes), m_locale,
+        stem_request(m_pipeline.song(), m_song_out_dir, song_naming(recipient), modes), m_locale,
         support::print);
 }
 

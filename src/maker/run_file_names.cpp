@@ -10,15 +10,22 @@
 namespace tavri::maker {
 
 StemRequest stem_request(const model::Song& song, std::filesystem::path folder,
-                         std::string song_name, const std::vector<model::RenderMode>& modes) {
+                         const SongNaming& naming, const std::vector<model::RenderMode>& modes) {
     SongBundle named;
     named.set_meta(song.get_meta());
+    std::string stem = named.get_sanitized_song_filename();
+    if (stem.empty() && naming.file) {
+        stem = sanitized_file_stem(naming.file->stem().string());
+    }
+    if (stem.empty()) {
+        stem = sanitized_file_stem(lang::get_string("song_meta/untitled", naming.locale));
+    }
     const bool pages = std::ranges::any_of(modes, [](model::RenderMode mode) {
         return mode == model::RenderMode::SVG || mode == model::RenderMode::PNG;
     });
     return {.folder = std::move(folder),
-            .stem = named.get_sanitized_song_filename(),
-            .song = std::move(song_name),
+            .stem = std::move(stem),
+            .song = naming.song,
             .pages = pages ? PageFiles::NUMBERED : PageFiles::NONE};
 }
 namespace {

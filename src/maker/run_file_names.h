@@ -38,10 +38,18 @@ struct StemRequest {
     PageFiles pages = PageFiles::NONE;
 };
 
-// The request for a song's stem: the stem its metadata gives, in `folder`, numbered pages when
-// `modes` hold SVG or PNG; `song_name` names the song in messages.
+// What names a song besides its metadata.
+struct SongNaming {
+    std::string song;                           // names the song in messages
+    std::optional<std::filesystem::path> file;  // the song file, when it was read from one
+    std::string_view locale;                    // of the untitled song's name
+};
+
+// The request for a song's stem, in `folder`, numbered pages when `modes` hold SVG or PNG. The
+// stem is the one its metadata gives; when that cleans to nothing, the song file's name, then
+// the untitled song's name: never empty, never a hidden file.
 [[nodiscard]] StemRequest stem_request(const model::Song& song, std::filesystem::path folder,
-                                       std::string song_name,
+                                       const SongNaming& naming,
                                        const std::vector<model::RenderMode>& modes);
 
 class RunFileNames {

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "model/song.h"
+
 namespace tavri::maker {
 namespace {
 
@@ -88,6 +90,28 @@ TEST(RunFileNamesTest, TheWarningNamesBothSongsAndTheNewName) {
 
 // The last song claims first but is granted last; a song that ends without claiming lets the
 // others go on. Nothing here depends on which thread runs first.
+TEST(RunFileNamesTest, ASongWhoseNameCleansToNothingTakesItsFileNameThenUntitled) {
+    const struct {
+        std::string title;
+        std::optional<std::filesystem::path> file;
+        std::string stem;
+    } cases[] = {
+        {"Rain", "songs/???.txt", "__Rain"},
+        {"???", "songs/rain song.txt", "rain_song"},
+        {"???", "songs/???.txt", "Untitled"},
+        {"\x1b", std::nullopt, "Untitled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        model::Song song("en_US");
+        song.set_meta_value("title", c.title);
+        song.set_meta_value("artist", "");
+        const StemRequest request =
+            stem_request(song, "out", {.song = "the song", .file = c.file, .locale = "en_US"}, {});
+        EXPECT_EQ(request.stem, c.stem);
+    }
+}
+
 TEST(RunFileNamesTest, TurnsGrantStemsInSongOrder) {
     RunFileNames names;
     const StemRequest request{.folder = "o", .stem = "__tune", .song = "song"};

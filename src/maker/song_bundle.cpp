@@ -24,16 +24,20 @@ bool is_known_render_mode(model::RenderMode mode) {
     return index >= 0 && static_cast<std::size_t>(index) < model::RENDER_MODE_TABLE.size();
 }
 
-// Drops forbidden characters, trims blanks and turns each inner run of blanks into "_".
+// Drops forbidden and invisible characters and the dots that would hide the file, trims
+// blanks and turns each inner run of blanks into "_".
 std::u32string clean_stem(std::u32string_view raw) {
     std::u32string out;
     bool pending_blank = false;
     for (char32_t c : raw) {
-        if (FORBIDDEN.find(c) != std::u32string_view::npos) {
+        if (FORBIDDEN.find(c) != std::u32string_view::npos || (c == U'.' && out.empty())) {
             continue;
         }
         if (support::unicode::is_blank(c)) {
             pending_blank = !out.empty();
+            continue;
+        }
+        if (support::unicode::is_invisible(c)) {
             continue;
         }
         if (pending_blank) {
@@ -137,18 +141,21 @@ const std::string* SongBundle::find_meta(std::string_view key) const {
     return found != m_meta.end() ? &found->second : nullptr;
 }
 
+std::string sanitized_file_stem(std::string_view text) {
+    std::string stem = cut_stem(clean_stem(support::unicode::to_u32(text)));
+    if (std::ranges::all_of(stem, [](char c) { return c == '_'; })) {
+        return {};
+    }
+    return stem;
+}
+
 std::string SongBundle::get_sanitized_song_filename() const {
     const std::string* artist = find_meta("artist");
     const std::string* title = find_meta("title");
     if (artist == nullptr || title == nullptr) {
         return {};
     }
-    const std::u32string raw = support::unicode::to_u32(*artist + "__" + *title);
-    std::string stem = cut_stem(clean_stem(raw));
-    if (std::ranges::all_of(stem, [](char c) { return c == '_'; })) {
-        return {};
-    }
-    return stem;
+    return sanitized_file_stem(*artist + "__" + *title);
 }
 
 }  // namespace tavri::maker

@@ -16,6 +16,12 @@
 // after get_sanitized_song_filename().
 namespace tavri::maker {
 
+// A text made a file-name stem: without the characters that file names cannot hold, invisible
+// characters (controls, bidirectional overrides, zero-width characters) and leading dots, so
+// the file is never hidden; blank runs turned into "_"; cut to MAX_FILENAME_LENGTH characters.
+// The empty text when nothing but "_" remains.
+[[nodiscard]] std::string sanitized_file_stem(std::string_view text);
+
 class SongBundle {
 public:
     // Metadata key ("title", "artist", "transcript", "song_key") to value, in insertion order.
@@ -56,10 +62,8 @@ public:
     // "<SongBundle, {n} render modes, {m} buffers total>".
     [[nodiscard]] std::string debug_string() const;
 
-    // The stem of the output file names: "<artist>__<title>" without the characters that
-    // files names cannot hold, blank runs turned into "_", cut to MAX_FILENAME_LENGTH
-    // characters. The empty text when the artist or the title is not known, or when nothing
-    // but "_" remains.
+    // The stem of the output file names: sanitized_file_stem("<artist>__<title>"). The empty
+    // text when the artist or the title is not known.
     [[nodiscard]] std::string get_sanitized_song_filename() const;
 
 private:

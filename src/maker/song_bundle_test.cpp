@@ -31,6 +31,15 @@ TEST(SongBundleTest, FileNameStem) {
         {"#~*", "?", ""},
         {" a\\b/c:d\"e ", "f`g<h>i|j \t\n k", "abcde___fghij_k"},
         {"Tr\xc3\xa8s", "\xe6\xad\x8c", "Tr\xc3\xa8s__\xe6\xad\x8c"},
+        // Terminal escapes, a right-to-left override and a zero-width space leave no trace.
+        {"A\xe2\x80\xae"
+         "B",
+         "\x1b]0;x\x07"
+         "Evil\x1b[2J\xe2\x80\x8b",
+         "AB__]0;xEvil[2J"},
+        // Leading dots would hide the file.
+        {"..hidden", "x", "hidden__x"},
+        {" . .", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.artist + "|" + c.title);

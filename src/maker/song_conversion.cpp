@@ -183,8 +183,10 @@ std::size_t convert_song(const SongSource& source, const ConversionSettings& set
                                                  .tempo = settings.bpm.value_or(static_cast<double>(
                                                      pace.value_or(model::constants::DEFAULT_BPM))),
                                                  .max_pages = settings.max_pages};
-    const std::string stem =
-        claim_stem(stem_request(song, settings.song_out_dir, source.name, settings.render_modes));
+    const std::string stem = claim_stem(
+        stem_request(song, settings.song_out_dir,
+                     {.song = source.name, .file = source.path, .locale = settings.locale},
+                     settings.render_modes));
     const OnRendered write = [&](model::RenderMode mode, const render::RenderBuffers& buffers,
                                  const SongBundle&) {
         for (const fs::path& path :

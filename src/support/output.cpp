@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <utility>
 
+#include "support/unicode.h"
+
 namespace tavri::support {
 namespace {
 
 void write_stdout(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    const std::string shown = unicode::escape_for_terminal(text);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fflush(stdout);
 }
 

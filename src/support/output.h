@@ -7,7 +7,9 @@
 namespace tavri::support {
 
 // Everything the program shows goes through print(): by default it writes to standard
-// output and flushes, so prompts appear before the program waits for input.
+// output and flushes, so prompts appear before the program waits for input. Characters that
+// could drive the terminal or hide text (controls but line feed and tab, bidirectional
+// overrides, zero-width characters) are written as escapes.
 void print(std::string_view text);
 
 // Where a part of the program hands its warning and error lines; whoever builds that part

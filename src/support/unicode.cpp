@@ -110,7 +110,33 @@ std::string drop_invalid(std::string_view bytes) {
     return map_each(bytes, [](char32_t c) { return c; });
 }
 
-std::string escape_controls(std::string_view text) {
+std::string drop_xml_forbidden(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for_each_code_point(text, [&out](char32_t c) {
+        const bool forbidden =
+            (c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r') || c == 0xFFFE || c == 0xFFFF;
+        if (!forbidden) {
+            append_utf8(out, c);
+        }
+    });
+    return out;
+}
+
+bool is_invisible(char32_t c) {
+    if (c < 0x20 || c == 0x7F) {
+        return true;
+    }
+    if (c < 0xA0) {
+        return c >= 0x80;
+    }
+    return utf8proc_category(static_cast<utf8proc_int32_t>(c)) == UTF8PROC_CATEGORY_CF;
+}
+
+namespace {
+
+// Escapes invisible characters but those in `kept`, and bytes that do not decode.
+std::string escape_invisible(std::string_view text, std::u32string_view kept) {
     std::string escaped;
     escaped.reserve(text.size());
     while (!text.empty()) {
@@ -121,16 +147,26 @@ std::string escape_controls(std::string_view text) {
             text.remove_prefix(1);
             continue;
         }
-        if (c < 0x20 || c == 0x7F) {
-            escaped += fmt::format("\\x{:02x}", static_cast<unsigned>(c));
-        } else if (c >= 0x80 && c < 0xA0) {
-            escaped += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-        } else {
+        if (!is_invisible(c) || kept.find(c) != std::u32string_view::npos) {
             escaped.append(text.substr(0, next.size));
+        } else if (c < 0x80) {
+            escaped += fmt::format("\\x{:02x}", static_cast<unsigned>(c));
+        } else {
+            escaped += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
         }
         text.remove_prefix(next.size);
     }
     return escaped;
+}
+
+}  // namespace
+
+std::string escape_controls(std::string_view text) {
+    return escape_invisible(text, {});
+}
+
+std::string escape_for_terminal(std::string_view text) {
+    return escape_invisible(text, U"\n\t");
 }
 
 std::size_t length(std::string_view text) {

@@ -17,9 +17,21 @@ namespace tavri::support::unicode {
 // The text with every byte that does not decode as UTF-8 dropped.
 [[nodiscard]] std::string drop_invalid(std::string_view bytes);
 
-// The text made safe to print on a terminal: control characters (C0, DEL, C1) and bytes that
-// do not decode are written as escapes ("\x1b", "\u0085"); everything else is unchanged.
+// The text with what XML 1.0 forbids dropped: bytes that do not decode, control characters
+// other than tab, line feed and carriage return, U+FFFE and U+FFFF.
+[[nodiscard]] std::string drop_xml_forbidden(std::string_view text);
+
+// Characters that show nothing of their own and may change how the text around them shows
+// or what a terminal does: controls (C0, DEL, C1) and format characters (bidirectional marks,
+// overrides and isolates, zero-width characters, the byte-order mark, the soft hyphen).
+[[nodiscard]] bool is_invisible(char32_t c);
+
+// The text made safe to print on one line of a terminal: invisible characters and bytes that
+// do not decode are written as escapes ("\x1b", "\u0085", "\u202e"); everything else is
+// unchanged.
 [[nodiscard]] std::string escape_controls(std::string_view text);
+// As escape_controls, keeping line feeds and tabs: for messages of several lines.
+[[nodiscard]] std::string escape_for_terminal(std::string_view text);
 
 // Number of code points.
 [[nodiscard]] std::size_t length(std::string_view text);

@@ -20,21 +20,43 @@ TEST(Unicode, InvalidBytesAreDropped) {
     EXPECT_EQ(unicode::to_lower("A\xfe"), "a");
 }
 
-TEST(Unicode, EscapeControlsLeavesOnlyPrintableText) {
+TEST(Unicode, EscapesLeaveOnlyVisibleText) {
     const struct {
         const char* given;
-        const char* shown;
+        const char* one_line;  // escape_controls
+        const char* lines;     // escape_for_terminal
     } cases[] = {
-        {"C4 été 是", "C4 été 是"},
-        {"\x1b[2J", "\\x1b[2J"},
-        {"a\tb\n\r", "a\\x09b\\x0a\\x0d"},
-        {"\x7f\xc2\x9b", "\\x7f\\u009b"},  // DEL, and the one-character C1 escape
-        {"x\xff\xc3", "x\\xff\\xc3"},      // bytes that do not decode
-        {"", ""},
+        {"C4 été 是", "C4 été 是", "C4 été 是"},
+        {"\x1b[2J", "\\x1b[2J", "\\x1b[2J"},
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07", "\\x1b]0;title\\x07"},
+        {"a\tb\n\r", "a\\x09b\\x0a\\x0d", "a\tb\n\\x0d"},
+        {"\x7f\xc2\x9b", "\\x7f\\u009b", "\\x7f\\u009b"},  // DEL, and the one-character C1 escape
+        {"x\xff\xc3", "x\\xff\\xc3", "x\\xff\\xc3"},       // bytes that do not decode
+        // A right-to-left override, a zero-width space, a byte-order mark, a soft hyphen.
+        {"A\u202eB\u200bC\ufeffD\u00adE", "A\\u202eB\\u200bC\\ufeffD\\u00adE",
+         "A\\u202eB\\u200bC\\ufeffD\\u00adE"},
+        {"", "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.shown);
-        EXPECT_EQ(unicode::escape_controls(c.given), c.shown);
+        SCOPED_TRACE(c.one_line);
+        EXPECT_EQ(unicode::escape_controls(c.given), c.one_line);
+        EXPECT_EQ(unicode::escape_for_terminal(c.given), c.lines);
+    }
+}
+
+TEST(Unicode, DropXmlForbiddenKeepsWhatXmlAllows) {
+    const struct {
+        const char* given;
+        const char* kept;
+    } cases[] = {
+        {"a\tb\nc\rd", "a\tb\nc\rd"},
+        {"\x01\x1b[2J\x07x", "[2Jx"},
+        {"\xef\xbf\xbe\xef\xbf\xbfy", "y"},  // U+FFFE and U+FFFF
+        {"\x7f\u202e\u00e9\xff", "\x7f\u202e\u00e9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        EXPECT_EQ(unicode::drop_xml_forbidden(c.given), c.kept);
     }
 }
 

@@ -273,5 +273,24 @@ TEST(HtmlSongRendererTest, SongTextsCannotAddMarkup) {
     EXPECT_THAT(page, HasSubstr("\n#&lt;img src=x onerror=alert(1)&gt; &lt;b&gt;bold&lt;/b&gt;"));
 }
 
+TEST(HtmlSongRendererTest, SongTextsLoseWhatXmlForbids) {
+    model::Song song("en_US");
+    song.set_meta_value("title",
+                        "\x1b]0;pwned\x07"
+                        "Evil\x1b[2J");
+    song.set_meta_value("artist",
+                        "A\x01\xff"
+                        "B");
+    song.add_line(line_of(lyric("<b>x\x0c</b>\x7f")));
+    const std::string page = page_of(song);
+    EXPECT_THAT(page, HasSubstr("<title>]0;pwnedEvil[2J</title>"));
+    EXPECT_THAT(page, HasSubstr("</b>AB</p>"));
+    EXPECT_THAT(page, HasSubstr("<div class=\"lyrics\"><b>x</b>\x7f</div>"));
+    for (const char c : page) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || c == '\t' || c == '\n' || c == '\r') << int{byte};
+    }
+}
+
 }  // namespace
 }  // namespace tavri::render::html

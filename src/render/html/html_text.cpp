@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "support/unicode.h"
+
 namespace tavri::render::html {
 namespace {
 
@@ -97,15 +99,18 @@ void append_escaped(char c, std::string& out) {
 }  // namespace
 
 std::string escape_html(std::string_view text) {
+    const std::string allowed = support::unicode::drop_xml_forbidden(text);
     std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
+    out.reserve(allowed.size());
+    for (const char c : allowed) {
         append_escaped(c, out);
     }
     return out;
 }
 
-std::string sanitize_lyric(std::string_view lyric) {
+std::string sanitize_lyric(std::string_view text) {
+    const std::string allowed = support::unicode::drop_xml_forbidden(text);
+    const std::string_view lyric = allowed;
     std::string out;
     std::vector<std::string> open;
     std::size_t i = 0;

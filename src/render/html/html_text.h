@@ -9,7 +9,9 @@
 // attributes into a sheet.
 namespace tavri::render::html {
 
-// The text with &, <, >, " and ' written as character references.
+// The text with &, <, >, " and ' written as character references, and what XML forbids
+// (control characters but tab and line ends, bytes that are not UTF-8) dropped, so that the
+// page reads as XML too.
 [[nodiscard]] std::string escape_html(std::string_view text);
 
 // A lyric with its allowed tags kept (b, i, u, em, strong, sup, sub, br, h1 to h6, span, in

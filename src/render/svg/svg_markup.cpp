@@ -14,17 +14,8 @@ std::string percent(double value) {
     return fmt::format("{:.2f}%", value);
 }
 
-namespace {
-
-// Tab, line feed and carriage return are the only control characters XML 1.0 allows.
-bool is_forbidden_control(unsigned char c) {
-    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
-
-}  // namespace
-
 std::string escape_xml(std::string_view text) {
-    const std::string valid = support::unicode::drop_invalid(text);
+    const std::string valid = support::unicode::drop_xml_forbidden(text);
     std::string out;
     out.reserve(valid.size());
     for (const char c : valid) {
@@ -45,9 +36,7 @@ std::string escape_xml(std::string_view text) {
                 out.append("&apos;");
                 break;
             default:
-                if (!is_forbidden_control(static_cast<unsigned char>(c))) {
-                    out.push_back(c);
-                }
+                out.push_back(c);
         }
     }
     return out;
