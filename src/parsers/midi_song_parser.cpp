@@ -204,15 +204,16 @@ private:
 // The absolute times of a track's events, in steady ticks.
 [[nodiscard]] std::vector<std::uint64_t> steady_times(const Track& track,
                                                       const support::midi::TempoMap& tempo) {
+    // A slow tempo stretches ticks: far past any music, but never past what the counts hold.
+    constexpr double LATEST = 1e18;
     std::vector<std::uint64_t> times;
     times.reserve(track.events.size());
     std::uint64_t tick = 0;
     for (const Event& event : track.events) {
         tick += event.delta;
-        const double steady = std::nearbyint(tempo.steady_ticks(tick));
-        times.push_back(std::max(times.empty() ? 0 : times.back(),
-                                 steady < 1e18 ? static_cast<std::uint64_t>(steady)
-                                               : std::uint64_t{1'000'000'000'000'000'000}));
+        const double steady = std::min(std::nearbyint(tempo.steady_ticks(tick)), LATEST);
+        times.push_back(
+            std::max(times.empty() ? 0 : times.back(), static_cast<std::uint64_t>(steady)));
     }
     return times;
 }
