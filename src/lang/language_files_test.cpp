@@ -121,12 +121,21 @@ const KeyTree& expected_tree() {
         }
         for (const auto* key : {"words/yes_word", "words/no_word", "song_meta/title",
                                 "song_meta/artist", "song_meta/transcript", "song_meta/musical_key",
-                                "song_meta/untitled", "warnings/tavrijson_url_connection"}) {
+                                "song_meta/untitled", "warnings/tavrijson_url_connection",
+                                "warnings/thousands_separator", "warnings/list_separator"}) {
             result.emplace(key, Placeholders{});
         }
         result.emplace("warnings/jianpu_pause", Placeholders{"pause"});
         result.emplace("warnings/jianpu_quaver_delimiter",
                        Placeholders{"jianpu_quaver_delimiter", "quaver_delimiter"});
+        // The one line that tells a MIDI file's notes off the instrument, cause by cause.
+        for (const auto* instrument : {"harp", "drum"}) {
+            const std::string group = fmt::format("warnings/notes_off_{}/", instrument);
+            result.emplace(group + "summary", Placeholders{"song", "lost", "notes", "causes"});
+            result.emplace(group + "out_of_range", Placeholders{"count"});
+            result.emplace(group + "not_in_key", Placeholders{"count", "key"});
+            result.emplace(group + "unreadable", Placeholders{"count"});
+        }
         result.emplace("open_file", Placeholders{"file_path"});
         // The octave question's guide: which shift keeps the most notes.
         result.emplace("octave_fit/best_shift",
@@ -180,7 +189,9 @@ const KeyTree& expected_tree() {
 // Only the stock query texts may be left empty (a query without afterword, an information
 // without help); its question never.
 bool may_be_empty(std::string_view key) {
-    return key.starts_with("stock_queries/") && !key.ends_with("/question");
+    // A language may group the digits of large numbers with a space ("2 133").
+    return (key.starts_with("stock_queries/") && !key.ends_with("/question")) ||
+           key == "warnings/thousands_separator";
 }
 
 void flatten(const yaml::Node& node, const std::string& path,

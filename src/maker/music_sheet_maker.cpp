@@ -327,6 +327,7 @@ Asked<fs::path> MusicSheetMaker::ask_file(Puppet& recipient, std::string_view ty
 
 SongLines MusicSheetMaker::read_song_file(const fs::path& path, const Puppet& recipient) {
     SongLines lines = m_pipeline.read_song_file(path);
+    m_pipeline.song_parser().set_song_name(path.filename().string());
     if (profile_of(recipient).at_console) {
         std::error_code error;
         const std::string file_path = fs::absolute(path, error).lexically_normal().string();

@@ -84,13 +84,15 @@ void settle_metadata(model::Song& song, const SongSource& source,
                    .song_key = song_key});
 }
 
+// A MIDI file's lost notes were told by the song parser, with their causes.
 void check_notes(const model::Song& song, const support::MessageSink& messages,
-                 const std::string& name) {
+                 const std::string& name, model::InputMode input_mode) {
     const std::size_t instruments = song.get_num_instruments();
     if (instruments == 0) {
         throw ConversionError("the song holds no notes");
     }
-    if (const std::size_t broken = song.get_num_broken(); broken > 0) {
+    if (const std::size_t broken = song.get_num_broken();
+        broken > 0 && input_mode != model::InputMode::MIDI) {
         messages(fmt::format("**WARNING: {}: {} of {} notes could not be read\n", name, broken,
                              instruments));
     }
@@ -171,8 +173,9 @@ std::size_t convert_song(const SongSource& source, const ConversionSettings& set
     const KeyChoice choice =
         notation.choice ? *notation.choice
                         : choose_key_and_octave(pipeline, notes, notation.input_mode, settings);
+    pipeline.song_parser().set_song_name(fs::path(source.name).filename().string());
     model::Song& song = pipeline.parse(notes, choice.song_key, choice.octave_shift);
-    check_notes(song, messages, source.name);
+    check_notes(song, messages, source.name, notation.input_mode);
     settle_metadata(song, source, settings, choice.song_key);
 
     const std::optional<int> pace = pipeline.song_parser().get_suggested_bpm();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -120,14 +121,10 @@ public:
         m_previous = time;
     }
 
-    [[nodiscard]] std::string text(std::string_view icon_delimiter) const {
-        std::string line;
-        for (const std::string& entry : m_entries) {
-            if (!entry.empty()) {
-                line.append(line.empty() ? "" : icon_delimiter).append(entry);
-            }
-        }
-        return line;
+    // One icon a place in time.
+    [[nodiscard]] std::vector<std::string> icons() && {
+        std::erase_if(m_entries, [](const std::string& entry) { return entry.empty(); });
+        return std::move(m_entries);
     }
 
 private:
@@ -155,6 +152,100 @@ private:
     long long m_icons = 0;            // entries that are not empty
     double m_previous = -m_interval;  // time of the last note start or note end
 };
+
+// The icons of one part, one a place in time, the first note of the song (at `origin`) in the
+// first place: the silence before the music is not written.
+class PartIcons {
+public:
+    PartIcons(std::vector<std::string> icons, std::string_view pause)
+        : m_icons(std::move(icons)), m_pause(pause) {}
+
+    [[nodiscard]] std::size_t size() const { return m_icons.size(); }
+
+    // Icons drawn for the places [begin, end): a run of rests is drawn once.
+    [[nodiscard]] std::size_t drawn(std::size_t begin, std::size_t end) const {
+        std::size_t count = 0;
+        end = std::min(end, m_icons.size());
+        for (std::size_t i = begin; i < end; ++i) {
+            if (m_icons[i] != m_pause || i == begin || m_icons[i - 1] != m_pause) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    // The places [begin, end) as song text: a run of rests is one rest with its count
+    // (".*4"), which plays as long as the rests.
+    [[nodiscard]] std::string text(std::size_t begin, std::size_t end,
+                                   std::string_view icon_delimiter, std::string_view repeat) const {
+        std::string line;
+        end = std::min(end, m_icons.size());
+        for (std::size_t i = begin; i < end;) {
+            std::size_t next = i + 1;
+            line.append(line.empty() ? "" : icon_delimiter).append(m_icons[i]);
+            if (m_icons[i] == m_pause) {
+                while (next < end && m_icons[next] == m_pause) {
+                    ++next;
+                }
+                if (next - i > 1) {
+                    line.append(repeat).append(std::to_string(next - i));
+                }
+            }
+            i = next;
+        }
+        return line;
+    }
+
+private:
+    std::vector<std::string> m_icons;
+    std::string_view m_pause;
+};
+
+// The absolute times of a track's events, in steady ticks.
+[[nodiscard]] std::vector<std::uint64_t> steady_times(const Track& track,
+                                                      const support::midi::TempoMap& tempo) {
+    // A slow tempo stretches ticks: far past any music, but never past what the counts hold.
+    constexpr double LATEST = 1e18;
+    std::vector<std::uint64_t> times;
+    times.reserve(track.events.size());
+    std::uint64_t tick = 0;
+    for (const Event& event : track.events) {
+        tick += event.delta;
+        const double steady = std::min(std::nearbyint(tempo.steady_ticks(tick)), LATEST);
+        times.push_back(
+            std::max(times.empty() ? 0 : times.back(), static_cast<std::uint64_t>(steady)));
+    }
+    return times;
+}
+
+// A track of the events given at the absolute times given.
+[[nodiscard]] Track track_at(const std::vector<const Event*>& events,
+                             const std::vector<std::uint64_t>& times) {
+    Track track;
+    track.events.reserve(events.size());
+    std::uint64_t previous = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        Event event = *events[i];
+        const std::uint64_t gap = times[i] - previous;
+        event.delta = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(gap, std::numeric_limits<std::uint32_t>::max()));
+        previous += event.delta;
+        track.events.push_back(std::move(event));
+    }
+    return track;
+}
+
+// The channels, in order, of a track's pitched notes.
+[[nodiscard]] std::vector<std::uint8_t> pitched_channels(const Track& track) {
+    std::vector<std::uint8_t> channels;
+    for (const Event& event : track.events) {
+        if (is_pitched(event) && std::ranges::find(channels, event.channel) == channels.end()) {
+            channels.push_back(event.channel);
+        }
+    }
+    std::ranges::sort(channels);
+    return channels;
+}
 
 // Meta texts come in any encoding: UTF-8 is kept, anything else is read as Latin-1. Line
 // breaks and other control characters would cut or garble a song line.
@@ -422,7 +513,8 @@ std::string MidiSongParser::parse_note_msg(const Event& event, int base_octave) 
                        octave - base_octave + model::constants::PARSING_START_OCTAVE);
 }
 
-std::string MidiSongParser::parse_notes(const Track& track, double interval) const {
+std::vector<std::string> MidiSongParser::parse_icons(const Track& track, double interval,
+                                                     double origin) const {
     if (!(interval > 0)) {
         return {};
     }
@@ -435,13 +527,137 @@ std::string MidiSongParser::parse_notes(const Track& track, double interval) con
             continue;
         }
         if (event.velocity == 0) {
-            icons.add_note_end(static_cast<double>(time));
+            icons.add_note_end(static_cast<double>(time) - origin);
         } else if (const std::string note = parse_note_msg(event, base_octave); !note.empty()) {
-            icons.add_note(static_cast<double>(time), note);
+            icons.add_note(static_cast<double>(time) - origin, note);
         }
     }
-    return icons.text(m_icon_delimiter);
+    return std::move(icons).icons();
 }
+
+std::string MidiSongParser::parse_notes(const Track& track, double interval) const {
+    const PartIcons icons(parse_icons(track, interval), m_pause);
+    return icons.text(0, icons.size(), m_icon_delimiter, DELIMITERS.repeat);
+}
+
+std::vector<Track> MidiSongParser::steady_parts(const MidiFile& file) {
+    const support::midi::TempoMap tempo(file);
+    std::vector<Track> parts;
+    for (const Track& track : file.tracks) {
+        const std::vector<std::uint64_t> times = steady_times(track, tempo);
+        const std::vector<std::uint8_t> channels = pitched_channels(track);
+        const bool split = file.format == 0 && channels.size() > 1;
+        for (std::size_t c = 0; c < (split ? channels.size() : 1); ++c) {
+            std::vector<const Event*> events;
+            std::vector<std::uint64_t> at;
+            const Event name =
+                Event::track_name(0, fmt::format("Channel {}", split ? channels[c] + 1 : 0));
+            if (split) {
+                events.push_back(&name);
+                at.push_back(0);
+            }
+            for (std::size_t i = 0; i < track.events.size(); ++i) {
+                const Event& event = track.events[i];
+                // The other channels' messages, and the name of the whole sequence, are not
+                // this part's.
+                if (split && ((!event.is_meta() && event.channel != channels[c]) ||
+                              event.kind == EventKind::TRACK_NAME)) {
+                    continue;
+                }
+                events.push_back(&event);
+                at.push_back(times[i]);
+            }
+            parts.push_back(track_at(events, at));
+        }
+    }
+    return parts;
+}
+
+std::optional<double> MidiSongParser::first_note_start(std::span<const Track> parts) {
+    std::optional<double> first;
+    for (const Track& part : parts) {
+        std::vector<double> starts;
+        add_note_starts(part, 1, starts);
+        if (!starts.empty() && (!first || starts.front() < *first)) {
+            first = starts.front();
+        }
+    }
+    return first;
+}
+
+std::vector<std::size_t> MidiSongParser::bar_places(const MidiFile& file, double interval,
+                                                    double origin) {
+    std::uint64_t end = 0;
+    for (const Track& track : file.tracks) {
+        std::uint64_t time = 0;
+        for (const Event& event : track.events) {
+            time += event.delta;
+            if (is_pitched(event)) {
+                end = std::max(end, time);
+            }
+        }
+    }
+    const support::midi::TempoMap tempo(file);
+    std::vector<std::size_t> places;
+    for (const std::uint64_t bar : support::midi::bar_starts(file, end)) {
+        const double place = std::nearbyint((tempo.steady_ticks(bar) - origin) / interval);
+        if (place > 0 && place < 1e15 &&
+            (places.empty() || static_cast<std::size_t>(place) > places.back())) {
+            places.push_back(static_cast<std::size_t>(place));
+        }
+    }
+    return places;
+}
+
+namespace {
+
+// Where the lines of all parts end: at bar lines, every line of a song holding as many whole
+// bars as keep most lines (three in four) within MAX_ICONS_PER_LINE icons as drawn in the
+// fullest part: 8, 4, 2 bars or one. The last line ends with the longest part.
+std::vector<std::size_t> line_ends(std::span<const PartIcons> parts,
+                                   std::span<const std::size_t> bars) {
+    std::size_t length = 0;
+    for (const PartIcons& part : parts) {
+        length = std::max(length, part.size());
+    }
+    std::vector<std::size_t> stops;
+    for (const std::size_t bar : bars) {
+        if (bar < length) {
+            stops.push_back(bar);
+        }
+    }
+    stops.push_back(length);
+    const auto fullest = [&](std::size_t begin, std::size_t end) {
+        std::size_t most = 0;
+        for (const PartIcons& part : parts) {
+            most = std::max(most, part.drawn(begin, end));
+        }
+        return most;
+    };
+    std::vector<std::size_t> ends;
+    for (std::size_t bars_per_line = MidiSongParser::MAX_BARS_PER_LINE; bars_per_line > 0;
+         bars_per_line /= 2) {
+        ends.clear();
+        for (std::size_t i = bars_per_line - 1; i < stops.size(); i += bars_per_line) {
+            ends.push_back(stops[i]);
+        }
+        if (ends.empty() || ends.back() != length) {
+            ends.push_back(length);
+        }
+        std::size_t full = 0;
+        std::size_t begin = 0;
+        for (const std::size_t end : ends) {
+            full += fullest(begin, end) > MidiSongParser::MAX_ICONS_PER_LINE ? 1 : 0;
+            begin = end;
+        }
+        if (4 * full <= ends.size()) {
+            break;
+        }
+    }
+    return ends;
+}
+
+}  // namespace
 
 MidiSong MidiSongParser::import_midi(const std::vector<std::string>& midi_lines) const {
     const auto file = create_midi_file(midi_lines);
@@ -452,15 +668,31 @@ MidiSong MidiSongParser::import_midi(const std::vector<std::string>& midi_lines)
     if (const std::size_t drums = count_percussion_notes(*file); drums > 0) {
         lines.push_back(fmt::format("## Percussion notes left out: {}", drums));
     }
-    const auto interval = extract_note_interval(file->tracks, extract_chord_spread(*file));
+    const std::vector<Track> parts = steady_parts(*file);
+    const auto interval = extract_note_interval(parts, extract_chord_spread(*file));
+    const double origin = first_note_start(parts).value_or(0);
+    std::vector<PartIcons> icons;
+    for (const Track& part : parts) {
+        icons.emplace_back(
+            interval ? parse_icons(part, *interval, origin) : std::vector<std::string>(), m_pause);
+    }
+    const std::vector<std::size_t> ends =
+        interval ? line_ends(icons, bar_places(*file, *interval, origin))
+                 : std::vector<std::size_t>();
     bool first_part = true;
-    for (const Track& track : file->tracks) {
-        const std::string notes = interval ? parse_notes(track, *interval) : std::string();
-        if (!notes.empty() && !std::exchange(first_part, false)) {
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        if (icons[p].size() > 0 && !std::exchange(first_part, false)) {
             lines.push_back(m_layer_delimiter);
         }
-        lines.push_back(parse_track_info(track));
-        lines.push_back(notes);
+        lines.push_back(parse_track_info(parts[p]));
+        std::size_t begin = 0;
+        for (const std::size_t end : ends) {
+            if (begin >= icons[p].size()) {
+                break;
+            }
+            lines.push_back(icons[p].text(begin, end, m_icon_delimiter, DELIMITERS.repeat));
+            begin = end;
+        }
     }
     std::erase_if(lines, [](const std::string& line) { return line.empty(); });
     return {std::move(lines), interval ? extract_pace(*file, *interval) : std::nullopt};

@@ -14,10 +14,14 @@
 #include "support/midi_file.h"
 #include "support/output.h"
 
-// Reads a Standard MIDI File into song text in English notes: metadata lines, then per track
-// an information line ("## Track name: Piano") and a line of icons. Every track with notes is
-// a layer of its own ("==" before all but the first), and all tracks share one note interval,
-// each icon standing at its time from the start of the file, so that the parts play together.
+// Reads a Standard MIDI File into song text in English notes: metadata lines, then per part
+// an information line ("## Track name: Piano") and its lines of icons. Every part with notes is
+// a layer of its own ("==" before all but the first); a part is a track, or in a file of
+// format 0 (all parts in one track) a channel. All parts share one note interval, each icon
+// standing at its time from the first note of the file, times taken through every tempo change,
+// so that the parts play together; a run of rests is written once with its count (".*4").
+// Lines end at bar lines, the same ones in every part, so that line n of each part is the same
+// stretch of music.
 // The note timing decides which notes form chords ("C1E1"), which form quick runs ("C1-D1")
 // and where rests fall; the lowest note of every track is written in octave 1. Drum notes
 // (channel 10) name sounds rather than pitches, and are left out.
@@ -48,6 +52,12 @@ public:
     // Note starts of different parts closer than a quarter note divided by this (a sixty-fourth
     // note) are one beat played slightly apart, not a note interval.
     static constexpr int CHORD_SPREAD_PER_QUARTER = 16;
+    // Icons most lines hold at most, drawn as they are (a run of rests is one icon): a song's
+    // lines all hold the same count of bars, the most (a power of two) that keeps three lines
+    // in four within this, or one bar.
+    static constexpr std::size_t MAX_ICONS_PER_LINE = 16;
+    // Bars a line holds at most, however few icons they have.
+    static constexpr std::size_t MAX_BARS_PER_LINE = 8;
 
     // With Warnings::SHOWN an unreadable file is reported to `messages`. The English note
     // names are made for the grid of `instrument_type`.
@@ -120,10 +130,26 @@ public:
     // 0) is a pause "." after a time, nothing at once; other events give nothing.
     [[nodiscard]] std::string parse_note_msg(const support::midi::Event& event,
                                              int base_octave) const;
-    // The track's icons with `interval` ticks as one note's length: a note that starts an icon
-    // stands at its time's count of intervals from the start of the file, after rests when
-    // needed, so that tracks parsed alike play in step. Drum notes are left out.
+    // The track's icons with `interval` ticks as one note's length, one a place in time: a note
+    // that starts an icon stands at its time's count of intervals from `origin`, after rests
+    // when needed, so that tracks parsed alike play in step. Drum notes are left out.
+    [[nodiscard]] std::vector<std::string> parse_icons(const support::midi::Track& track,
+                                                       double interval, double origin = 0) const;
+    // Those icons from the start of the file as one line, a run of rests written once with its
+    // count (".*3").
     [[nodiscard]] std::string parse_notes(const support::midi::Track& track, double interval) const;
+    // The file's parts, their times in steady ticks (support::midi::TempoMap), so that the gaps
+    // between notes measure time through every tempo change: its tracks, or in a file of
+    // format 0 the pitched channels of a track that holds several ("Channel 2"), each a part.
+    [[nodiscard]] static std::vector<support::midi::Track> steady_parts(
+        const support::midi::MidiFile& file);
+    // The start of the first pitched note of the parts; absent without any.
+    [[nodiscard]] static std::optional<double> first_note_start(
+        std::span<const support::midi::Track> parts);
+    // The places (counts of `interval` steady ticks from `origin`) where the file's bars start,
+    // after the first place and in increasing order.
+    [[nodiscard]] static std::vector<std::size_t> bar_places(const support::midi::MidiFile& file,
+                                                             double interval, double origin);
     // Whether the track holds any event that is not a meta event.
     [[nodiscard]] static bool has_notes(const support::midi::Track& track);
     // The track's first key signature, named "Eb" or "C#m"; absent without a valid one.

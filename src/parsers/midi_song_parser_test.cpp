@@ -1,9 +1,11 @@
 #include "parsers/midi_song_parser.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "parsers/music_theory.h"
 #include "parsers/song_parser.h"
@@ -137,7 +139,7 @@ TEST(MidiSongParserTest, NotesBecomeIconsByTheirTiming) {
                    {1200, off(64)},
                    {2400, on(65)},
                    {2640, off(65)}}),
-         "C1 D1 E1 . . F1"},
+         "C1 D1 E1 .*2 F1"},
         {"notes starting together form a chord", melody({{0, 60}, {0, 64}, {480, 62}}), "C1E1 D1"},
         {"a note soon after the previous one forms a quick run",
          melody({{0, 60}, {100, 62}, {480, 64}}, 50), "C1-D1 E1"},
@@ -147,7 +149,7 @@ TEST(MidiSongParserTest, NotesBecomeIconsByTheirTiming) {
         {"a long note end right before the next note is not", melody({{0, 60}, {480, 62}}, 300),
          "C1 D1 ."},
         {"a track that starts late begins with rests", melody({{960, 60}, {1440, 62}}),
-         ". . C1 D1"},
+         ".*2 C1 D1"},
         {"drum hits are left out, also from the lowest octave",
          track_of({{0, on(62)}, {480, drum(35)}, {960, on(64)}, {960, drum(35)}}), "D1 . E1"},
     };
@@ -160,11 +162,8 @@ TEST(MidiSongParserTest, NotesBecomeIconsByTheirTiming) {
 
 TEST(MidiSongParserTest, HugeGapsGiveABoundedRest) {
     const midi::Track track = track_of({{0, on(60)}, {3, on(62)}, {4'000'000'000U, on(64)}});
-    const std::string notes = MidiSongParser().parse_notes(track, 3);
-    EXPECT_EQ(static_cast<long long>(std::ranges::count(notes, '.')),
-              MidiSongParser::MAX_PAUSES_PER_GAP);
-    EXPECT_TRUE(notes.starts_with("C1 D1 . ."));
-    EXPECT_TRUE(notes.ends_with(". E1"));
+    EXPECT_EQ(MidiSongParser().parse_notes(track, 3),
+              fmt::format("C1 D1 .*{} E1", MidiSongParser::MAX_PAUSES_PER_GAP));
 }
 
 TEST(MidiSongParserTest, KeySignaturesAreNamedAsUsual) {
@@ -254,7 +253,7 @@ TEST(MidiSongParserTest, PartsPlayTogetherAsLayersWithoutTheDrums) {
     EXPECT_EQ(MidiSongParser().parse_midi(byte_lines(file)),
               (Lines{"#$Title: Melody", "#$Artist: ", "#$Transcript writer:",
                      "## Percussion notes left out: 4", "## Track name: Melody", "C1 D1 E1 F1",
-                     "## Track name: Drums", "==", ". . C2 . G1 . C2"}));
+                     "## Track name: Drums", "==", ".*2 C2 . G1 . C2"}));
 }
 
 TEST(MidiSongParserTest, PaceIsIconsPerMinuteAtTheFirstTempo) {
@@ -407,6 +406,203 @@ TEST(MidiSongParserTest, MinorKeyIsLaidOutOnItsRelativeMajor) {
     EXPECT_EQ(meta_value(song, "song_key"), "Dm");
     EXPECT_EQ(song.get_num_instruments(), 8U);
     EXPECT_EQ(song.get_num_broken(), 0U);
+}
+
+// The icon lines of a file's song, without its metadata and headings.
+Lines icon_lines(const midi::MidiFile& file) {
+    Lines lines = MidiSongParser().parse_midi(byte_lines(file));
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("#"); });
+    return lines;
+}
+
+// A note-on of channel `channel` (counted from 0).
+midi::Event on_channel(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity = 64) {
+    return midi::Event::note_on(0, channel, note, velocity);
+}
+
+midi::Event time_signature(std::uint8_t numerator, std::uint8_t denominator_power) {
+    midi::Event event;
+    event.kind = midi::EventKind::META_OTHER;
+    event.meta_type = midi::META_TIME_SIGNATURE;
+    event.data = {numerator, denominator_power, 24, 8};
+    return event;
+}
+
+// `count` notes of the C major scale going up and round, one every `step` ticks from `start`.
+midi::Track scale_run(std::size_t count, std::uint32_t step, std::uint32_t start = 0) {
+    constexpr std::array<std::uint8_t, 7> STEPS{60, 62, 64, 65, 67, 69, 71};
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> notes;
+    for (std::size_t i = 0; i < count; ++i) {
+        notes.emplace_back(start + static_cast<std::uint32_t>(i) * step, STEPS[i % STEPS.size()]);
+    }
+    return melody(notes, step / 2);
+}
+
+std::vector<std::size_t> icons_per_line(const Lines& lines) {
+    std::vector<std::size_t> counts;
+    for (const std::string& line : lines) {
+        counts.push_back(static_cast<std::size_t>(std::ranges::count(line, ' ')) + 1);
+    }
+    return counts;
+}
+
+TEST(MidiSongParserTest, SheetStartsAtTheMusicWithRestsInRuns) {
+    struct Case {
+        const char* name;
+        midi::Track track;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"two bars of silence before the first note are not written",
+         melody({{3840, 60}, {4320, 62}, {4800, 64}, {5280, 65}}),
+         {"C1 D1 E1 F1"}},
+        {"a run of rests is one rest with its count",
+         melody({{0, 60}, {480, 62}, {2400, 64}}),
+         {"C1 D1 .*3 E1"}},
+        {"a rest alone has no count", melody({{0, 60}, {480, 62}, {1440, 64}}), {"C1 D1 . E1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(icon_lines(file_of({c.track})), c.expected);
+    }
+    // The silence is left out of every part alike: a part that comes in later keeps its rests.
+    EXPECT_EQ(icon_lines(file_of({melody({{1920, 60}, {2400, 62}, {2880, 64}}),
+                                  melody({{2880, 48}, {3360, 50}})})),
+              (Lines{"C1 D1 E1", "==", ".*2 C1 D1"}));
+}
+
+TEST(MidiSongParserTest, LinesEndAtBarLines) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, midi::Event>> signatures;
+        std::size_t notes;  // eighth notes
+        std::vector<std::size_t> icons;
+    };
+    const Case cases[] = {
+        {"4/4 without a time signature: two bars of eight eighths a line", {}, 32, {16, 16}},
+        {"3/4: two bars of six eighths a line", {{0, time_signature(3, 2)}}, 24, {12, 12}},
+        {"2/4: four bars of four eighths a line", {{0, time_signature(2, 2)}}, 32, {16, 16}},
+        {"3/4 then 4/4: the new signature starts a bar",
+         {{0, time_signature(3, 2)}, {2880, time_signature(4, 2)}},
+         28,
+         {12, 16}},
+        {"a last bar left short ends the last line", {}, 36, {16, 16, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Timed> conductor;
+        for (const auto& [time, event] : c.signatures) {
+            conductor.push_back({time, event});
+        }
+        EXPECT_EQ(
+            icons_per_line(icon_lines(file_of({track_of(conductor), scale_run(c.notes, 240)}))),
+            c.icons);
+    }
+    // A first note after the bar line: the bar it is in counts as a bar of the first line.
+    EXPECT_EQ(icons_per_line(icon_lines(file_of({scale_run(30, 240, 480)}))),
+              (std::vector<std::size_t>{14, 16}));
+}
+
+TEST(MidiSongParserTest, EveryPartBreaksAtTheSameBars) {
+    // Eighths above, whole notes below: line n of each part is the same two bars.
+    EXPECT_EQ(icon_lines(file_of(
+                  {scale_run(32, 240), melody({{0, 48}, {1920, 48}, {3840, 48}, {5760, 48}})})),
+              (Lines{"C1 D1 E1 F1 G1 A1 B1 C1 D1 E1 F1 G1 A1 B1 C1 D1",
+                     "E1 F1 G1 A1 B1 C1 D1 E1 F1 G1 A1 B1 C1 D1 E1 F1", "==", "C1 .*7 C1 .*7",
+                     "C1 .*7 C1 ."}));
+}
+
+TEST(MidiSongParserTest, TimeFollowsEveryTempoChange) {
+    // Quarter notes throughout; after a bar the tempo doubles, so the rest moves in the song's
+    // eighths while the first bar keeps a rest after each note.
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> notes;
+    const std::array<std::uint8_t, 12> pitches{60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
+    for (std::uint32_t i = 0; i < pitches.size(); ++i) {
+        notes.emplace_back(480 * i, pitches[i]);
+    }
+    midi::MidiFile file = file_of({track_of({{0, midi::Event::set_tempo(0, 500000)},
+                                             {1920, midi::Event::set_tempo(0, 250000)}}),
+                                   melody(notes)});
+    const Lines expected{"C1 . D1 . E1 . F1 . G1 A1 B1 C2 D2 E2 F2 G2"};
+    EXPECT_EQ(icon_lines(file), expected);
+    // The pace counts eighths of the first tempo: 241 ticks of 500 000 / 480 µs.
+    EXPECT_EQ(MidiSongParser().import_midi(byte_lines(file)).pace, 239);
+    // A tempo set in a part's own track counts as well.
+    std::swap(file.tracks[0], file.tracks[1]);
+    EXPECT_EQ(icon_lines(file), expected);
+}
+
+TEST(MidiSongParserTest, FormatZeroFileHasAPartPerChannel) {
+    midi::MidiFile file =
+        file_of({track_of({{0, midi::Event::track_name(0, "Duet")},
+                           {0, on_channel(0, 72)},
+                           {0, on_channel(2, 48)},
+                           {0, on_channel(MidiSongParser::PERCUSSION_CHANNEL, 36)},
+                           {240, on_channel(0, 72, 0)},
+                           {480, on_channel(0, 74)},
+                           {720, on_channel(0, 74, 0)},
+                           {960, on_channel(0, 76)},
+                           {960, on_channel(2, 48, 0)},
+                           {960, on_channel(2, 43)},
+                           {1200, on_channel(0, 76, 0)},
+                           {1200, on_channel(2, 43, 0)}})});
+    const Lines parts{"## Percussion notes left out: 1",
+                      "## Track name: Channel 1",
+                      "C1 D1 E1",
+                      "==",
+                      "## Track name: Channel 3",
+                      "C2 . G1"};
+    file.format = 0;
+    Lines lines = MidiSongParser().parse_midi(byte_lines(file));
+    EXPECT_EQ(lines.front(), "#$Title: Duet");
+    EXPECT_EQ(Lines(lines.end() - static_cast<std::ptrdiff_t>(parts.size()), lines.end()), parts);
+    // In a file of several tracks a track is a part, whatever its channels.
+    file.format = 1;
+    EXPECT_EQ(icon_lines(file), (Lines{"C4C2 D4 E4G1"}));
+}
+
+TEST(MidiSongParserTest, NotesOffTheHarpAreToldInOneLine) {
+    // Two notes above the harp's two octaves, one sharp outside C major, of 36 notes.
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> notes;
+    for (std::uint32_t i = 0; i < 33; ++i) {
+        notes.emplace_back(480 * i, 60);
+    }
+    notes.emplace_back(480 * 33, 96);
+    notes.emplace_back(480 * 34, 98);
+    notes.emplace_back(480 * 35, 61);
+    const Lines bytes = byte_lines(file_of({melody(notes)}));
+    struct Case {
+        const char* locale;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"en_US",
+         "\n**WARNING: tune.mid: 3 of 36 notes are off the harp: 2 outside its two octaves, 1 "
+         "not in the key of C\n"},
+        {"fr_FR",
+         "\n**WARNING: tune.mid : 3 notes sur 36 ne tiennent pas sur la harpe : 2 hors de ses "
+         "deux octaves, 1 hors de la tonalité de C\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        std::string said;
+        SongParser parser(c.locale, Warnings::SHOWN, [&](std::string_view text) { said += text; });
+        parser.set_input_mode(InputMode::MIDI);
+        parser.set_song_name("tune.mid");
+        const model::Song song = parser.parse_song(bytes, "C");
+        EXPECT_EQ(said, c.expected);
+        EXPECT_EQ(parser.get_note_error_counts().lost(), 3U);
+        EXPECT_EQ(song.get_num_broken(), 3U);
+    }
+    // Quiet parsers say nothing, and a song without lost notes needs no line.
+    std::string said;
+    SongParser quiet("en_US", Warnings::SILENT, [&](std::string_view text) { said += text; });
+    quiet.set_input_mode(InputMode::MIDI);
+    static_cast<void>(quiet.parse_song(bytes, "C"));
+    SongParser shown("en_US", Warnings::SHOWN, [&](std::string_view text) { said += text; });
+    shown.set_input_mode(InputMode::MIDI);
+    static_cast<void>(shown.parse_song(byte_lines(file_of({SCALE})), "C"));
+    EXPECT_EQ(said, "");
 }
 
 TEST(MidiSongParserTest, HostileFilesGiveAMessageAndNoSong) {

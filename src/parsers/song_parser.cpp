@@ -71,6 +71,19 @@ namespace {
     return text;
 }
 
+// "2,133" with "," as separator: groups of three digits from the right.
+[[nodiscard]] std::string group_thousands(std::size_t number, std::string_view separator) {
+    const std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            text += separator;
+        }
+        text += digits[i];
+    }
+    return text;
+}
+
 [[nodiscard]] bool starts_with_blank(std::string_view text) {
     return !text.empty() && unicode::is_blank(unicode::decode_first(text).code_point);
 }
@@ -216,7 +229,19 @@ void SongParser::print_warning(std::string_view text) const {
 }
 
 void SongParser::report_note_error(const notation::NoteError& error) {
-    if (m_silent_warnings) {
+    switch (error.reason()) {
+        case notation::NoteErrorReason::OUT_OF_PIANO_RANGE:
+        case notation::NoteErrorReason::OUT_OF_KEYBOARD_RANGE:
+            ++m_note_counts.out_of_range;
+            break;
+        case notation::NoteErrorReason::NOT_IN_KEY:
+            ++m_note_counts.not_in_key;
+            break;
+        default:
+            ++m_note_counts.unreadable;
+            break;
+    }
+    if (m_silent_warnings || m_counting_lost_notes) {
         return;
     }
     if (error.is_lookup()) {
@@ -250,6 +275,7 @@ ParsedChords SongParser::parse_chords(std::span<const std::string_view> chords,
                 result.grid.set_note(model::PAUSE_COORD, frame, false);
                 return;
             }
+            ++m_note_counts.notes;
             const auto coord =
                 m_note_parser->calculate_coordinate_for_note(note, song_key, note_shift);
             if (!coord) {
@@ -372,6 +398,8 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
     if (!m_input_mode) {
         throw SongParserError("Cannot parse the song: no input_mode is set");
     }
+    m_note_counts = {};
+    m_counting_lost_notes = *m_input_mode == model::InputMode::MIDI;
     std::vector<std::string> text_lines;
     std::optional<ParsedMetadata> imported_metadata;
     m_suggested_bpm.reset();
@@ -404,7 +432,47 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
     for (const std::string& line : text_lines) {
         song.add_line(parse_line(line, laid_out_key, note_shift));
     }
+    if (m_counting_lost_notes) {
+        report_lost_notes(laid_out_key);
+        m_counting_lost_notes = false;
+    }
     return song;
+}
+
+void SongParser::report_lost_notes(std::string_view song_key) const {
+    if (m_silent_warnings || m_note_counts.lost() == 0) {
+        return;
+    }
+    const std::string group = m_instrument_type == model::InstrumentType::DRUM
+                                  ? "warnings/notes_off_drum"
+                                  : "warnings/notes_off_harp";
+    const std::string separator = lang::get_string("warnings/thousands_separator", m_locale);
+    const auto count = [&](std::size_t number) { return group_thousands(number, separator); };
+    std::vector<std::string> causes;
+    const auto add_cause = [&](std::size_t number, std::string_view cause) {
+        if (number > 0) {
+            causes.push_back(fill_placeholder(
+                fill_placeholder(lang::get_string(fmt::format("{}/{}", group, cause), m_locale),
+                                 "count", count(number)),
+                "key", std::string(song_key)));
+        }
+    };
+    add_cause(m_note_counts.out_of_range, "out_of_range");
+    add_cause(m_note_counts.not_in_key, "not_in_key");
+    add_cause(m_note_counts.unreadable, "unreadable");
+    std::string listed;
+    for (const std::string& cause : causes) {
+        listed +=
+            (listed.empty() ? "" : lang::get_string("warnings/list_separator", m_locale)) + cause;
+    }
+    std::string text = lang::get_string(fmt::format("{}/summary", group), m_locale);
+    text = fill_placeholder(text, "lost", count(m_note_counts.lost()));
+    text = fill_placeholder(text, "notes", count(m_note_counts.notes));
+    text = fill_placeholder(text, "causes", listed);
+    text = fill_placeholder(
+        text, "song",
+        m_song_name.empty() ? lang::get_string("song_meta/untitled", m_locale) : m_song_name);
+    print_warning(fmt::format("\n{}\n", text));
 }
 
 model::Song SongParser::parse_song(std::string_view text, std::string_view song_key,

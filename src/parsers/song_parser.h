@@ -36,6 +36,16 @@ struct ParsedChords {
 // Note errors printed before printing stops.
 inline constexpr int MAX_PRINTED_NOTE_ERRORS = 30;
 
+// The notes of the last song parsed, and those that could not be played, by cause.
+struct NoteErrorCounts {
+    std::size_t notes = 0;         // notes written, pauses not counted
+    std::size_t out_of_range = 0;  // outside the keys of the instrument
+    std::size_t not_in_key = 0;    // not in the key of the song
+    std::size_t unreadable = 0;    // not a note of the notation at all
+
+    [[nodiscard]] std::size_t lost() const { return out_of_range + not_in_key + unreadable; }
+};
+
 class SongParser {
 public:
     // `locale` is the language of warnings and of the song's labels; when absent the system's
@@ -51,6 +61,9 @@ public:
     void set_instrument_type(model::InstrumentType type);
     [[nodiscard]] model::InstrumentType get_instrument_type() const { return m_instrument_type; }
     [[nodiscard]] bool get_silent_warnings() const { return m_silent_warnings; }
+    // The name of the file the song comes from, which the report of its lost notes names.
+    void set_song_name(std::string name) { m_song_name = std::move(name); }
+    [[nodiscard]] const NoteErrorCounts& get_note_error_counts() const { return m_note_counts; }
 
     [[nodiscard]] const std::string& get_icon_delimiter() const { return m_text.icon_delimiter; }
     [[nodiscard]] const std::string& get_pause() const { return m_text.pause; }
@@ -169,6 +182,9 @@ private:
     void for_each_written_note(const notation::NoteParser& parser, std::string_view chord,
                                const std::function<void(std::string_view)>& on_note) const;
     void report_note_error(const notation::NoteError& error);
+    // With warnings shown, the one line that tells how many notes of an imported MIDI file
+    // are off the instrument, and why.
+    void report_lost_notes(std::string_view song_key) const;
     void print_warning(std::string_view text) const;
 
     support::MessageSink m_messages;
@@ -180,6 +196,11 @@ private:
     SongSplitter m_text;
     std::string m_default_key;
     int m_error_count = 0;
+    // A MIDI file's notes are counted by cause and reported in one line, not one by one:
+    // such a file easily has hundreds of notes off the instrument.
+    bool m_counting_lost_notes = false;
+    NoteErrorCounts m_note_counts;
+    std::string m_song_name;
     std::optional<int> m_suggested_bpm;
 };
 

@@ -2,7 +2,10 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <map>
 #include <utility>
 
 namespace tavri::support::midi {
@@ -516,6 +519,79 @@ std::optional<double> milliseconds_per_tick(const MidiFile& file) {
         return std::nullopt;
     }
     return milliseconds;
+}
+
+TempoMap::TempoMap(const MidiFile& file) {
+    m_changes.push_back({});
+    if (file.smpte) {
+        return;
+    }
+    const double first = std::max<std::uint32_t>(first_tempo(file), 1);
+    // Every track's tempo events are the song's; at one tick the last one read wins.
+    std::map<std::uint64_t, std::uint32_t> tempos;
+    for (const Track& track : file.tracks) {
+        std::uint64_t time = 0;
+        for (const Event& event : track.events) {
+            time += event.delta;
+            if (event.kind == EventKind::TEMPO) {
+                tempos[time] = event.tempo;
+            }
+        }
+    }
+    for (const auto& [tick, tempo] : tempos) {
+        const Change& last = m_changes.back();
+        const double factor = std::max<std::uint32_t>(tempo, 1) / first;
+        if (tick == 0) {
+            m_changes.back().factor = factor;
+            continue;
+        }
+        m_changes.push_back(
+            {tick, last.steady + static_cast<double>(tick - last.tick) * last.factor, factor});
+    }
+}
+
+double TempoMap::steady_ticks(std::uint64_t tick) const {
+    const auto after = std::ranges::upper_bound(m_changes, tick, {}, &Change::tick);
+    const Change& change = *std::prev(after);
+    return change.steady + static_cast<double>(tick - change.tick) * change.factor;
+}
+
+std::vector<std::uint64_t> bar_starts(const MidiFile& file, std::uint64_t end) {
+    double quarter = file.division;
+    if (file.smpte) {
+        const auto tick = milliseconds_per_tick(file);
+        quarter = tick ? DEFAULT_TEMPO / 1000.0 / *tick : 0;
+    }
+    // Bar lengths in ticks from the ticks where they are set.
+    std::map<std::uint64_t, double> signatures{{0, 4 * quarter}};
+    for (const Track& track : file.tracks) {
+        std::uint64_t time = 0;
+        for (const Event& event : track.events) {
+            time += event.delta;
+            constexpr std::uint8_t LONGEST_NOTE = 6;  // a denominator of 64
+            if (event.kind == EventKind::META_OTHER && event.meta_type == META_TIME_SIGNATURE &&
+                event.data.size() >= 2 && event.data[0] > 0 && event.data[1] <= LONGEST_NOTE) {
+                signatures[time] = event.data[0] * quarter * 4 / (1U << event.data[1]);
+            }
+        }
+    }
+    std::vector<std::uint64_t> bars;
+    for (auto signature = signatures.begin(); signature != signatures.end(); ++signature) {
+        const auto next = std::next(signature);
+        const std::uint64_t until = next == signatures.end() ? end + 1 : next->first;
+        const double length = signature->second;
+        if (!(length >= 1)) {
+            continue;
+        }
+        for (double bar = static_cast<double>(signature->first);
+             bar < static_cast<double>(until) && bars.size() < MAX_BARS; bar += length) {
+            const auto tick = static_cast<std::uint64_t>(std::llround(bar));
+            if (bars.empty() || tick > bars.back()) {
+                bars.push_back(tick);
+            }
+        }
+    }
+    return bars;
 }
 
 }  // namespace tavri::support::midi

@@ -75,6 +75,37 @@ inline constexpr std::uint32_t DEFAULT_TEMPO = 500000;
 // Absent when that gives no time (a tempo of 0, an SMPTE division without frames or ticks).
 [[nodiscard]] std::optional<double> milliseconds_per_tick(const MidiFile& file);
 
+// Where the music of a file is slower or faster than at its first tempo. Times are told in
+// steady ticks, ticks that all last as long as one tick at the first tempo, so that the gaps
+// between notes measure time through every tempo change. Before the file's first Set Tempo
+// event its first tempo holds; a division that counts frames has no tempo at all.
+class TempoMap {
+public:
+    explicit TempoMap(const MidiFile& file);
+
+    // The time of `tick` in steady ticks: the tick itself in a file of one tempo.
+    [[nodiscard]] double steady_ticks(std::uint64_t tick) const;
+
+private:
+    struct Change {
+        std::uint64_t tick = 0;
+        double steady = 0;  // steady ticks at `tick`
+        double factor = 1;  // steady ticks per tick from `tick` on
+    };
+    std::vector<Change> m_changes;
+};
+
+// Meta event type of a time signature, kept as META_OTHER with its data.
+inline constexpr std::uint8_t META_TIME_SIGNATURE = 0x58;
+// Bars a file is cut into at most: a hostile time signature of one tick a bar stays bounded.
+inline constexpr std::size_t MAX_BARS = 100000;
+
+// The ticks where the bars of a file start, from 0 up to `end`: each bar as long as the time
+// signature in force at its start says (four quarter notes when the file has none), a new time
+// signature starting a bar of its own. A division that counts frames takes a quarter note as
+// half a second. At most MAX_BARS bars.
+[[nodiscard]] std::vector<std::uint64_t> bar_starts(const MidiFile& file, std::uint64_t end);
+
 // Largest input read() accepts; larger inputs are refused rather than parsed.
 inline constexpr std::size_t MAX_FILE_SIZE = 64U * 1024U * 1024U;
 

@@ -205,3 +205,69 @@ TEST(MidiFile, TickLengthComesFromTheFirstTempoAndTheDivision) {
         EXPECT_EQ(midi::milliseconds_per_tick(file), c.milliseconds);
     }
 }
+
+namespace {
+
+midi::Event time_signature(std::uint32_t delta, std::uint8_t numerator,
+                           std::uint8_t denominator_power) {
+    midi::Event event;
+    event.delta = delta;
+    event.kind = midi::EventKind::META_OTHER;
+    event.meta_type = midi::META_TIME_SIGNATURE;
+    event.data = {numerator, denominator_power, 24, 8};
+    return event;
+}
+
+}  // namespace
+
+TEST(MidiFile, TempoMapTimesTicksAtTheFirstTempo) {
+    midi::MidiFile file;
+    file.tracks.push_back({{midi::Event::set_tempo(480, 500000)}});
+    file.tracks.push_back(
+        {{midi::Event::set_tempo(960, 250000), midi::Event::set_tempo(480, 1000000)}});
+    const midi::TempoMap tempo(file);
+    // The first tempo holds from the start; twice as fast from 960, half as fast from 1440.
+    const std::pair<std::uint64_t, double> cases[] = {{0, 0},       {480, 480},   {960, 960},
+                                                      {1200, 1080}, {1440, 1200}, {1540, 1400}};
+    for (const auto& [tick, steady] : cases) {
+        EXPECT_DOUBLE_EQ(tempo.steady_ticks(tick), steady) << tick;
+    }
+    // Without tempo changes, or with frames for ticks, a tick is a tick.
+    file.tracks.pop_back();
+    EXPECT_EQ(midi::TempoMap(file).steady_ticks(123456789), 123456789.0);
+    file.tracks.push_back({{midi::Event::set_tempo(10, 100000)}});
+    file.smpte = true;
+    file.division = 0xE728;
+    EXPECT_EQ(midi::TempoMap(file).steady_ticks(1000), 1000.0);
+}
+
+TEST(MidiFile, BarsComeFromTheTimeSignatures) {
+    struct Case {
+        const char* name;
+        std::vector<midi::Event> signatures;
+        std::uint64_t end;
+        std::vector<std::uint64_t> bars;
+    };
+    const Case cases[] = {
+        {"4/4 without a signature", {}, 4000, {0, 1920, 3840}},
+        {"3/4", {time_signature(0, 3, 2)}, 3000, {0, 1440, 2880}},
+        {"6/8", {time_signature(0, 6, 3)}, 1440, {0, 1440}},
+        {"3/4 then 2/4 from its third bar",
+         {time_signature(0, 3, 2), time_signature(2880, 2, 2)},
+         5000,
+         {0, 1440, 2880, 3840, 4800}},
+        {"a signature mid-bar starts a bar", {time_signature(1000, 4, 2)}, 3000, {0, 1000, 2920}},
+        {"a signature without beats is ignored", {time_signature(0, 0, 2)}, 2000, {0, 1920}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        midi::MidiFile file;
+        file.tracks.push_back({c.signatures});
+        EXPECT_EQ(midi::bar_starts(file, c.end), c.bars);
+    }
+    // Bars of a tick over billions of ticks stay bounded.
+    midi::MidiFile file;
+    file.division = 1;
+    file.tracks.push_back({{time_signature(0, 1, 2)}});
+    EXPECT_EQ(midi::bar_starts(file, 4'000'000'000U).size(), midi::MAX_BARS);
+}

@@ -20,7 +20,7 @@ songs="$WORK/songs"
 mkdir -p "$songs" "$WORK/from_json" "$WORK/from_midi"
 harp_notes='A1 B2C3 . C5 A2B2*2 . . B4 A1C1C5 C3'
 harp_from_json='A1 B2C3 . C5 A2B2 A2B2 .*2 B4 A1C1C5 C3'
-harp_from_midi='A1 B2C3 . C5 A2B2 A2B2 . . B4 A1C1C5 C3'
+harp_from_midi='A1 B2C3 . C5 A2B2 A2B2 .*2 B4 A1C1C5 C3'
 high_notes='B3 B4 C2 C3C4 . C5'
 high_from_midi='A1 A2 A5 B1B2 . B3'
 drum_notes='A1 B1B4 . A4 B2 B3'

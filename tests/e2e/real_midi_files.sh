@@ -1,8 +1,9 @@
 # Human-made MIDI files (the game soundtrack of Debian's openttd-openmsx package) imported as a
 # player would, all in one batch run, keeping every answer the program proposes: the key found,
 # no octave shift, and the tempo question's default, the file's pace. What each song written
-# must show is checked by lib/midi_import_checks.py: drums left out, one layer per part, and a
-# recording that lasts as long as the file.
+# must show is checked by lib/midi_import_checks.py: drums left out, one layer per part, the
+# music from its first note, lines at bar lines, and a recording that lasts as long as the file.
+# The notes off the harp are told in one line per song, with their causes.
 source "$(dirname "$0")/lib/common.bash" "$1"
 
 MUSIC=/usr/share/games/openttd/baseset/openmsx
@@ -32,6 +33,10 @@ expect_no_output "ERROR"
 songs="$(ls "$MUSIC"/*.mid | wc -l)"
 expect_count "$songs" "Your song is written in this notation: MIDI file."
 expect_count "$songs" "Enter keeps the file's pace:"
+expect_count "$songs" " notes are off the harp: "
+expect_output "**WARNING: flying_scotsman.mid: 654 of 1,416 notes are off the harp: 573 outside its two octaves, 81 not in the key of A#"
+expect_no_output "Suppressing error logging"
+expect_no_output "piano"
 
 echo "$OUTPUT" >"$WORK/output.txt"
 python3 "$SOURCE_DIR/tests/e2e/lib/midi_import_checks.py" "$MUSIC" "$WORK/out" "$ARTIST" \

@@ -1,6 +1,8 @@
 // Songs written by the MIDI, JSON and HTML outputs read back through the importers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/instruments.h"
 #include "parsers/song_parser.h"
 #include "render/render_song.h"
@@ -36,7 +38,8 @@ std::string render_one(model::Song& song, RenderMode mode) {
     return text_of(buffers->front());
 }
 
-// Every harp of the song, frame by frame: "f0:(0,0)(1,1)".
+// Every harp of the song as played, frame by frame: "f0:(0,0)(1,1)", a repeated harp (".*2")
+// as often as it is played.
 std::vector<std::string> notes_of(const model::Song& song) {
     std::vector<std::string> notes;
     for (const model::Line& line : song.get_lines()) {
@@ -53,13 +56,14 @@ std::vector<std::string> notes_of(const model::Song& song) {
                         "(" + std::to_string(coord.row) + "," + std::to_string(coord.column) + ")";
                 }
             }
-            notes.push_back(text);
+            notes.insert(notes.end(), static_cast<std::size_t>(std::max(harp->get_repeat(), 1)),
+                         text);
         }
     }
     return notes;
 }
 
-// The number of harps in each layer, layer marks starting a new count.
+// The number of harps played in each layer, layer marks starting a new count.
 std::vector<int> layer_sizes(const model::Song& song) {
     std::vector<int> sizes{0};
     for (const model::Line& line : song.get_lines()) {
@@ -67,7 +71,7 @@ std::vector<int> layer_sizes(const model::Song& song) {
             if (element->get_type() == "layer") {
                 sizes.push_back(0);
             } else if (dynamic_cast<const model::Harp*>(element.get()) != nullptr) {
-                ++sizes.back();
+                sizes.back() += std::max(element->get_repeat(), 1);
             }
         }
     }

@@ -8,8 +8,12 @@ recording, a MIDI file and grid text. Each song must:
   no more notes than the file's pitched ones;
 - keep every part with pitched notes as a layer of its own: one MIDI track per such part,
   after the track of the names;
-- play, as the JSON recording's columns read at its bpm, within 20 % of the file's own length
-  (its last note, timed through all its tempo changes);
+- play, as the JSON recording's columns read at its bpm, within 5 % of the file's own length
+  (from its first note to its last, timed through all its tempo changes);
+- start at the music: some part's first icon is no rest;
+- break every part at the same places, at the file's bar lines: line n of each part spans the
+  same places in time (a part's last line may end early), and each line starts near a bar line
+  (the bars of the file's time signatures, 4/4 without any);
 - have been offered its pace as the tempo question's default, and recorded at it.
 Prints one line per fault and exits 1 when there is any.
 """
@@ -23,7 +27,11 @@ from pathlib import Path
 
 DRUM_CHANNEL = 9  # channel 10, counted from 0 as midicsv does
 COLUMN_FACTORS = [1, 0.5, 0.25, 0.125]
-LENGTH_TOLERANCE = 0.2
+LENGTH_TOLERANCE = 0.05
+# Places in time a line may start away from its bar line: a note a little early or late takes
+# the nearest place. The recording's bpm is a whole number, rounded by up to half a beat a
+# minute, so places measured through it drift by as much again.
+BAR_TOLERANCE = 1.5
 
 
 def midi_rows(path):
@@ -40,6 +48,8 @@ class MidiFacts:
         self.last_note = 0
         self.division = 480
         self.tempos = []
+        self.signatures = []
+        self.first_note = None
         for row in midi_rows(path):
             self.add(row)
 
@@ -49,15 +59,18 @@ class MidiFacts:
             self.tracks, self.division = int(row[4]), int(row[5])
         elif kind == "Tempo":
             self.tempos.append((tick, int(row[3])))
+        elif kind == "Time_signature":
+            self.signatures.append((tick, int(row[3]) * 4 / 2 ** int(row[4])))
         elif kind in ("Note_on_c", "Note_off_c"):
             self.last_note = max(self.last_note, tick)
             if kind == "Note_on_c" and int(row[5]) > 0:
-                self.add_start(track, int(row[3]), int(row[4]))
+                self.add_start(track, tick, int(row[3]), int(row[4]))
 
-    def add_start(self, track, channel, note):
+    def add_start(self, track, tick, channel, note):
         if channel == DRUM_CHANNEL:
             self.drum_notes += 1
         else:
+            self.first_note = tick if self.first_note is None else min(self.first_note, tick)
             self.pitched_tracks.add(track)
             # Icons that could not be read are written as note 120.
             self.pitched_notes += 1 if note != 120 else 0
@@ -70,6 +83,58 @@ class MidiFacts:
             elapsed += (at - since) * tempo / self.division / 1000
             since, tempo = at, value
         return elapsed + (tick - since) * tempo / self.division / 1000
+
+
+    def bar_starts(self):
+        """Ticks where the bars start, up to the last note."""
+        signatures = dict([(0, 4.0)] + sorted(self.signatures))
+        marks = sorted(signatures.items())
+        bars = []
+        for i, (at, quarters) in enumerate(marks):
+            until = marks[i + 1][0] if i + 1 < len(marks) else self.last_note + 1
+            tick = float(at)
+            while tick < until and quarters > 0:
+                bars.append(round(tick))
+                tick += quarters * self.division
+        return bars
+
+
+def icon_places(icon):
+    """Places in time an icon of the grid text takes: its repeat count, else one."""
+    count = re.search(r"\*(\d+)$", icon)
+    return int(count.group(1)) if count else 1
+
+
+def part_lines(text):
+    """The lines of icons of each part (layer) of a grid text, as lists of icons."""
+    parts = [[]]
+    for line in text.splitlines():
+        if line.startswith("=="):
+            parts.append([])
+        elif line.strip() and not line.startswith("#"):
+            parts[-1].append(line.split())
+    return [part for part in parts if part]
+
+
+def check_lines(original, parts, bpm, fault):
+    if not any(not part[0][0].startswith(".") for part in parts):
+        fault("every part starts with a rest")
+    spans = [[sum(icon_places(icon) for icon in line) for line in part] for part in parts]
+    longest = max(spans, key=len)
+    for part, widths in enumerate(spans):
+        for n, width in enumerate(widths[:-1]):
+            if width != longest[n]:
+                fault(f"line {n + 1} of part {part + 1} spans {width} places, of part 1 {longest[n]}")
+                return
+    place = 60000 / bpm
+    start = original.milliseconds(original.first_note)
+    bars = [(original.milliseconds(bar) - start) / place for bar in original.bar_starts()]
+    at = 0
+    for n, width in enumerate(longest[:-1]):
+        at += width
+        if min(abs(at - bar) for bar in bars) > BAR_TOLERANCE + at * 0.5 / bpm:
+            fault(f"line {n + 2} starts at place {at}, off the bar lines")
+            return
 
 
 def recording_length(path):
@@ -91,7 +156,8 @@ def check(source, out_dir, artist, faults):
     if written.tracks != 1 + len(original.pitched_tracks):
         fault(f"{written.tracks} MIDI tracks written for {len(original.pitched_tracks)} parts")
     bpm, played = recording_length(Path(f"{stem}.json.txt"))
-    own = original.milliseconds(original.last_note)
+    check_lines(original, part_lines(text), bpm, fault)
+    own = original.milliseconds(original.last_note) - original.milliseconds(original.first_note)
     if abs(played - own) > LENGTH_TOLERANCE * own:
         fault(f"plays {played / 1000:.1f} s at {bpm} bpm, the file {own / 1000:.1f} s")
     return bpm
