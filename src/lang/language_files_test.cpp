@@ -146,6 +146,14 @@ const KeyTree& expected_tree() {
         result.emplace("output_files/pages_cut",
                        Placeholders{"song", "format", "max_pages", "lines_drawn", "num_lines"});
         result.emplace("output_files/page_note", Placeholders{"num_missing"});
+        // A song refused for its size.
+        result.emplace("song_limits/typed_song", Placeholders{});
+        result.emplace("song_limits/too_many_bytes",
+                       Placeholders{"song", "size_limit", "max_notes", "max_bytes"});
+        result.emplace("song_limits/too_many_notes",
+                       Placeholders{"song", "num_notes", "max_notes", "max_bytes"});
+        result.emplace("song_limits/imported_too_large",
+                       Placeholders{"song", "size_limit", "max_notes"});
         add_members(result, "input_mode",
                     {"tavrikeyboard", "tavri", "tavrihtml", "tavrijson", "english", "doremi",
                      "jianpu", "englishchords", "doremijp", "midi"},

@@ -198,9 +198,8 @@ void convert_song(const SongSource& source, const ConversionSettings& settings,
     };
     static_cast<void>(pipeline.render(settings.render_modes, render_settings, write));
     if (settings.pdf_booklet) {
-        // Moved in, not copied from a list: a long song's booklet takes hundreds of megabytes.
-        render::RenderBuffers booklet;
-        booklet.push_back(render::render_pdf_booklet(song, render_settings, messages));
+        const render::RenderBuffers booklet{
+            render::render_pdf_booklet(song, render_settings, messages)};
         for (const fs::path& path : pipeline.write_files(stem, render::PDF_EXTENSION, booklet)) {
             on_written(path);
         }
