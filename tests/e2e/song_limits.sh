@@ -25,7 +25,7 @@ python3 -c 'print("A1 B2\n" + ("#" + "la " * 33 + "\n") * 40000, end="")' >"$WOR
 # Each case: the song, the options, the status, then the message (refused) or the file written.
 cases=(
   "over.txt|--to midi|1|over.txt is too large: it holds 200001 notes. A song may hold at most 200000 notes and 4000000 bytes of text; the one-shot option --max-notes N raises the limit."
-  "over.txt|--to midi --max-notes 200001|0|Big.mid"
+  "over.txt|--to grid --max-notes 200001|0|Big_tavriABC15.txt"
   "wordy.txt|--to grid|1|wordy.txt is too large: more than 4000000 bytes of song text."
   "wordy.txt|--to grid --max-notes 250000|0|wordy_tavriABC15.txt"
   "over.txt|--to grid --max-notes 10|1|over.txt is too large: more than 200 bytes of song text. A song may hold at most 10 notes"
@@ -46,9 +46,9 @@ for case in "${cases[@]}"; do
 done
 
 # The dialogue's batch mode holds songs to the same limit and goes on with the next song.
-mkdir -p "$WORK/songs" && cp "$WORK/over.txt" "$WORK/songs/"
+mkdir -p "$WORK/songs" && cp "$WORK/wordy.txt" "$WORK/songs/"
 echo "A1 B2 C3" >"$WORK/songs/small.txt"
-for song in over small; do
+for song in wordy small; do
   batch_file "$song.yaml" <<YAML
 instrument_type: harp
 notes_file: $song.txt
@@ -63,7 +63,7 @@ done
 rm -rf "$WORK/out" && mkdir "$WORK/out"
 run_batch "$WORK/songs"
 expect_status 1
-expect_output "over.txt is too large: it holds 200001 notes."
+expect_output "wordy.txt is too large: more than 4000000 bytes of song text."
 expect_file "$WORK/out/Tester__small_tavriABC15.txt"
 [ "$(ls "$WORK/out" | wc -l)" -eq 1 ] || fail "the refused song wrote files: $(ls "$WORK/out")"
 
