@@ -19,10 +19,10 @@ constexpr std::string_view ALL_FORMATS = "all";
 constexpr std::array<std::string_view, 2> THEMES{"light", "dark"};
 
 // The options that only the one-shot mode has, as CLI11 names them.
-constexpr std::array<std::string_view, 18> ONE_SHOT_OPTIONS{
-    "SONG",       "--to",         "--notation", "--instrument", "--key",  "--octave",
-    "--platform", "--layout",     "--aspect",   "--theme",      "--bpm",  "--title",
-    "--artist",   "--transcript", "--out",      "--locale",     "--jobs", "--pages"};
+constexpr std::array<std::string_view, 19> ONE_SHOT_OPTIONS{
+    "SONG",     "--to",     "--notation", "--instrument", "--key",      "--octave", "--platform",
+    "--layout", "--aspect", "--theme",    "--bpm",        "--title",    "--artist", "--transcript",
+    "--out",    "--locale", "--jobs",     "--pages",      "--max-notes"};
 
 [[nodiscard]] std::string lower(std::string_view text) {
     std::string lowered(text);
@@ -239,6 +239,15 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
                                model::constants::MAX_NUM_FILES))
         ->check(CLI::NonNegativeNumber)
         ->type_name("N");
+    app.add_option(
+           "--max-notes", options.max_notes,
+           fmt::format("one-shot: most notes a song may hold (default: {}); a song of more notes, "
+                       "or of more than {} bytes of text per note of this limit, is refused "
+                       "before anything is written. MIDI files, JSON recordings and HTML sheets "
+                       "count by notes alone (files up to {} bytes)",
+                       maker::DEFAULT_MAX_NOTES, maker::BYTES_PER_NOTE, maker::MAX_IMPORTED_BYTES))
+        ->check(CLI::PositiveNumber)
+        ->type_name("N");
 }
 
 bool one_shot_requested(const CLI::App& app) {
@@ -271,6 +280,7 @@ maker::ConversionSettings settle_conversion(const OneShotOptions& options, std::
         .artist = options.artist,
         .transcript = options.transcript,
         .max_pages = options.max_pages,
+        .limits = {.max_notes = options.max_notes},
     };
 }
 

@@ -65,6 +65,7 @@ struct OneShotOptions {
     std::optional<std::string> locale;
     std::optional<int> jobs;
     std::size_t max_pages = static_cast<std::size_t>(model::constants::MAX_NUM_FILES);
+    std::size_t max_notes = maker::DEFAULT_MAX_NOTES;
     // A song or a one-shot option was given.
     bool requested = false;
 };

@@ -104,12 +104,10 @@ void fill_shared_tables(const maker::ConversionSettings& settings) {
     std::vector<maker::SongSource> sources;
     for (const std::string& song : songs) {
         if (song == STANDARD_INPUT) {
-            sources.push_back({.name = song,
-                               .path = std::nullopt,
-                               .content = std::string(std::istreambuf_iterator<char>(song_input),
-                                                      std::istreambuf_iterator<char>())});
+            // Read by the song's conversion, which stops at the song limits.
+            sources.push_back({.name = song, .path = std::nullopt, .input = &song_input});
         } else {
-            sources.push_back({.name = song, .path = fs::path(song), .content = {}});
+            sources.push_back({.name = song, .path = fs::path(song), .input = nullptr});
         }
     }
     return sources;
@@ -186,6 +184,10 @@ void convert_one(const maker::SongSource& source, const maker::ConversionSetting
             },
             [&reporter](const fs::path& path) { reporter.file_written(path); });
         reporter.song_done(failed_formats > 0);
+    } catch (const maker::SongTooLargeError& error) {
+        // The message names the song itself.
+        reporter.message(fmt::format("***ERROR: {}\n", error.what()));
+        reporter.song_done(true);
     } catch (const std::exception& error) {
         reporter.message(fmt::format("***ERROR: {}: {}\n", source.name, error.what()));
         reporter.song_done(true);

@@ -18,6 +18,7 @@
 #include "dialogue/errors.h"
 #include "dialogue/query_memory.h"
 #include "maker/music_sheet_maker.h"
+#include "maker/song_limits.h"
 #include "model/theme_assets.h"
 #include "render/song_renderer_error.h"
 #include "support/app_root.h"
@@ -77,9 +78,9 @@ void report_input_end(const InputEndedError& error) {
     support::print(fmt::format("\n***ERROR: {}\n", error.what()));
 }
 
-// One song per batch file. A song whose answers run out is abandoned and the next file goes on;
-// a format that cannot be made or written (a full disk) is reported and the song's other
-// formats go on. The run then ends with ERROR_STATUS.
+// One song per batch file. A song whose answers run out, or that is larger than the song limits,
+// is abandoned and the next file goes on; a format that cannot be made or written (a full disk)
+// is reported and the song's other formats go on. The run then ends with ERROR_STATUS.
 [[nodiscard]] int run_batch(CommandLinePlayer& player, maker::MusicSheetMaker& maker,
                             const fs::path& batch_folder) {
     int status = 0;
@@ -95,6 +96,9 @@ void report_input_end(const InputEndedError& error) {
             report_input_end(error);
             status = ERROR_STATUS;
         } catch (const render::SongRendererError& error) {
+            support::print(fmt::format("\n***ERROR: {}\n", error.what()));
+            status = ERROR_STATUS;
+        } catch (const maker::SongTooLargeError& error) {
             support::print(fmt::format("\n***ERROR: {}\n", error.what()));
             status = ERROR_STATUS;
         } catch (const fs::filesystem_error& error) {

@@ -158,6 +158,14 @@ const KeyTree& expected_tree() {
         // One format of a song that failed; the others are still written.
         result.emplace("output_files/format_failed", Placeholders{"song", "format", "reason"});
         result.emplace("output_files/no_memory", Placeholders{});
+        // A song refused for its size.
+        result.emplace("song_limits/typed_song", Placeholders{});
+        result.emplace("song_limits/too_many_bytes",
+                       Placeholders{"song", "size_limit", "max_notes", "max_bytes"});
+        result.emplace("song_limits/too_many_notes",
+                       Placeholders{"song", "num_notes", "max_notes", "max_bytes"});
+        result.emplace("song_limits/imported_too_large",
+                       Placeholders{"song", "size_limit", "max_notes"});
         add_members(result, "input_mode",
                     {"tavrikeyboard", "tavri", "tavrihtml", "tavrijson", "english", "doremi",
                      "jianpu", "englishchords", "doremijp", "midi"},

@@ -29,10 +29,13 @@ struct KeyFit {
 
 [[nodiscard]] SongLines read_notes(SongPipeline& pipeline, const SongSource& source) {
     if (!source.path) {
-        return pipeline.read_song_content(source.content);
+        if (source.input == nullptr) {
+            throw ConversionError("no song to read");
+        }
+        return pipeline.read_song_stream(*source.input, source.name);
     }
     try {
-        return pipeline.read_song_file(*source.path);
+        return pipeline.read_song_file(*source.path, source.name);
     } catch (const support::FileNotFoundError&) {
         throw ConversionError("no such file");
     } catch (const fs::filesystem_error& error) {
@@ -165,6 +168,7 @@ std::size_t convert_song(const SongSource& source, const ConversionSettings& set
                          const OnWritten& on_written) {
     SongPipeline pipeline(settings.locale, settings.song_out_dir, messages);
     pipeline.start_song(parsers::Warnings::SHOWN);
+    pipeline.set_limits(settings.limits);
     pipeline.song_parser().set_instrument_type(settings.instrument);
 
     const SongLines notes = read_notes(pipeline, source);

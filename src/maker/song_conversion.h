@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "maker/run_file_names.h"
+#include "maker/song_limits.h"
 #include "maker/song_pipeline.h"
 #include "model/constants.h"
 #include "model/modes.h"
@@ -39,13 +41,16 @@ struct ConversionSettings {
     std::optional<std::string> transcript;
     // Most SVG or PNG page files of one song; 0 for no limit. The PDF booklet has none.
     std::size_t max_pages = static_cast<std::size_t>(model::constants::MAX_NUM_FILES);
+    // Larger songs are refused before anything is written.
+    SongLimits limits;
 };
 
-// Where a song comes from: a file, or content read beforehand (standard input).
+// Where a song comes from: a file, or a stream (standard input).
 struct SongSource {
     std::string name;  // for messages: the path as given, or "-"
     std::optional<std::filesystem::path> path;
-    std::string content;  // the song when there is no path
+    // The song when there is no path, read up to the song limits; not owned.
+    std::istream* input = nullptr;
 };
 
 // A song that cannot be converted. what() is the message, without prefix or song name.
@@ -93,7 +98,8 @@ using OnWritten = std::function<void(const std::filesystem::path&)>;
 using ClaimStem = std::function<std::string(const StemRequest&)>;
 
 // Reads, parses, renders and writes one song. Warnings (unreadable notes and the like) go to
-// `messages`. Throws ConversionError when the song cannot be read, its notation is not
+// `messages`. Throws SongTooLargeError, before anything is written, for a song past the limits
+// of the settings; ConversionError when the song cannot be read, its notation is not
 // recognised or it holds no notes; parsing errors reach the caller as thrown. A format that
 // cannot be rendered or written is reported to `messages` and the next format goes on;
 // returns the number of formats that failed. Files written before a failure stay, and were

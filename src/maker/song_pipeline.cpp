@@ -23,6 +23,7 @@ SongPipeline::SongPipeline(std::string locale, std::filesystem::path song_out_di
 void SongPipeline::start_song(parsers::Warnings warnings) {
     m_song_parser.emplace(m_locale, warnings, m_messages);
     m_notes_form = support::ContentKind::TEXT;
+    m_song_name = lang::get_string("song_limits/typed_song", m_locale);
 }
 
 parsers::SongParser& SongPipeline::song_parser() {
@@ -36,16 +37,33 @@ SongPipeline SongPipeline::trial() const {
     SongPipeline trial(m_locale, m_song_out_dir, [](std::string_view) {});
     trial.start_song(parsers::Warnings::SILENT);
     trial.m_notes_form = m_notes_form;
+    trial.m_limits = m_limits;
+    trial.m_song_name = m_song_name;
     if (m_song_parser) {
         trial.song_parser().set_instrument_type(m_song_parser->get_instrument_type());
     }
     return trial;
 }
 
-SongLines SongPipeline::read_song_file(const std::filesystem::path& path) {
-    support::FileLines file = support::read_file(path);
-    m_notes_form = file.kind;
-    return std::move(file.lines);
+SongLines SongPipeline::read_song_file(const std::filesystem::path& path,
+                                       std::optional<std::string> name) {
+    m_song_name = name ? std::move(*name) : path.string();
+    try {
+        support::FileLines file = support::read_file(path, m_limits.read_limit());
+        m_notes_form = file.kind;
+        return std::move(file.lines);
+    } catch (const support::InputTooLargeError& error) {
+        throw too_many_bytes(m_song_name, error, m_limits, m_locale);
+    }
+}
+
+SongLines SongPipeline::read_song_stream(std::istream& input, std::string name) {
+    m_song_name = std::move(name);
+    try {
+        return read_song_content(support::read_bounded(input, m_limits.read_limit()));
+    } catch (const support::InputTooLargeError& error) {
+        throw too_many_bytes(m_song_name, error, m_limits, m_locale);
+    }
 }
 
 SongLines SongPipeline::read_song_content(std::string_view content) {
@@ -77,6 +95,12 @@ parsers::OctaveFit SongPipeline::fit_octaves(const SongLines& notes, std::string
 model::Song& SongPipeline::parse(const SongLines& notes, std::string_view song_key,
                                  int octave_shift) {
     m_song = song_parser().parse_song(notes, song_key, octave_shift);
+    try {
+        check_notes_limit(*m_song, m_song_name, m_limits, m_locale);
+    } catch (const SongTooLargeError&) {
+        m_song.reset();
+        throw;
+    }
     return *m_song;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "maker/song_bundle.h"
+#include "maker/song_limits.h"
 #include "model/modes.h"
 #include "model/song.h"
 #include "parsers/octave_fit.h"
@@ -49,10 +50,19 @@ public:
     // and form of the notes, a new song parser for the same instrument, and no messages.
     [[nodiscard]] SongPipeline trial() const;
 
+    // The limits songs are held to from now on (default: SongLimits{}).
+    void set_limits(const SongLimits& limits) { m_limits = limits; }
+    [[nodiscard]] const SongLimits& get_limits() const { return m_limits; }
+
     // Reads a song file, text or bytes (see support::read_file), and remembers which form.
-    [[nodiscard]] SongLines read_song_file(const std::filesystem::path& path);
-    // The same for content already read (standard input): bytes when it starts as a MIDI
-    // file does, text otherwise.
+    // Throws SongTooLargeError, naming the song `name` (default: the path), for a file past the
+    // limits: nothing past them is read.
+    [[nodiscard]] SongLines read_song_file(const std::filesystem::path& path,
+                                           std::optional<std::string> name = std::nullopt);
+    // The same for a stream (standard input), read up to the limits.
+    [[nodiscard]] SongLines read_song_stream(std::istream& input, std::string name);
+    // The same for content already read: bytes when it starts as a MIDI file does, text
+    // otherwise.
     [[nodiscard]] SongLines read_song_content(std::string_view content);
 
     // The song parser's guesses: the notations the notes may be in, and the keys they may be
@@ -66,7 +76,8 @@ public:
     // `song_key` is written in the notation.
     [[nodiscard]] parsers::OctaveFit fit_octaves(const SongLines& notes, std::string_view song_key);
 
-    // Parses the notes into the song; `song_key` is written in the notation.
+    // Parses the notes into the song; `song_key` is written in the notation. Throws
+    // SongTooLargeError for a song of more notes than the limit, and keeps no song then.
     model::Song& parse(const SongLines& notes, std::string_view song_key, int octave_shift);
     [[nodiscard]] const std::optional<model::Song>& get_song() const { return m_song; }
     void set_song(model::Song song) { m_song = std::move(song); }
@@ -103,6 +114,9 @@ private:
     support::ContentKind m_notes_form = support::ContentKind::TEXT;
     support::MessageSink m_messages;
     std::size_t m_failed_formats = 0;
+    SongLimits m_limits;
+    // The song in messages: the file or stream read last, else the typed notes.
+    std::string m_song_name;
 };
 
 }  // namespace tavri::maker

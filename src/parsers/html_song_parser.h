@@ -17,8 +17,9 @@ class HtmlSongParser {
 public:
     // Detection looks at most at this many non-empty lines.
     static constexpr std::size_t MAX_DETECTION_LINES = 11;
-    // Larger pages are refused: no sheet of ours comes near it.
-    static constexpr std::size_t MAX_PAGE_SIZE = 16U * 1024U * 1024U;
+    // Larger pages are refused. The sheet of the largest song the program takes by default
+    // (200,000 notes) stays well below it, whatever its chords and lyrics.
+    static constexpr std::size_t MAX_PAGE_SIZE = 128U * 1024U * 1024U;
 
     HtmlSongParser();
 

@@ -116,13 +116,26 @@ void walk_files(const fs::path& root, Visit&& visit) {
     }
 }
 
-std::string read_all(const fs::path& path) {
+// Appends from `input` until it ends or `content` holds more than `max_bytes`.
+void read_more(std::istream& input, std::string& content, std::size_t max_bytes) {
+    constexpr std::size_t CHUNK = 64U * 1024U;
+    while (content.size() <= max_bytes && input) {
+        const std::size_t remaining = max_bytes - content.size();  // one more byte tells "more"
+        const std::size_t wanted = remaining >= CHUNK ? CHUNK : remaining + 1;
+        const std::size_t start = content.size();
+        content.resize(start + wanted);
+        input.read(content.data() + start, static_cast<std::streamsize>(wanted));
+        content.resize(start + static_cast<std::size_t>(input.gcount()));
+    }
+}
+
+std::string read_all(const fs::path& path, const ReadLimit& limit) {
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
         throw fs::filesystem_error("cannot open file", path,
                                    std::error_code(errno, std::generic_category()));
     }
-    std::string content{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    std::string content = read_bounded(stream, limit);
     if (stream.bad()) {
         throw fs::filesystem_error("cannot read file", path,
                                    std::error_code(errno, std::generic_category()));
@@ -265,6 +278,26 @@ void write_file_safely(const fs::path& path, std::string_view content) {
     }
 }
 
+InputTooLargeError::InputTooLargeError(std::size_t max_bytes)
+    : std::runtime_error(fmt::format("more than {} bytes", max_bytes)), m_max_bytes(max_bytes) {}
+
+std::string read_bounded(std::istream& input, const ReadLimit& limit) {
+    std::string content;
+    read_more(input, content, limit.max_bytes);
+    if (content.size() <= limit.max_bytes) {
+        return content;
+    }
+    if (!limit.allows_long || limit.max_long_bytes <= limit.max_bytes ||
+        !limit.allows_long(content)) {
+        throw InputTooLargeError(limit.max_bytes);
+    }
+    read_more(input, content, limit.max_long_bytes);
+    if (content.size() > limit.max_long_bytes) {
+        throw InputTooLargeError(limit.max_long_bytes);
+    }
+    return content;
+}
+
 FileNotFoundError::FileNotFoundError(const fs::path& absolute_path)
     : std::runtime_error(fmt::format("File does not exist: {}", absolute_path.string())) {}
 
@@ -304,7 +337,7 @@ FileLookup file_status(const fs::path& file_path) {
     return {file_path, FileStatus::MISSING};
 }
 
-FileLines read_file(const fs::path& file_path) {
+FileLines read_file(const fs::path& file_path, const ReadLimit& limit) {
     if (!is_existing_file(file_path)) {
         throw FileNotFoundError(normal_absolute(file_path));
     }
@@ -312,7 +345,7 @@ FileLines read_file(const fs::path& file_path) {
     const std::string_view extension = split_extension(name).second;
     const bool binary =
         !extension.empty() && std::ranges::find(BINARY_EXT, extension) != BINARY_EXT.end();
-    return file_lines(read_all(file_path), binary ? ContentKind::BYTES : ContentKind::TEXT);
+    return file_lines(read_all(file_path, limit), binary ? ContentKind::BYTES : ContentKind::TEXT);
 }
 
 FileLines file_lines(std::string_view content, ContentKind kind) {

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <istream>
+#include <limits>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -25,6 +28,31 @@ class FileNotFoundError : public std::runtime_error {
 public:
     explicit FileNotFoundError(const std::filesystem::path& absolute_path);
 };
+
+// Raised by read_bounded and read_file when the content goes on past its limit; what() is
+// "more than {max_bytes} bytes".
+class InputTooLargeError : public std::runtime_error {
+public:
+    explicit InputTooLargeError(std::size_t max_bytes);
+    [[nodiscard]] std::size_t max_bytes() const { return m_max_bytes; }
+
+private:
+    std::size_t m_max_bytes;
+};
+
+// How much of a file or stream is read. Content longer than `max_bytes` is refused, unless its
+// first `max_bytes` + 1 bytes satisfy `allows_long`: then it may go on up to `max_long_bytes`.
+// Nothing past the limit is ever read, whatever the size of the source.
+struct ReadLimit {
+    std::size_t max_bytes = std::numeric_limits<std::size_t>::max();
+    std::size_t max_long_bytes = 0;
+    std::function<bool(std::string_view)> allows_long;
+};
+
+// Reads `input` to its end within `limit`; throws InputTooLargeError naming the limit that was
+// passed (max_long_bytes for long content). A failed read ends the content: the caller checks
+// the stream's state.
+[[nodiscard]] std::string read_bounded(std::istream& input, const ReadLimit& limit);
 
 // Raised by write_file_safely: the file that could not be written and the system's reason.
 class FileWriteError : public std::runtime_error {
@@ -77,9 +105,11 @@ struct FileLines {
 [[nodiscard]] FileLookup file_status(const std::filesystem::path& file_path);
 
 // Reads a file as byte lines when its extension is in BINARY_EXT, as text lines otherwise
-// (undecodable bytes dropped). Throws FileNotFoundError when the file does not exist; other I/O
-// failures throw std::filesystem::filesystem_error.
-[[nodiscard]] FileLines read_file(const std::filesystem::path& file_path);
+// (undecodable bytes dropped), within `limit` (see read_bounded). Throws FileNotFoundError when
+// the file does not exist, InputTooLargeError when it passes the limit; other I/O failures
+// throw std::filesystem::filesystem_error.
+[[nodiscard]] FileLines read_file(const std::filesystem::path& file_path,
+                                  const ReadLimit& limit = {});
 
 // The file below the folder of `file_path` (sub-folders included) whose name, without its
 // last two extensions, accents and case, is nearest to that of `file_path`; absent when none

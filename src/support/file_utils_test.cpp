@@ -1,5 +1,6 @@
 #include "support/file_utils.h"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -7,12 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -289,6 +293,90 @@ TEST_F(FileUtilsTest, ReadFileNamesTheMissingFileAbsolutely) {
     fs::current_path(cwd);
     // A folder is not a file.
     EXPECT_THROW((void)read_file(m_root.path()), FileNotFoundError);
+}
+
+// A stream that never ends: it makes bytes as they are asked for and counts them.
+class EndlessSource : public std::streambuf {
+public:
+    [[nodiscard]] std::size_t made() const { return m_made; }
+
+protected:
+    int_type underflow() override {
+        m_buffer.fill('x');
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + m_buffer.size());
+        m_made += m_buffer.size();
+        return traits_type::to_int_type('x');
+    }
+
+private:
+    std::array<char, 4096> m_buffer{};
+    std::size_t m_made = 0;
+};
+
+TEST(ReadBoundedTest, ReadsUpToTheLimitAndRefusesMore) {
+    const auto starts_long = [](std::string_view start) { return start.starts_with("LONG"); };
+    const ReadLimit short_only{.max_bytes = 10, .max_long_bytes = 0, .allows_long = {}};
+    const ReadLimit with_long{.max_bytes = 10, .max_long_bytes = 20, .allows_long = starts_long};
+    struct Case {
+        std::string_view name;
+        std::string content;
+        ReadLimit limit;
+        std::optional<std::size_t> refused_at;  // absent: read whole
+    };
+    const std::vector<Case> cases{
+        {"empty", "", short_only, std::nullopt},
+        {"at the limit", std::string(10, 'a'), short_only, std::nullopt},
+        {"one byte more", std::string(11, 'a'), short_only, 10},
+        {"no limit", std::string(100'000, 'a'), ReadLimit{}, std::nullopt},
+        {"long content not allowed", std::string(11, 'a'), with_long, 10},
+        {"long content within its limit", "LONG" + std::string(16, 'a'), with_long, std::nullopt},
+        {"long content past its limit", "LONG" + std::string(17, 'a'), with_long, 20},
+        {"long limit below the short one", "LONG" + std::string(7, 'a'),
+         ReadLimit{.max_bytes = 10, .max_long_bytes = 5, .allows_long = starts_long}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream input(c.content);
+        if (!c.refused_at) {
+            EXPECT_EQ(read_bounded(input, c.limit), c.content);
+            continue;
+        }
+        try {
+            (void)read_bounded(input, c.limit);
+            ADD_FAILURE() << "read whole";
+        } catch (const InputTooLargeError& error) {
+            EXPECT_EQ(error.max_bytes(), *c.refused_at);
+            EXPECT_EQ(std::string(error.what()), fmt::format("more than {} bytes", *c.refused_at));
+        }
+    }
+}
+
+TEST(ReadBoundedTest, StopsReadingAnEndlessStreamAtTheLimit) {
+    const std::size_t limit = 1'000'000;
+    for (const bool long_allowed : {false, true}) {
+        SCOPED_TRACE(long_allowed);
+        EndlessSource source;
+        std::istream input(&source);
+        const ReadLimit read_limit{
+            .max_bytes = limit / 2,
+            .max_long_bytes = limit,
+            .allows_long = [long_allowed](std::string_view) { return long_allowed; }};
+        EXPECT_THROW((void)read_bounded(input, read_limit), InputTooLargeError);
+        // Only the bytes up to the limit and the one that tells there are more were asked for,
+        // give or take the stream's buffer.
+        EXPECT_LE(source.made(), (long_allowed ? limit : limit / 2) + 1 + 4096);
+    }
+}
+
+TEST_F(FileUtilsTest, ReadFileKeepsToItsLimitWhateverTheForm) {
+    const ReadLimit limit{.max_bytes = 9, .max_long_bytes = 0, .allows_long = {}};
+    EXPECT_THAT(read_file(m_root.write("song.txt", "A1 B2\r\nC3"), limit).lines,
+                ElementsAre("A1 B2\n", "C3"));
+    for (const std::string_view name : {"long.txt", "long.mid"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = m_root.write(std::string(name), "A1 B2 C3 A1");
+        EXPECT_THROW((void)read_file(path, limit), InputTooLargeError);
+    }
 }
 
 class ScopedHome {
