@@ -10,13 +10,14 @@
 namespace tavri::render {
 namespace {
 
-// Inside the mark the digits keep clear of the inner edge of the diamond (|x| + |y| at most
-// 0.30 of the key from its centre) and of the root's circle (radius 0.225), and are never
-// larger than a single number has always been drawn (0.41 of the key).
+// Inside the mark the digits keep clear of the inner edge of the diamond (|x| + |y| = 0.32 of
+// the key from its centre) and of the root's circle (radius 0.235) by a margin that still shows
+// on a key a few pixels wide: their box reaches |x| + |y| = 0.25 and a radius of 0.195 at most.
+// They are never larger than a single number has always been drawn (0.41 of the key).
 constexpr double INSIDE_MAX_FONT = 0.41;
 constexpr double INSIDE_MIN_FONT = 0.26;
-constexpr double DIAMOND_REACH = 0.30;
-constexpr double CIRCLE_REACH = 0.225;
+constexpr double DIAMOND_REACH = 0.25;
+constexpr double CIRCLE_REACH = 0.195;
 
 // The tag under the key: it starts where the key's rounded square ends, so it touches neither
 // the mark nor the key, and ends before the next row (0.46 of a key below at the least).

@@ -49,7 +49,7 @@ TEST(RunLabelTest, LabelsKeepClearOfTheMarkAndOfTheNextKeys) {
         {"1", false},
         {"7", false},
         {"16", false},
-        {"1·3", false},
+        {"1·3", true},
         {"9·11", true},
         {"1·3·5", true},
         {"1·2·3·4", true},
@@ -87,12 +87,14 @@ TEST(RunLabelTest, LabelsKeepClearOfTheMarkAndOfTheNextKeys) {
         EXPECT_EQ(joined, c.label);
         const double half_width = layout.text_width / 2;
         if (!layout.on_tag) {
-            // Centred on the key; the corners of the digits inside the diamond and the circle.
+            // Centred on the key; the corners of the digits inside the diamond and the root's
+            // circle, clear of their inner edges (|x| + |y| = 0.32 and a radius of 0.235 in the
+            // theme's drawings) by a margin that shows on a key a few pixels wide.
             EXPECT_DOUBLE_EQ(layout.centre_x, 0.5);
             const double half_height = 0.5 - layout.digits_top;
             EXPECT_NEAR(layout.baseline - 0.5, half_height, 1e-9);
-            EXPECT_LE(half_width + half_height, 0.30 + 1e-9);
-            EXPECT_LE(std::hypot(half_width, half_height), 0.225 + 1e-9);
+            EXPECT_LE(half_width + half_height, 0.32 - 0.06 + 1e-9);
+            EXPECT_LE(std::hypot(half_width, half_height), 0.235 - 0.035 + 1e-9);
             EXPECT_GE(layout.font_size, 0.26);
             EXPECT_LE(layout.font_size, 0.41);
             continue;
@@ -111,11 +113,14 @@ TEST(RunLabelTest, LabelsKeepClearOfTheMarkAndOfTheNextKeys) {
 }
 
 TEST(RunLabelTest, SvgMarkupInTheKeysUnits) {
-    const std::string inside = run_label_svg(layout_run_label("1·3"));
+    const std::string inside = run_label_svg(layout_run_label("7"));
     EXPECT_THAT(inside, ::testing::StartsWith(R"(<text class="qn" y=")"));
-    EXPECT_THAT(inside, ::testing::MatchesRegex(
-                            R"(.*text-anchor="middle"><tspan x="3[0-9.]+">1</tspan>)"
-                            R"(<tspan x="50.00">·</tspan><tspan x="6[0-9.]+">3</tspan></text>)"));
+    EXPECT_THAT(inside,
+                ::testing::EndsWith(R"(text-anchor="middle"><tspan x="50.00">7</tspan></text>)"));
+    EXPECT_THAT(run_label_svg(layout_run_label("1·3")),
+                ::testing::MatchesRegex(R"(<rect class="qtag" .*text-anchor="middle">)"
+                                        R"(<tspan x="[0-9.]+">1</tspan><tspan x="50.00">·</tspan>)"
+                                        R"(<tspan x="[0-9.]+">3</tspan></text>)"));
     EXPECT_THAT(inside, Not(HasSubstr("qtag")));
     EXPECT_THAT(inside, Not(HasSubstr("transform")));
     const std::string tagged = run_label_svg(layout_run_label("1·3·5·7"));

@@ -11,6 +11,8 @@
 #include "model/note.h"
 #include "model/theme_assets.h"
 #include "notation/factory.h"
+#include "render/gamepad_panel.h"
+#include "render/legible.h"
 #include "render/run_label.h"
 #include "support/raster/font.h"
 
@@ -33,6 +35,26 @@ int nearest(double value) {
 }
 
 constexpr int RULE_THICKNESS = 2;
+
+// The outline of a gamepad instrument's panel, in pixels.
+constexpr double PANEL_BORDER = 1.5;
+
+// The colours of the platform's empty instrument panel ("empty-harp"): inside, and its outline
+// near the top edge. The themes draw gamepad panels as they draw the touch grid's.
+struct PanelColours {
+    Rgba fill;
+    Rgba border;
+};
+
+PanelColours panel_colours(const std::string& platform) {
+    const PicturePtr panel = theme_picture(platform, "empty-harp");
+    if (!panel || panel->width() < 3 || panel->height() < 3) {
+        return {{238, 242, 248, 255}, {197, 206, 220, 255}};
+    }
+    const Picture pixels = panel->rasterised();
+    return {pixels.pixel(pixels.width() / 2, pixels.height() / 2),
+            pixels.pixel(pixels.width() / 2, 1)};
+}
 
 }  // namespace
 
@@ -96,8 +118,8 @@ Size PngInstrumentRenderer::get_gamepad_size(const model::LineElement& element, 
     }
     const int notes = harp != nullptr ? std::max(1, harp->get_max_num_by_frame()) : 1;
     const int frames = harp != nullptr ? std::max(1, harp->get_num_frames()) : 1;
-    return {nearest((frames + 0.2 * (frames - 1)) * note.width),
-            nearest((notes + 0.4 * (notes - 1)) * note.height)};
+    return {nearest(gamepad_panel::width(frames) * note.width),
+            nearest(gamepad_panel::height(notes) * note.height)};
 }
 
 std::map<std::string, int, std::less<>> PngInstrumentRenderer::get_gamepad_gaps() {
@@ -359,32 +381,40 @@ PicturePtr PngInstrumentRenderer::render_gamepad_harp(const model::Harp& harp) {
         return render_gamepad_pause();
     }
     const Size size = get_gamepad_size(harp);
-    auto result = std::make_shared<Picture>(size, Channels::RGB, m_colours.song_bkg, m_canvas);
     if (harp.get_is_broken()) {
+        auto result = std::make_shared<Picture>(size, Channels::RGB, m_colours.song_bkg, m_canvas);
         if (const PicturePtr symbol = theme_picture(m_platform, "broken-symbol")) {
             result->paste(*symbol, nearest((size.width - symbol->width()) / 2.0),
                           nearest((size.height - symbol->height()) / 2.0));
         }
         return result;
     }
+    // Clear around the panel's round corners.
+    auto result = std::make_shared<Picture>(size, Channels::RGBA, Rgba{0, 0, 0, 0}, m_canvas);
+    // The buttons on a panel as large as the picture, in the colours of the theme's panel.
+    const PanelColours panel = panel_colours(m_platform);
+    result->fill_round_rect(PANEL_BORDER / 2, PANEL_BORDER / 2, size.width - PANEL_BORDER,
+                            size.height - PANEL_BORDER, gamepad_panel::CORNER * note.width,
+                            panel.fill, panel.border, PANEL_BORDER);
     const notation::NoteParser& parser = gamepad_parser(harp.get_shape());
-    const double row_gap = 0.4 * note.height;
-    const double quaver_gap = 0.2 * note.width;
-    double x = 0;
+    int column = 0;
     for (const int frame : harp.get_highlighted_frames()) {
-        double y = 0;
         const std::vector<model::Coord> coords = harp.get_highlighted_coords(frame);
+        if (coords.empty()) {
+            continue;
+        }
+        const double x = gamepad_panel::column_x(column) * note.width;
+        int row = 0;
         for (const model::Coord coord : coords) {
             const PicturePtr button =
                 m_note_renderer.render(harp.get_note_from_coord(coord), 1, &parser);
             if (button) {
-                result->paste(*button, nearest(x), nearest(y));
+                result->paste(*button, nearest(x),
+                              nearest(gamepad_panel::row_y(row) * note.height));
             }
-            y += note.height + row_gap;
+            ++row;
         }
-        if (!coords.empty()) {
-            x += note.width + quaver_gap;
-        }
+        ++column;
     }
     return result;
 }
@@ -432,14 +462,35 @@ PicturePtr PngInstrumentRenderer::get_repeat_png(const model::LineElement& eleme
         return scaled(result, rescale);
     }
     const std::string text = fmt::format("x{}", count);
-    const Font font = scaled_font(model::theme::png_settings().harp_font_size);
+    const int font_size = model::theme::png_settings().harp_font_size;
+    const Font font = scaled_font(font_size);
     const Size size = font.measure(text);
     auto result = std::make_shared<Picture>(size, Channels::RGBA, m_colours.text_bkg, m_canvas);
     result->draw_text(font, text, 0, size.height - 1.05 * size.height, m_colours.font);
     if (size.width > 0 && size.height > 0) {
         rescale *= std::min({1.0, fit_size.width / size.width, fit_size.height / size.height});
     }
-    return scaled(result, rescale);
+    // Shrunk to fit, but never below the size a player reads at a glance.
+    if (font_size > 0) {
+        rescale = std::max(rescale, legible::MIN_PNG_FONT_PX / font_size);
+    }
+    const PicturePtr mark = scaled(result, rescale);
+    // The mark keeps room after it, so that it never touches the next instrument; on a
+    // gamepad it is as high as the instrument and stands beside its first row of buttons.
+    const bool beside_first_row = m_gamepad && harp != nullptr && !harp->get_is_broken();
+    const int height =
+        beside_first_row ? std::max(mark->height(), nearest(fit_size.height)) : mark->height();
+    auto placed =
+        std::make_shared<Picture>(Size{mark->width() + legible::MARK_CLEARANCE_PX, height},
+                                  Channels::RGBA, Rgba{0, 0, 0, 0}, m_canvas);
+    int y = 0;
+    if (beside_first_row) {
+        const double row_middle = fit_size.height * (gamepad_panel::PADDING + 0.5) /
+                                  gamepad_panel::height(harp->get_max_num_by_frame());
+        y = std::clamp(nearest(row_middle - mark->height() / 2.0), 0, height - mark->height());
+    }
+    placed->paste(*mark, 0, y);
+    return placed;
 }
 
 PicturePtr PngInstrumentRenderer::render_voice(const model::Voice& voice, double rescale,

@@ -16,6 +16,7 @@ namespace tavri::render::png {
 namespace {
 
 using testing::icon;
+using testing::Key;
 
 // The smallest rectangle holding every pixel where the two pictures differ: left, top,
 // right, bottom (inclusive); all -1 when they are the same.
@@ -131,10 +132,12 @@ TEST_F(PngInstrumentRendererTest, GamepadInstrumentsGrowWithFramesAndChords) {
     } cases[] = {
         {"run of three",
          icon({{{0, 0}, 0}, {{0, 1}, 1}, {{0, 2}, 2}}),
-         {static_cast<int>(std::nearbyint(3.4 * note.width)), note.height}},
+         {static_cast<int>(std::nearbyint(3.36 * note.width)),
+          static_cast<int>(std::nearbyint(1.24 * note.height))}},
         {"chord of three",
          icon({{{0, 0}}, {{1, 0}}, {{2, 0}}}),
-         {note.width, static_cast<int>(std::nearbyint(3.8 * note.height))}},
+         {static_cast<int>(std::nearbyint(1.24 * note.width)),
+          static_cast<int>(std::nearbyint(3.4 * note.height))}},
         {"pause", icon({}), {static_cast<int>(std::nearbyint(0.27 * note.width)), note.height}},
     };
     for (const auto& c : cases) {
@@ -284,15 +287,81 @@ TEST_F(PngInstrumentRendererTest, EveryPressOfATouchRunIsWrittenOnItsKey) {
 }
 
 // Buttons left to right in the order played: a key played twice shows its button twice.
+// A chord's buttons and a run's frames stand together on one panel: what lies between two of
+// them is the panel, and the picture's corners, outside its round corners, are clear.
+TEST_F(PngInstrumentRendererTest, GamepadButtonsOfAnIconShareOnePanel) {
+    const struct {
+        std::string name;
+        std::string platform;
+        model::GamepadLayout layout;
+        std::vector<Key> keys;
+        bool across;
+    } cases[] = {
+        {"playstation chord",
+         "playstation",
+         model::GamepadLayout::PS1,
+         {{{0, 0}}, {{1, 2}}, {{2, 4}}},
+         false},
+        {"switch chord", "switch", model::GamepadLayout::SW1, {{{0, 0}}, {{2, 4}}}, false},
+        {"playstation run",
+         "playstation",
+         model::GamepadLayout::PS1,
+         {{{0, 0}, 1}, {{1, 1}, 2}},
+         true},
+        {"switch run",
+         "switch",
+         model::GamepadLayout::SW1,
+         {{{0, 0}, 1}, {{1, 1}, 2}, {{2, 2}, 3}},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PngInstrumentRenderer renderer = make("harp", c.platform, c.layout);
+        const Size note = renderer.get_gp_note_size();
+        const Picture picture = renderer.render(*icon(c.keys), 1, std::nullopt)->rasterised();
+        const Rgba panel = picture.pixel(picture.width() / 2, 3 * note.height / 100 + 3);
+        EXPECT_EQ(panel.alpha, 255) << "the panel's inside is opaque";
+        EXPECT_EQ(picture.pixel(0, 0).alpha, 0) << "outside the round corner";
+        // Between the first two buttons, at the middle of the second one's side.
+        const int x = c.across ? static_cast<int>(std::nearbyint(1.15 * note.width))
+                               : static_cast<int>(std::nearbyint(0.62 * note.width));
+        const int y = c.across ? static_cast<int>(std::nearbyint(0.62 * note.height))
+                               : static_cast<int>(std::nearbyint(1.16 * note.height));
+        EXPECT_EQ(picture.pixel(x, y), panel) << x << "," << y;
+    }
+}
+
+// "x2" stays readable however small its room, and keeps clear of what follows it.
+TEST_F(PngInstrumentRendererTest, RepeatMarkIsLegibleAndKeepsClearOfTheNextIcon) {
+    for (const bool gamepad : {false, true}) {
+        SCOPED_TRACE(gamepad);
+        PngInstrumentRenderer renderer =
+            gamepad ? make("harp", "playstation", model::GamepadLayout::PS1) : make("harp");
+        const auto twice = icon({{{0, 0}}}, 2);
+        const Size roomy = renderer.get_repeat_png(*twice, {1000, 200}, 1)->size();
+        const Picture tiny = renderer.get_repeat_png(*twice, {4, 4}, 1)->rasterised();
+        // The harp font is 38 pixels: not drawn below 12.
+        EXPECT_GE(tiny.width(), static_cast<int>(roomy.width * 12.0 / 38) - 1);
+        // The last 8 columns are clear.
+        for (int x = tiny.width() - 8; x < tiny.width(); ++x) {
+            for (int y = 0; y < tiny.height(); ++y) {
+                ASSERT_EQ(tiny.pixel(x, y).alpha, 0) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(PngInstrumentRendererTest, GamepadRunsKeepTheirOrder) {
     PngInstrumentRenderer renderer = make("harp", "switch", model::GamepadLayout::SW1);
     const Size note = renderer.get_gp_note_size();
     const auto block = [&](const Picture& picture, int frame) {
-        const int left = static_cast<int>(std::nearbyint(frame * 1.2 * note.width));
+        // On the panel: 0.12 of a button from its edge, 0.06 between frames.
+        const int left = static_cast<int>(std::nearbyint((0.12 + frame * 1.06) * note.width));
+        const int top = static_cast<int>(std::nearbyint(0.12 * note.height));
         std::vector<Rgba> pixels;
         for (int y = 0; y < note.height; ++y) {
             for (int x = 0; x < note.width; ++x) {
-                pixels.push_back(picture.pixel(left + x, y));
+                pixels.push_back(picture.pixel(left + x, top + y));
             }
         }
         return pixels;
@@ -307,8 +376,9 @@ TEST_F(PngInstrumentRendererTest, GamepadRunsKeepTheirOrder) {
     for (const int length : {7, 10, 16}) {
         SCOPED_TRACE(length);
         const PicturePtr run = picture_of(testing::stepping_keys(length));
-        EXPECT_EQ(run->width(),
-                  static_cast<int>(std::nearbyint((length + 0.2 * (length - 1)) * note.width)));
+        EXPECT_EQ(
+            run->width(),
+            static_cast<int>(std::nearbyint((0.24 + length + 0.06 * (length - 1)) * note.width)));
         // Each button differs from the one before; the sixteenth is the first one again.
         for (int frame = 1; frame < length; ++frame) {
             EXPECT_NE(block(*run, frame), block(*run, frame - 1)) << frame;

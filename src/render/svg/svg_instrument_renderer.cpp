@@ -8,6 +8,7 @@
 #include "model/element_dispatch.h"
 #include "model/note.h"
 #include "notation/factory.h"
+#include "render/gamepad_panel.h"
 #include "render/svg/svg_markup.h"
 
 namespace tavri::render::svg {
@@ -23,9 +24,6 @@ const GapTable& relative_gaps() {
     return gaps;
 }
 
-// The gap between two buttons of a chord, relative to a button's height as the line draws it.
-constexpr double ROW_GAP = 0.44;
-
 // Keys of a touch instrument sit on a grid inside its panel; a drum's fewer, larger keys are
 // scaled by the square of its aspect ratio relative to the harp's.
 struct TouchGrid {
@@ -33,6 +31,10 @@ struct TouchGrid {
     double x0;
     double y0;
 };
+
+// The corners of a gamepad instrument's panel, in the page's units: those of the touch
+// instrument's panel.
+constexpr double PANEL_CORNER = 6;
 
 TouchGrid touch_grid(const model::Harp& harp) {
     const double relative = harp.get_aspect_ratio() / (5.0 / 3.0);
@@ -137,44 +139,51 @@ std::string SvgInstrumentRenderer::render_gamepad_harp(const model::Harp& harp, 
 }
 
 double SvgInstrumentRenderer::get_button_share(GridSize line_grid) {
-    const int b = std::max(1, line_grid.notes);
-    return 1.0 / (b + (b - 1) * ROW_GAP);
+    return 1.0 / gamepad_panel::height(line_grid.notes);
 }
 
 std::string SvgInstrumentRenderer::get_button_row_height(GridSize line_grid) {
-    return line_grid.notes <= 1 ? std::string("100%") : percent(100 * get_button_share(line_grid));
+    // From the line's top to the first row's middle and as far again: a mark centred in it
+    // stands beside the first buttons.
+    return line_grid.notes <= 1
+               ? std::string("100%")
+               : percent(100 * (2 * gamepad_panel::PADDING + 1) * get_button_share(line_grid));
 }
 
 std::string SvgInstrumentRenderer::render_gamepad_keys(const model::Harp& harp,
                                                        GridSize line_grid) {
-    // Every button of the line has the height that lets the line's fullest chord fit. Across,
-    // the instrument is as wide as its own frames, so each frame takes its share of that
-    // width: a width measured against the height would push a run's later frames out of the
-    // instrument, over the next one.
+    // Every button of the line has the height that lets the line's fullest chord fit on its
+    // panel. Across, the instrument is as wide as its own panel, so each frame takes its share
+    // of that width: a width measured against the height would push a run's later frames out
+    // of the instrument, over the next one. The panel is as high as the instrument's own
+    // chords, so a single button does not stand on a panel made for the line's tallest chord.
     const double nh = get_button_share(line_grid);
-    const double row_gap = ROW_GAP * nh;
-    const int f = get_grid_size(harp).frames;
-    const double quaver = relative_gaps().at("quaver-gapH");
-    const double nw = 1.0 / (f + (f - 1) * quaver);
-    const double quaver_gap = quaver * nw;
+    const GridSize own = get_grid_size(harp);
+    const double nw = 1.0 / gamepad_panel::width(own.frames);
     const std::string w = percent(100 * nw);
     const std::string h = percent(100 * nh);
     const notation::NoteParser& parser = gamepad_parser(harp.get_shape());
-    std::string out;
-    double horizontal = 0;
+    std::string out = fmt::format(
+        R"(
+<rect class="gppanel" x="0%" y="0%" width="100%" height="{}" rx="{}" ry="{}" />)",
+        percent(100 * gamepad_panel::height(own.notes) * nh), fixed(PANEL_CORNER),
+        fixed(PANEL_CORNER));
+    int column = 0;
     for (const int frame : harp.get_highlighted_frames()) {
-        out.push_back('\n');
-        double vertical = 0;
         const auto coords = harp.get_highlighted_coords(frame);
+        if (coords.empty()) {
+            continue;
+        }
+        out.push_back('\n');
+        const std::string xs = percent(100 * gamepad_panel::column_x(column) * nw);
+        int row = 0;
         for (const model::Coord coord : coords) {
-            out.append(m_note_renderer.render(harp.get_note_from_coord(coord),
-                                              percent(100 * horizontal), percent(100 * vertical), w,
-                                              h, &parser));
-            vertical += nh + row_gap;
+            out.append(m_note_renderer.render(harp.get_note_from_coord(coord), xs,
+                                              percent(100 * gamepad_panel::row_y(row) * nh), w, h,
+                                              &parser));
+            ++row;
         }
-        if (!coords.empty()) {
-            horizontal += nw + quaver_gap;
-        }
+        ++column;
     }
     return out;
 }
@@ -274,8 +283,8 @@ std::pair<double, double> SvgInstrumentRenderer::get_gamepad_size(const model::L
                 std::nearbyint(note_height)};
     }
     const GridSize grid = get_grid_size(element);
-    return {std::nearbyint((grid.frames + 0.2 * (grid.frames - 1)) * note_width),
-            std::nearbyint((grid.notes + 0.4 * (grid.notes - 1)) * note_height)};
+    return {std::nearbyint(gamepad_panel::width(grid.frames) * note_width),
+            std::nearbyint(gamepad_panel::height(grid.notes) * note_height)};
 }
 
 }  // namespace tavri::render::svg

@@ -113,16 +113,17 @@ TEST(SvgInstrumentRendererTest, EveryPressOfATouchRunShowsItsNumber) {
         const std::string markup = render(*testing::run_of(testing::stepping_keys(length)));
         EXPECT_EQ(testing::frame_numbers_in(markup), testing::one_to(length));
     }
-    // A1-B1-A1-B1: each key shows both its numbers, over the key and in its place and size.
+    // A1-B1-A1-B1: each key shows both its numbers, on a tag under the key (two numbers and a
+    // dot are too wide to keep clear of the mark inside it).
     const std::string trill = render(*testing::run_of(testing::trill_keys()));
     EXPECT_NE(trill.find(R"(class="q1 q3" width="21.00%" height="21.00%" />)"
                          R"(<use xlink:href="#crdm" x="1.50%" y="4.50%" width="21.00%" )"
                          R"(height="21.00%" /><svg x="1.50%" y="4.50%" width="21.00%" )"
-                         R"(height="21.00%" viewBox="0 0 100 100" class="qlabel"><text )"),
+                         R"(height="21.00%" viewBox="0 0 100 100" class="qlabel"><rect class="qtag" )"),
               std::string::npos)
         << trill;
     EXPECT_EQ(testing::frame_numbers_in(trill), testing::one_to(4));
-    EXPECT_NE(trill.find(">1</tspan><tspan x=\"50.00\">·</tspan><tspan x=\"62.14\">3</tspan>"
+    EXPECT_NE(trill.find(">1</tspan><tspan x=\"50.00\">·</tspan><tspan x=\"61.12\">3</tspan>"
                          "</text></svg>"),
               std::string::npos);
     EXPECT_EQ(count_of(trill, "class=\"qlabel\""), 2U);
@@ -148,52 +149,110 @@ TEST(SvgInstrumentRendererTest, SilentAndBrokenShowOneSymbolInTheMiddle) {
     }
 }
 
-TEST(SvgInstrumentRendererTest, GamepadChordIsStackedInOneColumn) {
-    const auto chord = icon({{{0, 0}}, {{1, 2}}, {{2, 4}}});
-    const std::string markup = render(*chord, model::GamepadLayout::PS1, GridSize{3, 1});
+// A box of the markup in the line's units, from its percentages of the instrument's box.
+struct Box {
+    double x, y, width, height;
+};
 
-    EXPECT_TRUE(markup.starts_with(
-        R"(<svg x="0.00" y="0" width="8.85%" height="100%" class="gp instr" id="instr-0">)"));
-    // Each button is 1 / 3.88 of the height, with 0.44 of it between two buttons, and as wide
-    // as the one frame of its instrument.
-    const std::regex use(
-        R"re(<use xlink:href="#ps\w+" x="0.00%" y="([^"]*)" width="100.00%" height="25.77%")re");
-    std::vector<std::string> heights;
-    for (std::sregex_iterator it(markup.begin(), markup.end(), use), end; it != end; ++it) {
-        heights.push_back((*it)[1]);
+std::vector<Box> boxes_of(const std::string& markup, std::string_view pattern, double box_width,
+                          double box_height) {
+    const std::regex found{std::string(pattern)};
+    std::vector<Box> boxes;
+    for (std::sregex_iterator it(markup.begin(), markup.end(), found), end; it != end; ++it) {
+        boxes.push_back(
+            {std::stod((*it)[1]) / 100 * box_width, std::stod((*it)[2]) / 100 * box_height,
+             std::stod((*it)[3]) / 100 * box_width, std::stod((*it)[4]) / 100 * box_height});
     }
-    EXPECT_EQ(heights, (std::vector<std::string>{"0.00%", "37.11%", "74.23%"}));
+    return boxes;
 }
 
-TEST(SvgInstrumentRendererTest, GamepadRunGoesRightFrameByFrameInsideItsInstrument) {
-    // The instrument is as wide as its own frames: (frames + 0.2 × (frames - 1)) buttons. Each
-    // button takes its share of that width, a fifth of a button between frames, and the last
-    // one ends at the instrument's right edge, whatever the widest run of the line.
+// Each gamepad instrument stands on its panel, as on the touch grid: the buttons of a chord
+// together in one frame, a quick run tight inside it, and the buttons of two instruments
+// (the page's gap and two panel edges apart) clearly further apart than those of a run.
+TEST(SvgInstrumentRendererTest, GamepadChordsAndRunsStandTogetherOnTheirPanel) {
+    const double rescale = 0.5;
+    const auto [button_w, button_h] =
+        SvgInstrumentRenderer::get_gp_note_size(SizeKind::ABSOLUTE, rescale);
+    const GapTable gaps = SvgInstrumentRenderer::get_gamepad_gaps(SizeKind::ABSOLUTE, rescale);
+    // From the last button of an instrument to the first of the next one on the line.
+    const double apart = gaps.at("note-gapH") + 2 * 0.12 * button_w;
     const struct {
+        std::string name;
+        model::GamepadLayout layout;
         std::vector<Key> keys;
         GridSize line_grid;
-        std::vector<std::string_view> places;
+        std::size_t columns;
+        std::size_t rows;
     } cases[] = {
-        {{{{0, 0}, 1}, {{1, 1}, 2}},
-         {1, 2},
-         {R"(x="0.00%" y="0.00%" width="45.45%" height="100.00%")",
-          R"(x="54.55%" y="0.00%" width="45.45%" height="100.00%")"}},
-        {{{{0, 0}, 1}, {{1, 1}, 2}},
-         {2, 3},
-         {R"(x="0.00%" y="0.00%" width="45.45%" height="40.98%")",
-          R"(x="54.55%" y="0.00%" width="45.45%" height="40.98%")"}},
-        {{{{0, 0}, 1}, {{1, 1}, 2}, {{2, 2}, 3}},
+        {"playstation chord of 3",
+         model::GamepadLayout::PS1,
+         {{{0, 0}}, {{1, 2}}, {{2, 4}}},
+         {3, 1},
+         1,
+         3},
+        {"switch chord of 2 on a line of 3",
+         model::GamepadLayout::SW1,
+         {{{0, 0}}, {{1, 2}}},
+         {3, 1},
+         1,
+         2},
+        {"playstation run of 3",
+         model::GamepadLayout::PS1,
+         {{{0, 0}, 1}, {{1, 1}, 2}, {{2, 2}, 3}},
          {1, 3},
-         {R"(x="0.00%" y="0.00%" width="29.41%")", R"(x="35.29%" y="0.00%" width="29.41%")",
-          R"(x="70.59%" y="0.00%" width="29.41%")"}},
+         3,
+         1},
+        {"switch run of 2 on a line of chords",
+         model::GamepadLayout::SW1,
+         {{{0, 0}, 1}, {{1, 1}, 2}},
+         {2, 3},
+         2,
+         1},
+        {"switch single button", model::GamepadLayout::SW1, {{{1, 1}}}, {1, 1}, 1, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.keys.size());
-        const auto run = icon(c.keys);
-        const std::string markup = render(*run, model::GamepadLayout::SW1, c.line_grid);
-        EXPECT_EQ(count_of(markup, R"(<use xlink:href="#sw)"), c.places.size());
-        for (const std::string_view place : c.places) {
-            EXPECT_NE(markup.find(place), std::string::npos) << place << "\n" << markup;
+        SCOPED_TRACE(c.name);
+        const auto element = icon(c.keys);
+        const auto [box_w, own_h] = SvgInstrumentRenderer::get_gamepad_size(*element, rescale);
+        // The line is as high as its fullest chord on its panel.
+        const double line_h =
+            std::round((2 * 0.12 + c.line_grid.notes + (c.line_grid.notes - 1) * 0.08) * button_h);
+        const std::string markup = render(*element, c.layout, c.line_grid);
+        const std::vector<Box> panels = boxes_of(
+            markup,
+            R"re(<rect class="gppanel" x="([\d.]+)%" y="([\d.]+)%" width="([\d.]+)%" height="([\d.]+)%")re",
+            box_w, line_h);
+        const std::vector<Box> buttons = boxes_of(
+            markup,
+            R"re(<use xlink:href="#\w+" x="([\d.]+)%" y="([\d.]+)%" width="([\d.]+)%" height="([\d.]+)%")re",
+            box_w, line_h);
+        ASSERT_EQ(panels.size(), 1U) << markup;
+        ASSERT_EQ(buttons.size(), c.columns * c.rows) << markup;
+        const Box panel = panels.front();
+        EXPECT_NEAR(panel.height, own_h, 1) << "the panel is as high as the instrument's chords";
+        for (const Box& b : buttons) {
+            // Inside the panel, clear of its edge, at the button's own size.
+            EXPECT_GE(b.x, panel.x + 0.05 * button_w);
+            EXPECT_GE(b.y, panel.y + 0.05 * button_h);
+            EXPECT_LE(b.x + b.width, panel.x + panel.width - 0.05 * button_w);
+            EXPECT_LE(b.y + b.height, panel.y + panel.height - 0.05 * button_h);
+            EXPECT_NEAR(b.width, button_w, 0.5);
+            EXPECT_NEAR(b.height, button_h, 0.5);
+        }
+        for (std::size_t i = 1; i < buttons.size(); ++i) {
+            const Box& a = buttons[i - 1];
+            const Box& b = buttons[i];
+            if (c.columns > 1) {
+                // A run: its buttons closer to each other than a quarter of the gap between two
+                // instruments.
+                const double gap = b.x - (a.x + a.width);
+                EXPECT_GT(gap, 0);
+                EXPECT_LT(gap, apart / 4) << gap << " against " << apart;
+            } else {
+                const double gap = b.y - (a.y + a.height);
+                EXPECT_GT(gap, 0);
+                EXPECT_LT(gap, 0.1 * button_h);
+            }
         }
     }
 }
@@ -228,7 +287,7 @@ TEST(SvgInstrumentRendererTest, GamepadPauseStandsBesideTheFirstRowOfButtons) {
     const struct {
         GridSize line_grid;
         std::string_view height;
-    } cases[] = {{{1, 1}, "100%"}, {{3, 1}, "25.77%"}};
+    } cases[] = {{{1, 1}, "100%"}, {{3, 1}, "36.47%"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
         const std::string pause = render(*icon({}), model::GamepadLayout::PS1, c.line_grid);
@@ -249,9 +308,11 @@ TEST(SvgInstrumentRendererTest, GamepadSizesFollowChordsAndRuns) {
         std::pair<double, double> size;
     } cases[] = {
         {icon({}), {1, 1}, {13, 55}},  // a hair under 0.27 × 50, rounded
-        {icon({{{0, 0}}}), {1, 1}, {50, 55}},
-        {icon({{{0, 0}}, {{1, 1}}, {{2, 2}}}), {3, 1}, {50, 209}},
-        {icon({{{0, 0}, 1}, {{0, 1}, 2}}), {1, 2}, {110, 55}},
+        // On a panel: 0.12 of a button around the buttons, 0.08 between those of a chord and
+        // 0.06 between the frames of a run.
+        {icon({{{0, 0}}}), {1, 1}, {62, 68}},
+        {icon({{{0, 0}}, {{1, 1}}, {{2, 2}}}), {3, 1}, {62, 187}},
+        {icon({{{0, 0}, 1}, {{0, 1}, 2}}), {1, 2}, {115, 68}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size.first);
@@ -324,7 +385,7 @@ TEST(SvgInstrumentRendererTest, RepeatMarkIsAsWideAsItsDigits) {
     SvgInstrumentRenderer renderer("en_US", "playstation", model::GamepadLayout::PS1);
     EXPECT_EQ(renderer.render_repeat(*icon({{{0, 0}}}, 3), 50,
                                      SvgInstrumentRenderer::get_button_row_height({3, 1})),
-              "\n<svg x=\"50.00\" y=\"0%\" width=\"1em\" height=\"25.77%\">"
+              "\n<svg x=\"50.00\" y=\"0%\" width=\"1em\" height=\"36.47%\">"
               "\n<text x=\"2%\" y=\"50%\" class=\"repeat\">x3</text></svg>");
 }
 

@@ -23,9 +23,15 @@
 namespace tavri::support::raster::lib {
 
 #define TAVRI_CAIRO_FUNCTIONS(X)             \
+    X(cairo_arc)                             \
+    X(cairo_close_path)                      \
     X(cairo_create)                          \
     X(cairo_destroy)                         \
     X(cairo_fill)                            \
+    X(cairo_fill_preserve)                   \
+    X(cairo_new_sub_path)                    \
+    X(cairo_set_line_width)                  \
+    X(cairo_stroke)                          \
     X(cairo_get_source)                      \
     X(cairo_paint)                           \
     X(cairo_rectangle)                       \

@@ -350,6 +350,37 @@ void Picture::fill_rect(int x, int y, int width, int height, Rgba colour) {
     lib::cairo_destroy(context);
 }
 
+void Picture::fill_round_rect(double x, double y, double width, double height, double radius,
+                              Rgba fill, Rgba border, double border_width) {
+    if (empty() || width <= 0 || height <= 0) {
+        return;
+    }
+    const double r = std::clamp(radius, 0.0, std::min(width, height) / 2);
+    cairo_t* context = lib::cairo_create(m_surface->surface);
+    const auto source = [&](Rgba colour) {
+        const std::uint8_t alpha = has_alpha() ? colour.alpha : 255;
+        lib::cairo_set_source_rgba(context, colour.red / 255.0, colour.green / 255.0,
+                                   colour.blue / 255.0, alpha / 255.0);
+    };
+    constexpr double QUARTER = 1.5707963267948966;
+    lib::cairo_new_sub_path(context);
+    lib::cairo_arc(context, x + width - r, y + r, r, -QUARTER, 0);
+    lib::cairo_arc(context, x + width - r, y + height - r, r, 0, QUARTER);
+    lib::cairo_arc(context, x + r, y + height - r, r, QUARTER, 2 * QUARTER);
+    lib::cairo_arc(context, x + r, y + r, r, 2 * QUARTER, 3 * QUARTER);
+    lib::cairo_close_path(context);
+    source(fill);
+    if (border_width > 0) {
+        lib::cairo_fill_preserve(context);
+        source(border);
+        lib::cairo_set_line_width(context, border_width);
+        lib::cairo_stroke(context);
+    } else {
+        lib::cairo_fill(context);
+    }
+    lib::cairo_destroy(context);
+}
+
 std::vector<std::uint8_t> Picture::encode_png(const PngOptions& options) const {
     if (canvas() == Canvas::DRAWING) {
         return rasterised().encode_png(options);

@@ -88,6 +88,10 @@ public:
     // Fills the rectangle (cut at the edges) with the colour: on pixels it replaces what was
     // there, on a drawing it is laid over it (the same for an opaque colour or a clear place).
     void fill_rect(int x, int y, int width, int height, Rgba colour);
+    // Lays a rectangle with round corners of the radius over the picture: filled with `fill`,
+    // and its outline `border_width` wide (centred on the edge) in `border` when that is above 0.
+    void fill_round_rect(double x, double y, double width, double height, double radius, Rgba fill,
+                         Rgba border, double border_width);
     // Draws the text with its top-left corner at (x, y) in the font and colour; each "\n"
     // starts a new line one font height lower.
     void draw_text(const Font& font, std::string_view text, double x, double y, Rgba colour);
