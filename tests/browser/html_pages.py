@@ -180,8 +180,8 @@ if (document.querySelectorAll('div.instr').length === 0) { problems.push('no ins
 return problems;
 """
 
-# On a phone (touch layout): the instruments of a line stand two or more to a row (every row
-# but a line's last), a pause or unreadable sign is narrower than half an instrument, and a
+# On a phone (touch layout): the instruments of a line (pauses included) stand two or more to
+# a row (every row but a line's last), a pause or unreadable sign is narrower than half an instrument, and a
 # repeat mark stands on the row of its icon, just after it. Returns [problems, instruments per
 # row of every line that has two or more].
 CHECK_PHONE_ROWS = """
@@ -189,14 +189,18 @@ const problems = [];
 const rowsOfLines = [];
 const playing = 'div.instr:not(.silent):not(.broken)';
 for (const line of document.querySelectorAll('div.line')) {
-  const instruments = Array.from(line.querySelectorAll(playing));
+  // A pause (with its repeat mark) counts as an instrument of its row: it takes its room.
+  const instruments = Array.from(line.querySelectorAll('div.instr'));
   if (instruments.length < 2) { continue; }
-  const rows = new Map();
+  // Rows in page order: an instrument below the bottom of the row so far opens the next one.
+  const counts = [];
+  let bottom = -Infinity;
   for (const instr of instruments) {
-    const top = Math.round(instr.getBoundingClientRect().top);
-    rows.set(top, (rows.get(top) || 0) + 1);
+    const box = instr.getBoundingClientRect();
+    if (box.top >= bottom - 0.5) { counts.push(0); }
+    counts[counts.length - 1] += 1;
+    bottom = Math.max(bottom, box.bottom);
   }
-  const counts = Array.from(rows.values());
   rowsOfLines.push(counts);
   if (counts.slice(0, -1).some((count) => count < 2)) {
     problems.push(line.id + ': instruments per row ' + counts.join(', '));
