@@ -1,6 +1,6 @@
-# Stages langs/ and resources/ into ${TAVRI_DATA_DIR} on every build, and places the font the
-# PNG renderers use (not kept in git) into resources/fonts/ there, and the theme pictures drawn
-# at build time (below). `cmake --install` copies the staged folder, font and pictures included.
+# Stages langs/ and resources/ into ${TAVRI_DATA_DIR} on every build, and places the fonts the
+# PNG renderers use (bold and regular, not kept in git) into resources/fonts/ there, and the
+# theme pictures drawn at build time (below). `cmake --install` copies the staged folder, font and pictures included.
 
 set(TAVRI_FONT_COLLECTION "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
     CACHE FILEPATH "Noto Sans CJK Bold collection whose first face (Japanese) the program uses")
@@ -24,7 +24,26 @@ foreach(candidate /usr/bin/python3 python3)
   endif()
 endforeach()
 
+set(TAVRI_REGULAR_FONT_COLLECTION "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+    CACHE FILEPATH "Noto Sans CJK Regular collection: the regular weight of the same face")
+set(TAVRI_STAGED_REGULAR_FONT "${TAVRI_DATA_DIR}/resources/fonts/NotoSansCJKjp-Regular.otf")
+
 set(font_dependencies "")
+# The regular weight is optional: without it the program draws every text in the bold face.
+if(EXISTS "${TAVRI_REGULAR_FONT_COLLECTION}")
+  add_custom_command(
+    OUTPUT "${TAVRI_STAGED_REGULAR_FONT}"
+    COMMAND ${CMAKE_COMMAND}
+            "-DSOURCE=${TAVRI_REGULAR_FONT_COLLECTION}" "-DFACE=${TAVRI_FONT_FACE}"
+            "-DOUTPUT=${TAVRI_STAGED_REGULAR_FONT}" "-DPYTHON=${TAVRI_FONT_PYTHON}"
+            "-DSCRIPT=${CMAKE_CURRENT_LIST_DIR}/extract_font.py"
+            -P "${CMAKE_CURRENT_LIST_DIR}/stage_font.cmake"
+    DEPENDS "${TAVRI_REGULAR_FONT_COLLECTION}" "${CMAKE_CURRENT_LIST_DIR}/extract_font.py"
+            "${CMAKE_CURRENT_LIST_DIR}/stage_font.cmake"
+    COMMENT "Staging the font NotoSansCJKjp-Regular.otf"
+    VERBATIM)
+  list(APPEND font_dependencies "${TAVRI_STAGED_REGULAR_FONT}")
+endif()
 if(EXISTS "${TAVRI_FONT_COLLECTION}")
   if(NOT TAVRI_FONT_PYTHON)
     message(STATUS "fontTools not found: the font collection is staged whole under the font's name")

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "support/unicode.h"
+
 namespace tavri::model {
 
 namespace {
@@ -19,7 +21,9 @@ namespace {
 EmphasisedText read_emphasis(std::string_view text) {
     const std::size_t hashes = count_leading(text, 0, '#');
     if (hashes > 0) {
-        return {std::string(text.substr(hashes)), fmt::format("h{}", hashes)};
+        // "## Chorus" is the heading "Chorus": the blanks after the marks only set them apart.
+        return {std::string(support::unicode::trim_left(text.substr(hashes))),
+                fmt::format("h{}", hashes)};
     }
     const std::size_t opening = count_leading(text, 0, '*');
     const std::size_t middle_end = std::min(text.find('*', opening), text.size());

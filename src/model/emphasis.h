@@ -15,8 +15,8 @@ struct EmphasisedText {
 };
 
 // Reads the markup at the start of `text` (trim it first). After a heading mark the rest is
-// kept as it stands; otherwise the text is the run between the opening and the closing stars
-// and whatever follows the closing stars is dropped.
+// kept as it stands, less its leading blanks; otherwise the text is the run between the opening and
+// the closing stars and whatever follows the closing stars is dropped.
 [[nodiscard]] EmphasisedText read_emphasis(std::string_view text);
 
 // The text with every tag ("<" then one or more characters other than ">" then ">") removed.

@@ -16,10 +16,15 @@ TEST(VoiceTest, LyricMarkup) {
         std::optional<std::string> emphasis;
     };
     const Case cases[] = {
-        {"## Chorus", " Chorus", "h2"}, {"  #Verse  ", "Verse", "h1"},
-        {"**bold** tail", "bold", "b"}, {"*it*", "it", "i"},
-        {"a*b", "a", std::nullopt},     {"***x**", "x", "b"},
-        {"**x*", "x", std::nullopt},    {"plain words", "plain words", std::nullopt},
+        {"## Chorus", "Chorus", "h2"},
+        {"  #Verse  ", "Verse", "h1"},
+        {"# two  words", "two  words", "h1"},
+        {"**bold** tail", "bold", "b"},
+        {"*it*", "it", "i"},
+        {"a*b", "a", std::nullopt},
+        {"***x**", "x", "b"},
+        {"**x*", "x", std::nullopt},
+        {"plain words", "plain words", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -35,7 +35,8 @@ TEST(RulerTest, TextMarkup) {
     const Case cases[] = {
         {"**Chorus**", "Chorus", "b"},
         {"*soft*", "soft", "i"},
-        {"## Bridge", " Bridge", "h2"},
+        {"## Bridge", "Bridge", "h2"},
+        {"#\t Coda", "Coda", "h1"},
         {"  Verse  ", "Verse", ""},
         // Cut to 64 characters first, then trimmed.
         {seventy, std::string(62, 'a'), ""},

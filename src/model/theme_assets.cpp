@@ -157,6 +157,10 @@ const fs::path& set_up_font() {
         if (!fs::is_regular_file(current.png.font_path, error)) {
             support::print(fmt::format("***ERROR: Could not find: 'fonts/{}'\n", FONT_FILE));
         }
+        current.png.regular_font_path = resource_root() / "fonts" / REGULAR_FONT_FILE;
+        if (!fs::is_regular_file(current.png.regular_font_path, error)) {
+            current.png.regular_font_path = current.png.font_path;
+        }
     }
     return current.png.font_path;
 }

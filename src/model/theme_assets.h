@@ -46,6 +46,9 @@ inline constexpr std::array<std::string_view, 3> PLATFORMS{"mobile", "playstatio
 [[nodiscard]] std::string_view get_default_theme();
 
 inline constexpr std::string_view FONT_FILE = "NotoSansCJKjp-Bold.otf";
+// The same face in its regular weight, for the texts that are read rather than looked for
+// (lyrics, the metadata lines).
+inline constexpr std::string_view REGULAR_FONT_FILE = "NotoSansCJKjp-Regular.otf";
 
 struct PngSettings {
     // Absent until a theme is loaded, then that theme's colours.
@@ -61,7 +64,9 @@ struct PngSettings {
     int h2_font_size = 42;
     int font_size = 36;
     std::filesystem::path font_path;  // "fonts/NotoSansCJKjp-Bold.otf" in the resource folder
-    int png_compress = 6;             // compression level of written PNG files
+    // "fonts/NotoSansCJKjp-Regular.otf" there; font_path when that file is missing.
+    std::filesystem::path regular_font_path;
+    int png_compress = 6;  // compression level of written PNG files
     std::pair<int, int> png_dpi{192, 192};
     int max_quavers = 6;  // highest frame number drawn on a quaver note
     int max_chord_size = 6;
@@ -94,7 +99,9 @@ inline constexpr SvgSettings SVG_SETTINGS{};
 // Sets the font path of the PNG settings to the font of the resource folder. When the file
 // is not there the path is set all the same and
 // "***ERROR: Could not find: 'fonts/NotoSansCJKjp-Bold.otf'" is printed; the PNG renderers
-// then use a default font. Does its work once per process (start-up calls it); later calls
+// then use a default font. The regular font path is settled too, and is the bold font's path
+// when its own file is not there (a quiet fallback: the texts are still drawn in the font of
+// the sheets). Does its work once per process (start-up calls it); later calls
 // only return the path.
 const std::filesystem::path& set_up_font();
 

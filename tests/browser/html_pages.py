@@ -12,7 +12,9 @@ Each page is opened at a phone width (390 px) and at 1280 px and checked:
   - every gamepad button has a size, a picture and lies inside its instrument;
   - no network request, no console error (the two site scripts the page names, which only
     the web site serves, excepted), nothing run from the song's hostile texts;
-  - no line wider than the page; the print style keeps each line on one page.
+  - no line wider than the page; the print style keeps each line on one page;
+  - at the phone width (touch layout), two instruments or more to a row, pauses narrower than
+    half an instrument, and every repeat mark just after its icon, on its row.
 A screenshot of every page at both widths is kept in OUT_DIR. The key check is also run on a
 page with one key removed, and must fail there.
 Exit status: 0 passed, 1 failed, 77 skipped (no Chromium, driver or Selenium).
@@ -27,7 +29,8 @@ from pathlib import Path
 SKIP = 77
 CHROMEDRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
-WIDTHS = (390, 1280)
+PHONE = 390
+WIDTHS = (PHONE, 1280)
 SITE_SCRIPTS = ("/js/navigationTableScript.js", "/js/sheetDownloaderScript.js")
 TITLE = "<script>window.tavriPwned = 1</script> Night & Day"
 
@@ -132,6 +135,15 @@ for (const instr of document.querySelectorAll('div.instr')) {
     }
     continue;
   }
+  // A pause or an unreadable icon shows its sign alone; its other keys take no room.
+  if (instr.classList.contains('silent') || instr.classList.contains('broken')) {
+    const sign = instr.querySelector('silence, text.broken');
+    const box = sign ? sign.getBoundingClientRect() : null;
+    if (!box || box.width < 1 || box.height < 1 || !inside(box, instr)) {
+      problems.push(id + ': the sign is not shown');
+    }
+    continue;
+  }
   const drum = instr.classList.contains('drum');
   const [rows, columns] = drum ? [2, 4] : [3, 5];
   const keys = Array.from(instr.children);
@@ -166,6 +178,50 @@ for (const instr of document.querySelectorAll('div.instr')) {
 }
 if (document.querySelectorAll('div.instr').length === 0) { problems.push('no instrument'); }
 return problems;
+"""
+
+# On a phone (touch layout): the instruments of a line (pauses included) stand two or more to
+# a row (every row but a line's last), a pause or unreadable sign is narrower than half an instrument, and a
+# repeat mark stands on the row of its icon, just after it. Returns [problems, instruments per
+# row of every line that has two or more].
+CHECK_PHONE_ROWS = """
+const problems = [];
+const rowsOfLines = [];
+const playing = 'div.instr:not(.silent):not(.broken)';
+for (const line of document.querySelectorAll('div.line')) {
+  // A pause (with its repeat mark) counts as an instrument of its row: it takes its room.
+  const instruments = Array.from(line.querySelectorAll('div.instr'));
+  if (instruments.length < 2) { continue; }
+  // Rows in page order: an instrument below the bottom of the row so far opens the next one.
+  const counts = [];
+  let bottom = -Infinity;
+  for (const instr of instruments) {
+    const box = instr.getBoundingClientRect();
+    if (box.top >= bottom - 0.5) { counts.push(0); }
+    counts[counts.length - 1] += 1;
+    bottom = Math.max(bottom, box.bottom);
+  }
+  rowsOfLines.push(counts);
+  if (counts.slice(0, -1).some((count) => count < 2)) {
+    problems.push(line.id + ': instruments per row ' + counts.join(', '));
+  }
+}
+const one = document.querySelector(playing);
+for (const sign of document.querySelectorAll('div.instr.silent, div.instr.broken')) {
+  if (one && sign.getBoundingClientRect().width >= one.getBoundingClientRect().width / 2) {
+    problems.push(sign.id + ': a pause as wide as ' + sign.getBoundingClientRect().width + ' px');
+  }
+}
+for (const mark of document.querySelectorAll('div.repeat')) {
+  const icon = mark.previousElementSibling;
+  const a = icon ? icon.getBoundingClientRect() : null;
+  const b = mark.getBoundingClientRect();
+  if (!a || !icon.classList.contains('instr') || b.top >= a.bottom || b.bottom <= a.top
+      || b.left < a.right - 0.5 || b.left - a.right > 24) {
+    problems.push('a repeat mark ' + mark.textContent + ' stands apart from its icon');
+  }
+}
+return [problems, rowsOfLines];
 """
 
 CHECK_WIDTH = """
@@ -241,6 +297,10 @@ def check_page(driver, name, path, kind, shots):
             problems.append(f"{where}: an alert is open")
         except NoAlertPresentException:
             pass
+        if kind == "touch" and width == PHONE:
+            phone_problems, rows = driver.execute_script(CHECK_PHONE_ROWS)
+            problems += [f"{where}: {p}" for p in phone_problems]
+            print(f"{where}: instruments per row {rows}")
         if name.endswith("harp"):
             shown = driver.execute_script(SHOWN_TEXTS)
             if shown["title"] != shown["h1"] or "Night & Day" not in shown["title"]:
@@ -265,6 +325,18 @@ def check_catches_missing_key(driver, path):
         "document.querySelector('div.instr.harp:not(.silent):not(.broken)').lastElementChild.remove()")
     if not any("14 keys instead of 15" in p for p in driver.execute_script(CHECK_KEYS)):
         return ["the key check does not notice a missing key"]
+    return []
+
+
+def check_catches_one_per_row(driver, path):
+    """The phone check itself must see instruments stacked one per row."""
+    driver.set_window_size(PHONE, 900)
+    driver.get(path.resolve().as_uri())
+    driver.execute_script("document.querySelectorAll('div.line').forEach("
+                          "(line) => { line.style.flexDirection = 'column'; })")
+    problems, _rows = driver.execute_script(CHECK_PHONE_ROWS)
+    if not any("instruments per row 1, 1" in p for p in problems):
+        return ["the phone check does not notice one instrument per row"]
     return []
 
 
@@ -295,6 +367,7 @@ def main(argv):
             for name, (path, kind) in pages.items():
                 problems += check_page(driver, name, path, kind, shots)
             problems += check_catches_missing_key(driver, pages["touch_harp"][0])
+            problems += check_catches_one_per_row(driver, pages["touch_harp"][0])
         finally:
             driver.quit()
     for problem in problems:

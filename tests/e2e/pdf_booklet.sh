@@ -53,5 +53,5 @@ expect_status 0
 [ "$(ls "$WORK/dark")" = "__Dark.pdf" ] || fail "expected __Dark.pdf alone: $(ls "$WORK/dark")"
 info="$(pdfinfo "$WORK/dark/__Dark.pdf")"
 grep -q '^Pages: *1$' <<<"$info" || fail "not one page: $info"
-grep -q '^Page size: *397.875 x 562.5 pts' <<<"$info" || fail "not an A4 page: $info"
+grep -q '^Page size: *595.276 x 841.89 pts (A4)' <<<"$info" || fail "not an A4 page: $info"
 [ "$(ink "$WORK/dark/__Dark.pdf" 1)" -ge 900 ] || fail "the dark page is not dark"

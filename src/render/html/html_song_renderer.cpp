@@ -10,6 +10,7 @@
 #include "model/theme_assets.h"
 #include "render/html/html_instrument_renderer.h"
 #include "render/html/html_text.h"
+#include "render/page_header.h"
 #include "render/text/ascii_song_renderer.h"
 #include "support/clock.h"
 
@@ -96,11 +97,9 @@ void HtmlSongRenderer::write_headers(std::string& buffer, const model::Song& son
     }
     write_style(buffer, css_mode);
     buffer += fmt::format("</head>\n<body>\n<h1>{}</h1>", title);
-    for (const auto& [key, entry] : song.get_meta()) {
-        if (key != "title") {
-            buffer += fmt::format("\n<p class=\"header\"><b>{}</b>{}</p>", escape_html(entry.label),
-                                  escape_html(entry.value));
-        }
+    for (const model::MetaEntry* entry : header_entries(song)) {
+        buffer += fmt::format("\n<p class=\"header\"><b>{}</b>{}</p>", escape_html(entry->label),
+                              escape_html(entry->value));
     }
     buffer += "\n<!-- Embedded video tag goes here (Youtube: share/embed/iframe) -->";
 }
@@ -140,7 +139,8 @@ void HtmlSongRenderer::write_transcript(std::string& buffer, model::Song& song) 
     int tonal_lines = 0;
     int index = 0;
     std::string previous_type;
-    for (std::size_t i = 0; i < song.get_num_lines(); ++i) {
+    // The header already shows the title: a first heading that repeats it is left out.
+    for (std::size_t i = first_drawn_row(song); i < song.get_num_lines(); ++i) {
         const model::Line& line = song.get_line(i);
         if (line.empty()) {
             continue;
@@ -153,7 +153,13 @@ void HtmlSongRenderer::write_transcript(std::string& buffer, model::Song& song) 
         buffer += fmt::format("\n<div class=\"line\" id=\"line-{}\">", i);
         for (const auto& element : line) {
             element->set_index(index++);
-            buffer += "\n" + renderer.render(*element);
+            // A repeated icon and its repeat mark (or its copies) are kept together: a narrow
+            // screen wraps the line before or after them, never between them.
+            if (element->get_is_tonal() && element->get_repeat() > 1) {
+                buffer += "\n<div class=\"repeated\">" + renderer.render(*element) + "</div>";
+            } else {
+                buffer += "\n" + renderer.render(*element);
+            }
         }
         if (numbered && tonal) {
             buffer +=

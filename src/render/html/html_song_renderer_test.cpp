@@ -238,6 +238,60 @@ TEST(HtmlSongRendererTest, HeadCarriesTitleMetadataAndStyle) {
                 HasSubstr("\n<link href=\"../css/main.css\" rel=\"stylesheet\" />"));
 }
 
+TEST(HtmlSongRendererTest, HeaderParagraphsOnlyForMetadataWithAValue) {
+    const struct {
+        const char* name;
+        std::optional<std::string> artist;
+        std::optional<std::string> transcript;
+        std::string paragraphs;
+    } cases[] = {
+        {"none", std::nullopt, std::nullopt, ""},
+        {"blank", " ", std::nullopt, ""},
+        {"artist", "Me", std::nullopt, "\n<p class=\"header\"><b>Original artist: </b>Me</p>"},
+        {"both", "Me", "You",
+         "\n<p class=\"header\"><b>Original artist: </b>Me</p>"
+         "\n<p class=\"header\"><b>Transcript: </b>You</p>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::Song song("en_US");
+        song.set_meta_value("title", "Night");
+        song.set_meta_value("artist", c.artist);
+        song.set_meta_value("transcript", c.transcript);
+        EXPECT_THAT(page_of(song),
+                    HasSubstr("<h1>Night</h1>" + c.paragraphs + "\n<!-- Embedded video"));
+    }
+}
+
+TEST(HtmlSongRendererTest, AFirstHeadingRepeatingTheTitleIsOnlyInTheSongText) {
+    model::Song song("en_US");
+    song.set_meta_value("title", "Night");
+    song.add_line(line_of(lyric("## Night")));
+    song.add_line(a1_b2c3());
+    song.add_line(line_of(lyric("#  Chorus")));
+    const std::string page = page_of(song);
+    EXPECT_EQ(count(page, "Night</h"), 1U);            // the page's own title
+    EXPECT_THAT(page, HasSubstr("Night\nA1 B2C3\n"));  // the song text read back keeps it
+    const std::string transcript = transcript_of(song);
+    EXPECT_THAT(transcript, ::testing::StartsWith("\n<div id=\"transcript\">\n<hr class=\"sep\" />"
+                                                  "\n<div class=\"line\" id=\"line-1\">"));
+    EXPECT_THAT(transcript, HasSubstr("<div class=\"lyrics\"><h1>Chorus</h1></div>"));
+}
+
+TEST(HtmlSongRendererTest, ARepeatedIconAndItsMarkAreOneItem) {
+    for (const auto gamepad : {std::optional<GamepadLayout>{}, {GamepadLayout::PS1}}) {
+        SCOPED_TRACE(gamepad.has_value());
+        model::Song song("en_US");
+        song.add_line(line_of(icon({{{0, 0}}}), icon({{{1, 1}}}, 2), icon({}, 3)));
+        const std::string transcript = transcript_of(song, gamepad);
+        EXPECT_EQ(count(transcript, "<div class=\"repeated\">"), 2U);
+        EXPECT_THAT(transcript,
+                    ::testing::ContainsRegex("<div class=\"repeated\"><div class=\"instr[^\n]*"
+                                             "<div class=\"(gp )?repeat\">x2</div></div>\n"));
+        EXPECT_THAT(transcript, HasSubstr("\n<div class=\"instr"));  // the lone icon
+    }
+}
+
 TEST(HtmlSongRendererTest, CreationStampIsUtcWithMicrosecondsOnlyWhenThereAreSome) {
     EXPECT_EQ(format_created(0), "1970-01-01 00:00:00");
     EXPECT_EQ(format_created(86399.000001), "1970-01-01 23:59:59.000001");

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "model/theme_assets.h"
-#include "support/raster/pdf_document.h"
 
 namespace tavri::render::png {
 
@@ -13,11 +12,16 @@ PdfSongRenderer::PdfSongRenderer(std::optional<std::string> locale, double aspec
     : PngSongRenderer(std::move(locale), aspect_ratio, gamepad, std::move(theme),
                       std::move(messages)) {
     set_canvas(support::raster::Canvas::DRAWING);
+    // A4 pages go on A4 paper: the page is drawn as 70/99, a shade wider than the paper, so it
+    // fills the paper's width.
+    if (aspect_ratio == model::get_ratio(model::AspectRatio::A4)) {
+        m_paper = support::raster::A4_PAPER;
+    }
 }
 
 RenderBuffer PdfSongRenderer::write_booklet(model::Song& song) {
     support::raster::PdfDocument document(model::theme::png_settings().png_dpi.first,
-                                          song.get_title());
+                                          song.get_title(), m_paper);
     // A booklet is never cut: it holds the whole song, however long.
     static_cast<void>(draw_pages(song, 0, 0, 0, 0, std::numeric_limits<std::size_t>::max(),
                                  [&](const Picture& page) { document.add_page(page); }));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "model/theme_assets.h"
 #include "render/testing/song_fixtures.h"
@@ -38,16 +41,35 @@ protected:
     std::vector<std::string> m_messages;
 };
 
+// Width and height in points of every page of the PDF file, in file order.
+std::vector<std::pair<double, double>> page_sizes(const RenderBuffer& buffer) {
+    const auto& bytes = std::get<ByteBuffer>(buffer).bytes;
+    const std::string file(bytes.begin(), bytes.end());
+    std::vector<std::pair<double, double>> sizes;
+    for (std::size_t at = file.find("/MediaBox [ 0 0 "); at != std::string::npos;
+         at = file.find("/MediaBox [ 0 0 ", at + 1)) {
+        std::istringstream numbers(file.substr(at + 16, 40));
+        double width = 0;
+        double height = 0;
+        numbers >> width >> height;
+        sizes.emplace_back(width, height);
+    }
+    return sizes;
+}
+
 TEST_F(PdfSongRendererTest, TheBookletHoldsThePngPages) {
+    // An A4 booklet is printed on A4 paper; the other shapes keep the PNG pages' own size.
     const struct {
         double ratio;
         std::optional<model::GamepadLayout> gamepad;
-        std::string media_box;
+        std::pair<double, double> page;
     } cases[] = {
-        {16.0 / 9.0, std::nullopt, "/MediaBox [ 0 0 1000.125 562.5 ]"},
-        {0.5, model::GamepadLayout::PS4, "/MediaBox [ 0 0 281.25 562.5 ]"},
+        {16.0 / 9.0, std::nullopt, {1000.125, 562.5}},
+        {0.5, model::GamepadLayout::PS4, {281.25, 562.5}},
+        {70.0 / 99.0, std::nullopt, {595.28, 841.89}},
+        {70.0 / 99.0, model::GamepadLayout::SW1, {595.28, 841.89}},
     };
-    for (const auto& [ratio, gamepad, media_box] : cases) {
+    for (const auto& [ratio, gamepad, page] : cases) {
         SCOPED_TRACE(ratio);
         model::Song song = song_of(harp_lines(12, 3));
         const std::size_t png_pages =
@@ -56,8 +78,12 @@ TEST_F(PdfSongRendererTest, TheBookletHoldsThePngPages) {
         const RenderBuffer booklet =
             PdfSongRenderer("en_US", ratio, gamepad, "light", sink()).write_booklet(song);
         EXPECT_EQ(page_count(booklet), static_cast<int>(png_pages));
-        const auto& bytes = std::get<ByteBuffer>(booklet).bytes;
-        EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(media_box), std::string::npos);
+        const auto sizes = page_sizes(booklet);
+        ASSERT_EQ(sizes.size(), png_pages);
+        for (const auto& [width, height] : sizes) {
+            EXPECT_NEAR(width, page.first, 0.01);
+            EXPECT_NEAR(height, page.second, 0.01);
+        }
     }
 }
 

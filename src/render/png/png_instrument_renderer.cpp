@@ -167,9 +167,12 @@ std::pair<std::string, int> wrap_text(const Font& font, std::string_view text, d
     return {joined, static_cast<int>(lines.size())};
 }
 
+// Lyrics are read, not looked for: the regular weight sets them apart from the bold headings.
 Font PngInstrumentRenderer::lyric_font(double rescale) {
-    const int base = model::theme::png_settings().voice_font_size;
-    return (rescale > 0.3 && rescale < 3) ? scaled_font(base, rescale) : scaled_font(base);
+    const auto& settings = model::theme::png_settings();
+    const int base = settings.voice_font_size;
+    const double r = (rescale > 0.3 && rescale < 3) ? rescale : 1.0;
+    return Font::load(settings.regular_font_path, nearest(base * r));
 }
 
 Font PngInstrumentRenderer::rule_font(const model::Ruler& ruler, double rescale) {

@@ -12,6 +12,7 @@
 #include "lang/lang.h"
 #include "model/constants.h"
 #include "model/theme_assets.h"
+#include "render/page_header.h"
 
 namespace tavri::render::png {
 namespace {
@@ -54,7 +55,9 @@ PngSongRenderer::PngSongRenderer(std::optional<std::string> locale, double aspec
       m_h1_font(scaled_font(theme::png_settings().h1_font_size)),
       m_h2_font(scaled_font(theme::png_settings().h2_font_size)),
       m_text_font(scaled_font(theme::png_settings().font_size)),
-      m_dimmed_font(scaled_font(theme::png_settings().font_size)) {
+      m_dimmed_font(scaled_font(theme::png_settings().font_size)),
+      m_meta_font(
+          Font::load(theme::png_settings().regular_font_path, theme::png_settings().font_size)) {
     theme::load_theme(m_theme, m_platform);
     m_colours = loaded_colours();
     switch_harp("harp");
@@ -184,11 +187,10 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
     if (filenum == 0) {
         draw_block(m_h1_font, song.get_title());
         const Font* last = &m_h1_font;
-        const auto& meta = song.get_meta();
-        for (std::size_t i = 1; i < meta.size(); ++i) {
-            const model::MetaEntry& entry = meta[i].second;
-            draw_block(m_text_font, fmt::format("{} {}", entry.label, entry.value));
-            last = &m_text_font;
+        // The label ends in ": ": the value follows it after that one space.
+        for (const model::MetaEntry* entry : header_entries(song)) {
+            draw_block(m_meta_font, entry->label + entry->value);
+            last = &m_meta_font;
         }
         y += get_text_height(*last);
         return {x, y};
@@ -247,6 +249,9 @@ PngSongRenderer::PagesDrawn PngSongRenderer::draw_pages(model::Song& song, std::
                                                         std::size_t first_page,
                                                         std::size_t max_pages,
                                                         const std::function<void(Picture)>& take) {
+    if (first_page == 0 && start_row == 0 && start_col == 0) {
+        start_row = first_drawn_row(song);  // the header already shows the title
+    }
     for (std::size_t page_num = first_page; page_num - first_page < max_pages; ++page_num) {
         const int tonal_before = tonal_row;
         auto [page, end] =

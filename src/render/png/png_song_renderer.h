@@ -150,6 +150,7 @@ private:
     Font m_h2_font;
     Font m_text_font;
     Font m_dimmed_font;
+    Font m_meta_font;  // the metadata lines of the header: the text size, regular weight
     IntPair m_harp_size{0, 0};
     IntPair m_harp_spacings{0, 0};
     int m_voice_height = 0;

@@ -162,6 +162,55 @@ TEST_F(PngSongRendererTest, LongTextsStayWithinThePage) {
     }
 }
 
+TEST_F(PngSongRendererTest, TheHeaderHasALineOnlyForMetadataWithAValue) {
+    const struct {
+        const char* name;
+        std::optional<std::string> artist;
+        std::optional<std::string> transcript;
+        std::optional<std::string> key;
+    } cases[] = {
+        {"none", std::nullopt, std::nullopt, std::nullopt},
+        {"blank artist", "  ", std::nullopt, std::nullopt},
+        {"artist", "Ann", std::nullopt, std::nullopt},
+        {"all three", "Ann", "Bo", "G"},
+    };
+    const PngSongRenderer renderer("en_US", WIDE, std::nullopt, "light", sink());
+    std::vector<int> bottoms;
+    for (const auto& c : cases) {
+        model::Song song("en_US");
+        song.set_meta(
+            {.title = "Tune", .artist = c.artist, .transcript = c.transcript, .song_key = c.key});
+        Picture page({100, 100}, support::raster::Channels::RGBA, {0, 0, 0, 0});
+        bottoms.push_back(renderer.write_header(page, 0, song, 13, 13).second);
+    }
+    EXPECT_EQ(bottoms[1], bottoms[0]) << "a blank value has no line";
+    EXPECT_GT(bottoms[2], bottoms[0]);
+    // Two more lines of the same height as the first.
+    const int line = bottoms[3] - bottoms[2];
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(line % 2, 0);
+}
+
+TEST_F(PngSongRendererTest, AFirstHeadingRepeatingTheTitleIsNotDrawn) {
+    // The page of a song that opens with its title as a heading is the page of the song
+    // without that heading; another heading is drawn.
+    const auto pages_of = [&](std::optional<std::string> first_line) {
+        std::vector<model::Line> lines;
+        if (first_line) {
+            lines.push_back(line_of(testing::lyric(*first_line)));
+        }
+        for (auto& line : harp_lines(2)) {
+            lines.push_back(std::move(line));
+        }
+        model::Song song = song_of(std::move(lines), "Tune");
+        return render(song, WIDE, std::nullopt, "light", 1);
+    };
+    const auto plain = pages_of(std::nullopt);
+    EXPECT_EQ(pages_of("## Tune"), plain);
+    EXPECT_EQ(pages_of("#tune"), plain);
+    EXPECT_NE(pages_of("## Verse"), plain);
+}
+
 TEST_F(PngSongRendererTest, HarpLinesAreNumberedOnlyInSongsOfMoreThanFiveLines) {
     // Below the separator under the header, the numbers are the only grey pixels right of
     // the lone harp of each line.

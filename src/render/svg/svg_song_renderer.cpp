@@ -10,6 +10,7 @@
 #include "lang/lang.h"
 #include "model/constants.h"
 #include "model/theme_assets.h"
+#include "render/page_header.h"
 #include "render/svg/svg_markup.h"
 #include "support/output.h"
 #include "support/unicode.h"
@@ -142,6 +143,14 @@ void SvgSongRenderer::write_headers(std::string& buffer, std::size_t filenum,
     }
     buffer.append("</defs>");
     buffer.append(fmt::format("\n<title>{}-{}</title>", escape_xml(song.get_title()), filenum));
+    // The page paints its own background: a style rule for the root alone is ignored by some
+    // viewers, which then show a dark page's pale texts on white.
+    const model::theme::Colour& background = model::theme::theme_colours(m_theme).song_bkg;
+    buffer.append(fmt::format(
+        "\n<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"#{:02x}{:02x}{:02x}\" "
+        "class=\"page\"/>",
+        fixed(0), fixed(0), fixed(m_view_width), fixed(VIEW_HEIGHT), background.red,
+        background.green, background.blue));
 }
 
 double SvgSongRenderer::write_song_header(std::string& buffer, std::size_t filenum,
@@ -154,11 +163,12 @@ double SvgSongRenderer::write_song_header(std::string& buffer, std::size_t filen
     if (filenum == 0) {
         buffer.append(
             fmt::format("\n<text x=\"0.00\" y=\"{}\" class=\"title\">{}</text>", fixed(y), title));
-        for (std::size_t i = 1; i < song.get_meta().size(); ++i) {
-            const model::MetaEntry& entry = song.get_meta()[i].second;
+        // The label ends in ": ": the value follows it after that one space.
+        for (const model::MetaEntry* entry : header_entries(song)) {
             y += 2 * m_text_height;
-            buffer.append(fmt::format("\n<text x=\"0.00\" y=\"{}\" class=\"headers\">{} {}</text>",
-                                      fixed(y), escape_xml(entry.label), escape_xml(entry.value)));
+            buffer.append(fmt::format("\n<text x=\"0.00\" y=\"{}\" class=\"headers\">{}{}</text>",
+                                      fixed(y), escape_xml(entry->label),
+                                      escape_xml(entry->value)));
         }
     } else {
         buffer.append(fmt::format("\n<text x=\"0.00\" y=\"{}\" class=\"title\">{} (page {})</text>",
@@ -229,6 +239,9 @@ std::optional<RenderBuffers> SvgSongRenderer::write_buffers(model::Song& song,
                                                             RenderBuffers buffers) {
     const std::size_t max_pages =
         m_max_pages == 0 ? std::numeric_limits<std::size_t>::max() : m_max_pages;
+    if (buffers.empty() && start_row == 0 && start_col == 0) {
+        start_row = first_drawn_row(song);  // the header already shows the title
+    }
     // Each page goes on from where the one before stopped, until the song is done.
     while (buffers.size() < max_pages) {
         auto [page, end] =

@@ -278,7 +278,7 @@ TEST_F(SvgSongRendererTest, LaterPagesRestartNumbersAndTitleTheirPage) {
     ASSERT_GE(pages.size(), 2U);
 
     EXPECT_NE(pages[0].find("<title>Tune-0</title>"), std::string::npos);
-    EXPECT_NE(pages[0].find(R"(class="headers">Original artist:  Someone</text>)"),
+    EXPECT_NE(pages[0].find(R"(class="headers">Original artist: Someone</text>)"),
               std::string::npos)
         << pages[0];
     EXPECT_NE(pages[1].find("<title>Tune-1</title>"), std::string::npos);
@@ -294,6 +294,89 @@ TEST_F(SvgSongRendererTest, LaterPagesRestartNumbersAndTitleTheirPage) {
     }
     // A line cut after some of its elements is numbered on both pages it spans.
     EXPECT_GE(numbers, 14U);
+}
+
+// The texts of the page's header lines of one class, in page order.
+std::vector<std::string> texts_of_class(const std::string& page, std::string_view css_class) {
+    const std::regex text(fmt::format(R"(class="{}">([^<]*)</text>)", css_class));
+    std::vector<std::string> texts;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), text);
+         it != std::sregex_iterator(); ++it) {
+        texts.push_back((*it)[1]);
+    }
+    return texts;
+}
+
+TEST_F(SvgSongRendererTest, TheHeaderListsOnlyMetadataThatHasAValue) {
+    const struct {
+        const char* name;
+        std::optional<std::string> artist;
+        std::optional<std::string> key;
+        std::vector<std::string> headers;
+    } cases[] = {
+        {"none", std::nullopt, std::nullopt, {}},
+        {"artist", "Ann", std::nullopt, {"Original artist: Ann"}},
+        {"artist and key", "Ann", "G", {"Original artist: Ann", "Musical key: G"}},
+    };
+    double previous_top = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::Song song("en_US");
+        song.set_meta_value("title", "Tune");
+        song.set_meta_value("artist", c.artist);
+        song.set_meta_value("song_key", c.key);
+        song.add_line(line_of(icon({{{0, 0}}})));
+        const std::string page = render_pages(song).front();
+        EXPECT_EQ(texts_of_class(page, "title"), std::vector<std::string>{"Tune"});
+        EXPECT_EQ(texts_of_class(page, "headers"), c.headers);
+        // The song starts under the last header line: each line the header drops is room won.
+        std::smatch song_area;
+        ASSERT_TRUE(std::regex_search(page, song_area,
+                                      std::regex(R"re(y="([0-9.]+)"[^>]*class="song")re")));
+        const double top = std::stod(song_area[1]);
+        EXPECT_GT(top, previous_top);
+        previous_top = top;
+    }
+}
+
+TEST_F(SvgSongRendererTest, HeadingsShowTheTitleOnceAndNoStrayBlanks) {
+    const struct {
+        const char* name;
+        std::string first_line;
+        std::vector<std::string> headings;  // lyric headings drawn, in order
+    } cases[] = {
+        {"repeats the title", "# Tune", {"Chorus"}},
+        {"another heading", "#Verse", {"Verse", "Chorus"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::Song song = song_of({});
+        song.add_line(line_of(testing::lyric(c.first_line)));
+        song.add_line(line_of(icon({{{0, 0}}})));
+        song.add_line(line_of(testing::lyric("#  Chorus")));
+        const std::string page = render_pages(song).front();
+        EXPECT_EQ(texts_of_class(page, "title"), std::vector<std::string>{"Tune"});
+        EXPECT_EQ(texts_of_class(page, "voice h1"), c.headings);
+    }
+}
+
+TEST_F(SvgSongRendererTest, EveryPageDrawsItsOwnBackground) {
+    for (const auto& [theme, fill] : {std::pair{"light", "#ffffff"}, {"dark", "#36393f"}}) {
+        SCOPED_TRACE(theme);
+        model::Song song = song_of(harp_lines(14));
+        SvgSongRenderer renderer("en_US", WIDE, std::nullopt, theme);
+        const auto buffers = renderer.write_buffers(song, CSSMode::XML);
+        ASSERT_GE(buffers->size(), 2U);
+        for (const auto& buffer : *buffers) {
+            const std::string& page = std::get<TextBuffer>(buffer).text;
+            // Under everything else: right after the document's title, before the header.
+            const std::string rect = fmt::format(
+                "</title>\n<rect x=\"0.00\" y=\"0.00\" width=\"1333.33\" height=\"750.00\" "
+                "fill=\"{}\" class=\"page\"/>\n<svg x=\"13.00\"",
+                fill);
+            EXPECT_NE(page.find(rect), std::string::npos) << page.substr(0, 400);
+        }
+    }
 }
 
 TEST_F(SvgSongRendererTest, LineNumbersOnlyInSongsOfMoreThanTenLines) {

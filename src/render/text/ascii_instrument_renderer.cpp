@@ -76,7 +76,8 @@ std::string AsciiInstrumentRenderer::render_markdown(std::string_view text,
         const auto [end, error] =
             std::from_chars(digits.data(), digits.data() + digits.size(), level);
         if (error == std::errc() && end == digits.data() + digits.size() && level > 0) {
-            return std::string(static_cast<std::size_t>(level), '#') + std::string(text);
+            // "## Chorus": the marks, a blank, the heading (the blank is read back as none).
+            return std::string(static_cast<std::size_t>(level), '#') + " " + std::string(text);
         }
     }
     return std::string(text);

@@ -36,6 +36,7 @@ namespace tavri::support::raster::lib {
     X(cairo_paint)                           \
     X(cairo_rectangle)                       \
     X(cairo_scale)                           \
+    X(cairo_translate)                       \
     X(cairo_set_operator)                    \
     X(cairo_set_scaled_font)                 \
     X(cairo_set_source_rgba)                 \

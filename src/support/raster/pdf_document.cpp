@@ -1,5 +1,6 @@
 #include "support/raster/pdf_document.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -35,8 +36,8 @@ struct PdfDocument::Output {
     }
 };
 
-PdfDocument::PdfDocument(int dpi, std::string_view title)
-    : m_output(std::make_unique<Output>()), m_points_per_pixel(72.0 / dpi) {
+PdfDocument::PdfDocument(int dpi, std::string_view title, std::optional<PaperSize> paper)
+    : m_output(std::make_unique<Output>()), m_points_per_pixel(72.0 / dpi), m_paper(paper) {
     // The size is set again for each page.
     m_output->surface =
         lib::cairo_pdf_surface_create_for_stream(&append_bytes, &m_output->bytes, 1, 1);
@@ -53,10 +54,20 @@ void PdfDocument::add_page(const Picture& page) {
     if (page.empty()) {
         return;
     }
-    lib::cairo_pdf_surface_set_size(m_output->surface, page.width() * m_points_per_pixel,
-                                    page.height() * m_points_per_pixel);
+    double scale = m_points_per_pixel;
+    PaperSize sheet{page.width() * scale, page.height() * scale};
+    double left = 0;
+    double top = 0;
+    if (m_paper) {
+        scale = std::min(m_paper->width / page.width(), m_paper->height / page.height());
+        left = (m_paper->width - page.width() * scale) / 2;
+        top = (m_paper->height - page.height() * scale) / 2;
+        sheet = *m_paper;
+    }
+    lib::cairo_pdf_surface_set_size(m_output->surface, sheet.width, sheet.height);
     cairo_t* context = lib::cairo_create(m_output->surface);
-    lib::cairo_scale(context, m_points_per_pixel, m_points_per_pixel);
+    lib::cairo_translate(context, left, top);
+    lib::cairo_scale(context, scale, scale);
     lib::cairo_set_source_surface(context, page.m_surface->surface, 0, 0);
     lib::cairo_paint(context);
     lib::cairo_show_page(context);
