@@ -429,9 +429,10 @@ class Contrast(unittest.TestCase):
                 if declarations.get("color", "transparent") != "transparent":
                     self.check(f"{theme} HTML {selector}", declarations["color"], page)
             for selector, declarations in svg:
-                # Keys, and the frame numbers written on them, are checked with the keys.
+                # Keys, and the frame numbers written on them, are checked with the keys; a
+                # gamepad panel is a surface the buttons stand on, not a text.
                 if ("fill" in declarations and not selector.startswith("use")
-                        and selector not in (".qn", ".qtag")):
+                        and selector not in (".qn", ".qtag", ".gppanel")):
                     self.check(f"{theme} SVG {selector}", declarations["fill"], page)
         self.assertGreater(self.checked, 10)
 

@@ -184,12 +184,13 @@ TEST(HtmlSongRendererTest, EveryPressOfATouchRunShowsItsNumber) {
         SCOPED_TRACE(length);
         EXPECT_EQ(frame_numbers_in(render_one(*run_of(stepping_keys(length)))), one_to(length));
     }
-    // A1-B1-A1-B1: both numbers of each key, in the key's own units.
+    // A1-B1-A1-B1: both numbers of each key, in the key's own units, on a tag under the key:
+    // "1·3" does not fit inside the mark.
     const std::string trill = render_one(*run_of(trill_keys()));
     EXPECT_THAT(trill, HasSubstr("<crdm class=\"q1 q3\"><svg class=\"qlabel\" "
-                                 "viewBox=\"0 0 100 100\"><text class=\"qn\" "));
-    EXPECT_THAT(trill, HasSubstr("<tspan x=\"37.86\">1</tspan><tspan x=\"50.00\">·</tspan>"
-                                 "<tspan x=\"62.14\">3</tspan></text></svg></crdm>"));
+                                 "viewBox=\"0 0 100 100\"><rect class=\"qtag\" "));
+    EXPECT_THAT(trill, HasSubstr("<tspan x=\"38.88\">1</tspan><tspan x=\"50.00\">·</tspan>"
+                                 "<tspan x=\"61.12\">3</tspan></text></svg></crdm>"));
     EXPECT_THAT(trill, HasSubstr("<crc class=\"q2 q4\"><svg class=\"qlabel\""));
     EXPECT_THAT(trill, HasSubstr(">4</tspan></text></svg></crc>"));
     // A chord has no numbers.

@@ -457,14 +457,18 @@ TEST_F(SvgSongRendererTest, GamepadLineTakesTheSizeOfItsFullestChord) {
     lines.push_back(line_of(icon({{{0, 0}}}), icon({{{0, 0}}, {{1, 1}}, {{2, 2}}})));
     model::Song song = song_of(std::move(lines));
     const std::string page = render_pages(song, WIDE, model::GamepadLayout::PS1).front();
-    // Three buttons of 110 × 0.4617 and two gaps of 0.4 of one: 193 units, rounded.
-    EXPECT_NE(page.find(R"(height="193.00" class="line" id="line-0")"), std::string::npos);
+    // Three buttons of 110 × 0.4617, two gaps of 0.08 of one and the panel's padding of 0.12
+    // above and below: 3.4 buttons, 173 units, rounded.
+    EXPECT_NE(page.find(R"(height="173.00" class="line" id="line-0")"), std::string::npos);
     EXPECT_NE(page.find(R"(id="psbroken")"), std::string::npos);  // the template's symbols
     EXPECT_EQ(count_of(page, R"(class="gp instr")"), 2U);
-    // Each instrument one button wide (46 of 1320.33 units), each button a full frame wide and
-    // a chord's share of the line high.
-    EXPECT_EQ(count_of(page, R"(width="3.48%" height="100%" class="gp instr")"), 2U);
-    EXPECT_EQ(count_of(page, R"(width="100.00%" height="25.77%")"), 4U);
+    // Each instrument a button and its panel's padding wide (1.24 × 46 of 1320.33 units), each
+    // button inside the padding and a chord's share of the line high; the lone button's panel
+    // as tall as its own button.
+    EXPECT_EQ(count_of(page, R"(width="4.32%" height="100%" class="gp instr")"), 2U);
+    EXPECT_EQ(count_of(page, R"(x="9.68%" y="3.53%" width="80.65%" height="29.41%")"), 2U);
+    EXPECT_EQ(count_of(page, R"(width="80.65%" height="29.41%")"), 4U);
+    EXPECT_EQ(count_of(page, R"(class="gppanel" x="0%" y="0%" width="100%" height="36.47%")"), 1U);
 }
 
 // Lines that mix what makes gamepad instruments differ in size: single buttons, quick runs,
@@ -669,8 +673,9 @@ TEST_F(SvgSongRendererTest, EachSubLineOfButtonsIsAsTallAsItsOwnFullestChord) {
         read_page(std::get<TextBuffer>(renderer.write_buffers(song).value().front()).text,
                   renderer.get_line_width());
     ASSERT_EQ(page.lines.size(), 2U);
-    EXPECT_DOUBLE_EQ(page.lines[0].box.bottom - page.lines[0].box.top, 51);
-    EXPECT_DOUBLE_EQ(page.lines[1].box.bottom - page.lines[1].box.top, 193);
+    // A button with its panel's padding (1.24 buttons), then three (3.4 buttons).
+    EXPECT_DOUBLE_EQ(page.lines[0].box.bottom - page.lines[0].box.top, 63);
+    EXPECT_DOUBLE_EQ(page.lines[1].box.bottom - page.lines[1].box.top, 173);
 }
 
 TEST_F(SvgSongRendererTest, HostileTextsGiveWellFormedPages) {

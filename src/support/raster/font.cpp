@@ -87,6 +87,34 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     }
 }
 
+// The text shaped by HarfBuzz as one run, its direction and script guessed from the text; the
+// glyphs and their positions live as long as the run.
+class ShapedRun {
+public:
+    ShapedRun(hb_font_t* font, std::string_view text) : m_buffer(lib::hb_buffer_create()) {
+        lib::hb_buffer_add_utf8(m_buffer, text.data(), static_cast<int>(text.size()), 0,
+                                static_cast<int>(text.size()));
+        lib::hb_buffer_guess_segment_properties(m_buffer);
+        lib::hb_shape(font, m_buffer, nullptr, 0);
+        infos = lib::hb_buffer_get_glyph_infos(m_buffer, &count);
+        positions = lib::hb_buffer_get_glyph_positions(m_buffer, &count);
+    }
+    ~ShapedRun() { lib::hb_buffer_destroy(m_buffer); }
+    ShapedRun(const ShapedRun&) = delete;
+    ShapedRun& operator=(const ShapedRun&) = delete;
+
+    [[nodiscard]] bool backward() const {
+        return HB_DIRECTION_IS_BACKWARD(lib::hb_buffer_get_direction(m_buffer));
+    }
+
+    unsigned int count = 0;
+    const hb_glyph_info_t* infos = nullptr;
+    const hb_glyph_position_t* positions = nullptr;
+
+private:
+    hb_buffer_t* m_buffer;
+};
+
 cairo_t* text_context(cairo_surface_t* surface, cairo_scaled_font_t* font, Rgba colour) {
     cairo_t* context = lib::cairo_create(surface);
     lib::cairo_set_scaled_font(context, font);
@@ -155,14 +183,10 @@ Font::Face::Line Font::Face::shape(std::string_view text) const {
         line.advance = extents.x_advance;
         return line;
     }
-    hb_buffer_t* buffer = lib::hb_buffer_create();
-    lib::hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
-                            static_cast<int>(text.size()));
-    lib::hb_buffer_guess_segment_properties(buffer);
-    lib::hb_shape(hb_font, buffer, nullptr, 0);
-    unsigned int count = 0;
-    const hb_glyph_info_t* infos = lib::hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* positions = lib::hb_buffer_get_glyph_positions(buffer, &count);
+    const ShapedRun run(hb_font, text);
+    const unsigned int count = run.count;
+    const hb_glyph_info_t* infos = run.infos;
+    const hb_glyph_position_t* positions = run.positions;
     double x = 0;
     double y = 0;
     line.glyphs.reserve(count);
@@ -181,7 +205,7 @@ Font::Face::Line Font::Face::shape(std::string_view text) const {
     }
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    const bool backward = HB_DIRECTION_IS_BACKWARD(lib::hb_buffer_get_direction(buffer));
+    const bool backward = run.backward();
     line.cluster_flags = backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{};
     for (unsigned int i = 0; i < count; ++i) {
         if (i > 0 && infos[i].cluster == infos[i - 1].cluster) {
@@ -200,7 +224,6 @@ Font::Face::Line Font::Face::shape(std::string_view text) const {
     if (!starts.empty() && starts.front() != 0) {
         line.clusters.clear();  // bytes no glyph stands for: the glyphs go without text
     }
-    lib::hb_buffer_destroy(buffer);
     return line;
 }
 
@@ -227,20 +250,15 @@ std::vector<double> Font::Face::byte_advances(std::string_view text) const {
         }
         return advances;
     }
-    hb_buffer_t* buffer = lib::hb_buffer_create();
-    lib::hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
-                            static_cast<int>(text.size()));
-    lib::hb_buffer_guess_segment_properties(buffer);
-    lib::hb_shape(hb_font, buffer, nullptr, 0);
-    unsigned int count = 0;
-    const hb_glyph_info_t* infos = lib::hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* positions = lib::hb_buffer_get_glyph_positions(buffer, &count);
+    const ShapedRun run(hb_font, text);
+    const unsigned int count = run.count;
+    const hb_glyph_info_t* infos = run.infos;
+    const hb_glyph_position_t* positions = run.positions;
     for (unsigned int i = 0; i < count; ++i) {
         if (infos[i].cluster < advances.size()) {
             advances[infos[i].cluster] += positions[i].x_advance / 64.0;
         }
     }
-    lib::hb_buffer_destroy(buffer);
     return advances;
 }
 
