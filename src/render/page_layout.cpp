@@ -234,7 +234,7 @@ LaidLine Layouter::place(const Shape& shape, std::size_t from, std::size_t to, d
                                          .lines = {}};
                     y += text_half;
                 }
-                y += instr_gap;
+                y += m_settings.line_gap;
             } else if (k > from) {
                 y += instr_gap / 2;
             }

@@ -96,6 +96,8 @@ struct PageSettings {
     // Between instruments across, and between lines of instruments.
     double instr_gap_h = 0;
     double instr_gap_v = 0;
+    // Between a line of instruments and the line above it, besides the separator's band.
+    double line_gap = 0;
     // Around texts and rules.
     double text_gap = 0;
     // The band the separator above a line of instruments takes.

@@ -276,6 +276,7 @@ PageSettings fake_page(std::size_t max_pages = 0) {
             .bottom = 110,
             .instr_gap_h = 2,
             .instr_gap_v = 2,
+            .line_gap = 2,
             .text_gap = 2,
             .separator_height = 1,
             .max_per_line = 0,

@@ -109,6 +109,7 @@ layout::PageSettings PngPageWriter::settings() const {
         .bottom = static_cast<double>(height - PngSongRenderer::SHEET_MARGINS.second),
         .instr_gap_h = static_cast<double>(m_instr_spacings.first),
         .instr_gap_v = static_cast<double>(m_instr_spacings.second),
+        .line_gap = m_instr_spacings.second / 2.0,
         .text_gap = static_cast<double>(m_nontonal_spacings.second),
         .separator_height = static_cast<double>(m_separator->height()),
         .max_per_line = 0,

@@ -182,6 +182,7 @@ layout::Layout SvgSongRenderer::lay_out(const model::Song& song) {
         .bottom = VIEW_HEIGHT - MARGINS.second,
         .instr_gap_h = get_instr_spacings().first,
         .instr_gap_v = get_instr_spacings().second,
+        .line_gap = get_instr_spacings().second,
         .text_gap = m_nontonal_spacings.second,
         .separator_height = 3 * m_rule_height,
         .max_per_line = m_max_harps_line,
