@@ -8,6 +8,8 @@ namespace tavri::render::layout {
 namespace {
 
 constexpr std::size_t MIN_LINES_NUMBERED = 6;
+// The least space between a line's last instrument and its number, in gaps between instruments.
+constexpr double NUMBER_PAD = 0.1;
 
 bool is_rule_type(const std::string& type) {
     return type == "ruler" || type == "layer";
@@ -118,9 +120,10 @@ Shape Layouter::shape_tonal(std::size_t row, const model::Line& line, int number
         const std::optional<RepeatMark> mark =
             repeat > 1 && !copies ? std::optional(m_measure.repeat_mark(element)) : std::nullopt;
         const double footprint = copies ? width * repeat : width + (mark ? mark->advance : 0);
-        // The line's number stays on the line with its last instrument, inside the page.
+        // The line's number stays on the line with its last instrument, inside the page: a
+        // gap after it, or closer when that leaves it room.
         const bool last = column + 1 == line.size();
-        const double need = footprint + (last && number > 0 ? gap + number_width : 0);
+        const double need = footprint + (last && number > 0 ? NUMBER_PAD * gap + number_width : 0);
         const bool full = m_settings.max_per_line > 0 && on_sub_line >= m_settings.max_per_line;
         if (on_sub_line > 0 && (full || x + need > line_width)) {
             shape.sub_lines.emplace_back();
@@ -153,6 +156,9 @@ Shape Layouter::shape_tonal(std::size_t row, const model::Line& line, int number
         ++on_sub_line;
     }
     if (number > 0) {
+        if (x + number_width > line_width) {
+            x -= (1 - NUMBER_PAD) * gap;
+        }
         shape.sub_lines.back().boxes.push_back({.kind = BoxKind::NUMBER,
                                                 .x = x,
                                                 .width = number_width,

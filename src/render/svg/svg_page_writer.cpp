@@ -152,7 +152,7 @@ bool SvgMeasure::repeats_as_copies(const model::LineElement& element) const {
 }
 
 double SvgMeasure::number_width(int number) const {
-    return static_cast<double>(std::to_string(number).size()) * 0.6 * NUMBER_FONT;
+    return static_cast<double>(std::to_string(number).size()) * 0.55 * NUMBER_FONT;
 }
 
 layout::TextBlock SvgMeasure::text(const model::LineElement& element, double width) const {
