@@ -69,7 +69,7 @@ private:
 void Layouter::shape_rows() {
     const bool numbered = is_numbered(m_song);
     int tonal = 0;
-    for (std::size_t row = 0; row < m_song.get_num_lines(); ++row) {
+    for (std::size_t row = m_settings.first_row; row < m_song.get_num_lines(); ++row) {
         const model::Line& line = m_song.get_line(row);
         if (line.empty()) {
             continue;

@@ -106,6 +106,8 @@ struct PageSettings {
     int max_per_line = 0;
     // Most pages; 0 for no limit.
     std::size_t max_pages = 0;
+    // The first song line drawn: the lines before it are shown otherwise (by the page header).
+    std::size_t first_row = 0;
 };
 
 struct Layout {
