@@ -186,7 +186,7 @@ Shape Layouter::shape_text(std::size_t row, const model::Line& line) const {
         const model::LineElement& element = *line[column];
         TextBlock block = m_measure.text(element, std::max(1.0, line_width - x));
         // A text that the rest of the sub-line would break starts a sub-line of its own.
-        if (x > 0 && block.lines.size() > 1) {
+        if (x > 0 && (block.lines.size() > 1 || block.width > line_width - x)) {
             shape.sub_lines.emplace_back();
             x = 0;
             block = m_measure.text(element, line_width);

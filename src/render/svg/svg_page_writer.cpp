@@ -21,24 +21,31 @@ using layout::BoxKind;
 constexpr double VOICE_FONT = 14;
 constexpr double RULE_TEXT_FONT = 13;
 constexpr double NUMBER_FONT = 11;
-// Between the baselines of a text broken into lines, in text heights.
+// Between the baselines of a text broken into lines, in font sizes.
 constexpr double LINE_SPACING = 1.25;
 
-double letter_width(const model::LineElement& element) {
+// The font size of the element's text, in view box units.
+double font_size(const model::LineElement& element) {
     if (const auto* voice = dynamic_cast<const model::Voice*>(&element)) {
         const std::string emphasis = voice->get_emphasis().value_or("");
         if (emphasis == "h1") {
-            return 0.6 * 20;
+            return 20;
         }
         if (emphasis == "h2") {
-            return 0.6 * 17;
+            return 17;
         }
-        if (emphasis.starts_with('h') || emphasis == "b") {
-            return 0.6 * 15;
+        if (emphasis.starts_with('h')) {
+            return 15;
         }
-        return 0.55 * VOICE_FONT;
+        return VOICE_FONT;
     }
-    return 0.6 * RULE_TEXT_FONT;
+    return RULE_TEXT_FONT;
+}
+
+double letter_width(const model::LineElement& element) {
+    const auto* voice = dynamic_cast<const model::Voice*>(&element);
+    const bool bold = voice == nullptr || voice->get_emphasis().value_or("i") != "i";
+    return (bold ? 0.6 : 0.55) * font_size(element);
 }
 
 std::string text_of(const model::LineElement& element) {
@@ -159,17 +166,16 @@ layout::TextBlock SvgMeasure::text(const model::LineElement& element, double wid
     const double text_height = m_page.m_text_height;
     // A rule runs along the top of its line and its heading sits below it.
     const double rule_room = element.get_is_decorative() ? text_height : 0;
+    // The room a text takes across on its line (a rule's: that of its code), and the width
+    // of its letters, which decides whether it keeps one line.
     const double natural = text_height * static_cast<double>(text_length(element));
-    if (natural <= width) {
-        return {.lines = {}, .width = natural, .height = rule_room + text_height};
-    }
     const auto longest = static_cast<std::size_t>(width / letter_width(element));
     std::vector<std::string> lines = break_text(text_of(element), longest);
     if (lines.size() <= 1) {
-        return {.lines = {}, .width = width, .height = rule_room + text_height};
+        return {.lines = {}, .width = natural, .height = rule_room + text_height};
     }
-    const double height =
-        rule_room + text_height * (1 + LINE_SPACING * static_cast<double>(lines.size() - 1));
+    const double spacing = LINE_SPACING * font_size(element);
+    const double height = rule_room + spacing * static_cast<double>(lines.size());
     return {.lines = std::move(lines), .width = width, .height = height};
 }
 
@@ -263,8 +269,9 @@ void SvgPageWriter::write_box(const Box& box, const layout::SubLine& /*sub*/, Gr
 }
 
 void SvgPageWriter::write_wrapped_text(const Box& box, const model::LineElement& element) {
-    const double text_height = m_page.m_text_height;
-    double y = 0.5 * text_height;
+    const double spacing = LINE_SPACING * font_size(element);
+    // A lyric's lines are centred on their y, a rule's text stands on it below the rule.
+    double y = 0.5 * spacing;
     std::string text_class;
     if (const auto* voice = dynamic_cast<const model::Voice*>(&element)) {
         m_out.append(
@@ -285,13 +292,12 @@ void SvgPageWriter::write_wrapped_text(const Box& box, const model::LineElement&
                                      code == "__" ? "solid" : "dashed"));
         }
         text_class = "ruler text" + emphasis_class(ruler != nullptr ? ruler->get_emphasis() : "");
-        // Below the rule, as a heading that keeps one line.
-        y = 1.5 * text_height;
+        y = m_page.m_text_height + 0.8 * spacing;
     }
     for (const std::string& line : box.lines) {
         m_out.append(fmt::format("\n<text x=\"0%\" y=\"{}\" class=\"{}\">{}</text>", fixed(y),
                                  text_class, escape_xml(line)));
-        y += LINE_SPACING * text_height;
+        y += spacing;
     }
     m_out.append("</svg>");
 }
