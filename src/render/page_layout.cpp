@@ -117,9 +117,9 @@ Shape Layouter::shape_tonal(std::size_t row, const model::Line& line, int number
         const auto [width, height] = m_measure.instrument_size(element);
         const int repeat = element.get_repeat();
         const bool copies = repeat > 1 && m_measure.repeats_as_copies(element);
-        const std::optional<RepeatMark> mark =
-            repeat > 1 && !copies ? std::optional(m_measure.repeat_mark(element)) : std::nullopt;
-        const double footprint = copies ? width * repeat : width + (mark ? mark->advance : 0);
+        const bool marked = repeat > 1 && !copies;
+        const RepeatMark mark = marked ? m_measure.repeat_mark(element) : RepeatMark{};
+        const double footprint = copies ? width * repeat : width + mark.advance;
         // The line's number stays on the line with its last instrument, inside the page: a
         // gap after it, or closer when that leaves it room.
         const bool last = column + 1 == line.size();
@@ -131,28 +131,32 @@ Shape Layouter::shape_tonal(std::size_t row, const model::Line& line, int number
             on_sub_line = 0;
         }
         SubLine& sub = shape.sub_lines.back();
+        // Positions add up one thing after the other, as the sheets were always drawn, so
+        // that they come out the same to the last digit.
         const int count = copies ? repeat : 1;
         for (int copy = 0; copy < count; ++copy) {
             sub.boxes.push_back({.kind = BoxKind::INSTRUMENT,
-                                 .x = x + copy * width,
+                                 .x = x,
                                  .width = width,
                                  .height = height,
                                  .row = row,
                                  .column = column,
                                  .number = copy,
                                  .lines = {}});
+            x += width;
         }
-        if (mark) {
+        if (marked) {
             sub.boxes.push_back({.kind = BoxKind::REPEAT,
-                                 .x = x + width + mark->offset,
-                                 .width = mark->width,
+                                 .x = x + mark.offset,
+                                 .width = mark.width,
                                  .row = row,
                                  .column = column,
                                  .number = repeat,
                                  .lines = {}});
+            x += mark.advance;
         }
         sub.height = std::max(sub.height, height);
-        x += footprint + gap;
+        x += gap;
         ++on_sub_line;
     }
     if (number > 0) {
