@@ -11,6 +11,7 @@
 #include "render/html/html_instrument_renderer.h"
 #include "render/html/html_text.h"
 #include "render/page_header.h"
+#include "render/page_layout.h"
 #include "render/text/ascii_song_renderer.h"
 #include "support/clock.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 namespace theme = model::theme;
 namespace constants = model::constants;
-
-constexpr std::size_t MIN_LINES_NUMBERED = 6;
 
 std::string meta_value(const model::Song& song, std::string_view key) {
     for (const auto& [name, entry] : song.get_meta()) {
@@ -134,7 +133,7 @@ void HtmlSongRenderer::write_ascii(std::string& buffer, model::Song& song) const
 
 void HtmlSongRenderer::write_transcript(std::string& buffer, model::Song& song) const {
     HtmlInstrumentRenderer renderer(get_locale(), m_gamepad, get_messages());
-    const bool numbered = song.get_num_lines() >= MIN_LINES_NUMBERED;
+    const bool numbered = layout::is_numbered(song);
     buffer += "\n<div id=\"transcript\">";
     int tonal_lines = 0;
     int index = 0;

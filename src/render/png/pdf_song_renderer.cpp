@@ -1,7 +1,5 @@
 #include "render/png/pdf_song_renderer.h"
 
-#include <limits>
-
 #include "model/theme_assets.h"
 
 namespace tavri::render::png {
@@ -23,8 +21,7 @@ RenderBuffer PdfSongRenderer::write_booklet(model::Song& song) {
     support::raster::PdfDocument document(model::theme::png_settings().png_dpi.first,
                                           song.get_title(), m_paper);
     // A booklet is never cut: it holds the whole song, however long.
-    static_cast<void>(draw_pages(song, 0, 0, 0, 0, std::numeric_limits<std::size_t>::max(),
-                                 [&](const Picture& page) { document.add_page(page); }));
+    static_cast<void>(draw_pages(song, 0, [&](const Picture& page) { document.add_page(page); }));
     return ByteBuffer{document.finish()};
 }
 

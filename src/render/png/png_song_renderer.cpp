@@ -208,77 +208,8 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
     return {x, y};
 }
 
-PngSongRenderer::PageBounds PngSongRenderer::full_page(const model::Song& song) const {
-    return {.bottom = m_sheet_size.second - SHEET_MARGINS.second,
-            .end_row = song.get_num_lines(),
-            .note = {}};
-}
-
-std::pair<Picture, PngSongRenderer::PageEnd> PngSongRenderer::draw_last_page(
-    model::Song& song, std::size_t start_row, std::size_t start_col, int& tonal_row,
-    std::size_t filenum, PageEnd first_try) {
-    const int tonal_before = tonal_row;
-    // The note's room is taken from the foot of the page, so the page may end a line earlier.
-    const auto note_for = [&](std::size_t first_missing) {
-        return lang::get_filled_string(
-            "output_files/page_note", get_locale(),
-            {{"num_missing", std::to_string(song.get_num_lines() - first_missing)}});
-    };
-    const auto note_height = [&](const std::string& note) {
-        const auto [wrapped, lines] = wrap_text(m_text_font, note, m_line_width);
-        return (get_text_height(m_text_font) + 1) * lines;
-    };
-    PageBounds bounds = full_page(song);
-    bounds.note = note_for(first_try.row);
-    bounds.bottom -= note_height(bounds.note) + SHEET_MARGINS.second;
-    auto drawn = draw_page(song, start_row, start_col, tonal_row, filenum, bounds);
-    // A line that the page cuts, or whose separator alone fits, is left to the pages that
-    // are not drawn, unless the page holds nothing else.
-    if (drawn.second.cut && drawn.second.row > start_row) {
-        tonal_row = tonal_before;
-        bounds.end_row = drawn.second.row;
-        bounds.note = note_for(drawn.second.row);
-        drawn = draw_page(song, start_row, start_col, tonal_row, filenum, bounds);
-        drawn.second = {bounds.end_row, 0, true};
-    }
-    return drawn;
-}
-
-PngSongRenderer::PagesDrawn PngSongRenderer::draw_pages(model::Song& song, std::size_t start_row,
-                                                        std::size_t start_col, int tonal_row,
-                                                        std::size_t first_page,
-                                                        std::size_t max_pages,
-                                                        const std::function<void(Picture)>& take) {
-    if (first_page == 0 && start_row == 0 && start_col == 0) {
-        start_row = first_drawn_row(song);  // the header already shows the title
-    }
-    for (std::size_t page_num = first_page; page_num - first_page < max_pages; ++page_num) {
-        const int tonal_before = tonal_row;
-        auto [page, end] =
-            draw_page(song, start_row, start_col, tonal_row, page_num, full_page(song));
-        const bool last = page_num - first_page + 1 == max_pages;
-        if (last && end.cut) {
-            tonal_row = tonal_before;
-            std::tie(page, end) =
-                draw_last_page(song, start_row, start_col, tonal_row, page_num, end);
-        }
-        take(std::move(page));
-        // A page that drew nothing more would be drawn again and again: none of our elements
-        // is taller than a page, so it never comes, but a song must always end.
-        if (!end.cut ||
-            (page_num > first_page && end.row == start_row && end.column == start_col)) {
-            return {.cut = end.cut, .lines_drawn = end.cut ? end.row : song.get_num_lines()};
-        }
-        start_row = end.row;
-        start_col = end.column;
-    }
-    return {.cut = true, .lines_drawn = start_row};
-}
-
-std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
-                                                            std::size_t start_row,
-                                                            std::size_t start_col, int tonal_row,
-                                                            RenderBuffers buffers) {
+std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song) {
+    RenderBuffers buffers;
     const auto& settings = theme::png_settings();
     const support::raster::PngOptions options{.compression = settings.png_compress,
                                               .dpi = settings.png_dpi.first};
@@ -292,19 +223,16 @@ std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song,
             buffers.emplace_back(ByteBuffer{pending.get()});
         }
     };
-    const std::size_t first_page = buffers.size();
-    const PagesDrawn drawn = draw_pages(
-        song, start_row, start_col, tonal_row, first_page,
-        max_files - std::min(max_files, first_page), [&](Picture page) {
-            collect();
-            if (m_encoding_threads > 1) {
-                pending = std::async(std::launch::async, [picture = std::move(page), options] {
-                    return picture.encode_png(options);
-                });
-            } else {
-                buffers.emplace_back(ByteBuffer{page.encode_png(options)});
-            }
-        });
+    const PagesDrawn drawn = draw_pages(song, m_max_pages, [&](Picture page) {
+        collect();
+        if (m_encoding_threads > 1) {
+            pending = std::async(std::launch::async, [picture = std::move(page), options] {
+                return picture.encode_png(options);
+            });
+        } else {
+            buffers.emplace_back(ByteBuffer{page.encode_png(options)});
+        }
+    });
     collect();
     if (drawn.cut) {
         get_messages()(

@@ -10,6 +10,7 @@
 #include "model/constants.h"
 #include "model/modes.h"
 #include "model/song.h"
+#include "render/page_layout.h"
 #include "render/png/png_instrument_renderer.h"
 #include "render/render_buffer.h"
 #include "render/song_renderer.h"
@@ -35,18 +36,16 @@ public:
                     std::optional<model::GamepadLayout> gamepad = std::nullopt,
                     std::string theme = "light", support::MessageSink messages = support::print);
 
-    // The song's pages from (start_row, start_col) on, appended to `buffers`, which is
-    // returned; `tonal_row` is the number of harp and drum lines already numbered. Stops when
-    // the list holds the most pages allowed (set_max_pages): the last page then ends between
-    // two lines and says at its foot how many lines are not drawn, and a warning names the
-    // song and the lines drawn. Sets every element's running
-    // index, from 0 on each page. Pages are encoded on a second thread while later pages are
-    // laid out, unless set_encoding_threads(1) was called; the bytes are the same.
-    [[nodiscard]] std::optional<RenderBuffers> write_buffers(model::Song& song,
-                                                             std::size_t start_row = 0,
-                                                             std::size_t start_col = 0,
-                                                             int tonal_row = 0,
-                                                             RenderBuffers buffers = {});
+    // The song's pages, laid out once for all of them (render/page_layout.h). Stops when the
+    // list holds the most pages allowed (set_max_pages): the last page then ends between two
+    // lines and says at its foot how many lines are not drawn, and a warning names the song
+    // and the lines drawn. Sets every element's running index, from 0 on each page. Pages are
+    // encoded on a second thread while later pages are drawn, unless set_encoding_threads(1)
+    // was called; the bytes are the same.
+    [[nodiscard]] std::optional<RenderBuffers> write_buffers(model::Song& song);
+    // Where write_buffers puts everything of the song.
+    [[nodiscard]] layout::Layout lay_out(const model::Song& song);
+
     // Most pages write_buffers makes (MAX_NUM_FILES unless set); 0 for no limit.
     void set_max_pages(std::size_t max_pages) { m_max_pages = max_pages; }
     // 1: lay out and encode on this thread; 2 (the default): encode on a second one.
@@ -100,42 +99,14 @@ protected:
         bool cut = false;
         std::size_t lines_drawn = 0;
     };
-    // Draws the song's pages from (start_row, start_col) on and hands each to `take` in order,
-    // the first numbered `first_page` (its header tells), until the song ends or `max_pages`
-    // were drawn; `tonal_row` as for write_buffers. When the song goes on beyond the last
-    // page, that page ends between two lines and tells at its foot how many are not drawn.
-    PagesDrawn draw_pages(model::Song& song, std::size_t start_row, std::size_t start_col,
-                          int tonal_row, std::size_t first_page, std::size_t max_pages,
+    // Lays the song out and draws its pages, handing each to `take` in order, until the song
+    // ends or `max_pages` (0: no limit) were drawn. When the song goes on beyond the last page,
+    // that page ends between two lines and tells at its foot how many are not drawn.
+    PagesDrawn draw_pages(model::Song& song, std::size_t max_pages,
                           const std::function<void(Picture)>& take);
 
 private:
     friend class PngPageWriter;
-
-    struct PageEnd {
-        std::size_t row = 0;
-        std::size_t column = 0;
-        bool cut = false;
-    };
-    // How far a page may go: lines above `bottom` (pixels from the top), rows before
-    // `end_row`; and the note written below `bottom`, if any.
-    struct PageBounds {
-        int bottom = 0;
-        std::size_t end_row = 0;
-        std::string note;
-    };
-    // One page from (start_row, start_col); returns it and where it stopped.
-    [[nodiscard]] std::pair<Picture, PageEnd> draw_page(model::Song& song, std::size_t start_row,
-                                                        std::size_t start_col, int& tonal_row,
-                                                        std::size_t filenum,
-                                                        const PageBounds& bounds);
-    // The page after which the song does not go on: drawn again to end between two lines,
-    // above a note that tells how many lines are not drawn.
-    [[nodiscard]] std::pair<Picture, PageEnd> draw_last_page(model::Song& song,
-                                                             std::size_t start_row,
-                                                             std::size_t start_col, int& tonal_row,
-                                                             std::size_t filenum,
-                                                             PageEnd first_try);
-    [[nodiscard]] PageBounds full_page(const model::Song& song) const;
 
     std::string m_theme;
     std::optional<model::GamepadLayout> m_gamepad;

@@ -3,17 +3,62 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <tuple>
+#include <cmath>
 
 #include "model/instruments.h"
+#include "model/sheet_layout.h"
 #include "render/svg/svg_markup.h"
 #include "support/unicode.h"
 
 namespace tavri::render::svg {
 namespace {
 
-// The text whose length sizes the elements of a text line: a lyric without its tags, the code
-// of a rule or layer mark.
+using layout::Box;
+using layout::BoxKind;
+
+// Font sizes of the style sheets, in view box units: what the layout needs to tell how wide
+// a text is. A letter is taken as 0.55 of its font size wide, 0.6 in bold.
+constexpr double VOICE_FONT = 14;
+constexpr double RULE_TEXT_FONT = 13;
+constexpr double NUMBER_FONT = 11;
+// Between the baselines of a text broken into lines, in font sizes.
+constexpr double LINE_SPACING = 1.25;
+
+// The font size of the element's text, in view box units.
+double font_size(const model::LineElement& element) {
+    if (const auto* voice = dynamic_cast<const model::Voice*>(&element)) {
+        const std::string emphasis = voice->get_emphasis().value_or("");
+        if (emphasis == "h1") {
+            return 20;
+        }
+        if (emphasis == "h2") {
+            return 17;
+        }
+        if (emphasis.starts_with('h')) {
+            return 15;
+        }
+        return VOICE_FONT;
+    }
+    return RULE_TEXT_FONT;
+}
+
+double letter_width(const model::LineElement& element) {
+    const auto* voice = dynamic_cast<const model::Voice*>(&element);
+    const bool bold = voice == nullptr || voice->get_emphasis().value_or("i") != "i";
+    return (bold ? 0.6 : 0.55) * font_size(element);
+}
+
+std::string text_of(const model::LineElement& element) {
+    if (const auto* voice = dynamic_cast<const model::Voice*>(&element)) {
+        return voice->get_lyric(true);
+    }
+    if (const auto* ruler = dynamic_cast<const model::Ruler*>(&element)) {
+        return ruler->get_text();
+    }
+    return {};
+}
+
+// The length that sizes a text element across: a lyric without its tags, the code of a rule.
 std::size_t text_length(const model::LineElement& element) {
     if (const auto* voice = dynamic_cast<const model::Voice*>(&element)) {
         return support::unicode::length(voice->text_form());
@@ -24,6 +69,16 @@ std::size_t text_length(const model::LineElement& element) {
     return 0;
 }
 
+std::string emphasis_class(std::string_view emphasis) {
+    if (emphasis == "b") {
+        return " bold";
+    }
+    if (emphasis == "i") {
+        return " italic";
+    }
+    return fmt::format(" {}", escape_xml(emphasis));
+}
+
 bool is_silent_instrument(const model::LineElement& element) {
     const auto* harp = dynamic_cast<const model::Harp*>(&element);
     return harp != nullptr && harp->get_is_silent();
@@ -31,304 +86,227 @@ bool is_silent_instrument(const model::LineElement& element) {
 
 }  // namespace
 
-std::pair<std::string, PageEnd> SvgSongRenderer::write_page(
-    model::Song& song, model::CSSMode css_mode, std::size_t start_row, std::size_t start_col,
-    std::size_t filenum, const PageBounds& bounds) {
-    set_harp_AspectRatio(song.get_harp_aspect_ratio(), m_harp_rel_aspect_ratio);
-    std::string out;
-    write_headers(out, filenum, song, css_mode);
-    const double top = write_song_header(out, filenum, song);
-    out.append(fmt::format("\n<svg x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"song\">",
-                           fixed(MARGINS.first), fixed(top), fixed(m_line_width),
-                           fixed(VIEW_HEIGHT - top)));
-    SvgPageWriter writer(*this, song, top, bounds, out);
-    const PageEnd end = writer.write_rows(start_row, start_col);
-    out.append("\n</svg>");
-    if (!bounds.note.empty()) {
-        // Below the last line, in the words of the page's header.
-        const std::vector<std::string> lines = note_lines(bounds.note);
-        out.append(
-            fmt::format("\n<svg x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"note\">",
-                        fixed(MARGINS.first), fixed(bounds.bottom), fixed(m_line_width),
-                        fixed(VIEW_HEIGHT - bounds.bottom)));
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            out.append(fmt::format("\n<text x=\"0.00\" y=\"{}\" class=\"headers\">{}</text>",
-                                   fixed(m_text_height * static_cast<double>(i + 1)),
-                                   escape_xml(lines[i])));
+std::vector<std::string> break_text(std::string_view text, std::size_t longest) {
+    longest = std::max<std::size_t>(1, longest);
+    std::vector<std::string> lines{""};
+    std::size_t length = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t space = std::min(text.find(' ', start), text.size());
+        std::string_view word = text.substr(start, space - start);
+        start = space + 1;
+        if (word.empty()) {
+            continue;
         }
-        out.append("\n</svg>");
+        std::size_t word_length = support::unicode::length(word);
+        if (length > 0 && length + 1 + word_length > longest) {
+            lines.emplace_back();
+            length = 0;
+        }
+        // A word longer than a whole line is cut where the line ends.
+        while (word_length > longest - length) {
+            std::size_t end = 0;
+            for (std::size_t taken = 0; taken < longest - length && end < word.size(); ++taken) {
+                end += support::unicode::decode_first(word.substr(end)).size;
+            }
+            lines.back().append(word.substr(0, end));
+            lines.emplace_back();
+            word = word.substr(end);
+            word_length = support::unicode::length(word);
+            length = 0;
+        }
+        if (length > 0) {
+            lines.back().push_back(' ');
+            ++length;
+        }
+        lines.back().append(word);
+        length += word_length;
     }
-    out.append("\n</svg>");
-    return {std::move(out), end};
+    if (lines.size() > 1 && lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
 }
 
-SvgPageWriter::SvgPageWriter(const SvgSongRenderer& page, model::Song& song, double top,
-                             const PageBounds& bounds, std::string& out)
+SvgMeasure::SvgMeasure(const SvgSongRenderer& page, const model::Song& song)
+    : m_page(page), m_song(song) {}
+
+double SvgMeasure::header_height(std::size_t page) const {
+    std::string scratch;
+    return m_page.write_song_header(scratch, page, m_song);
+}
+
+std::pair<double, double> SvgMeasure::instrument_size(const model::LineElement& element) const {
+    if (m_page.m_gamepad) {
+        return SvgInstrumentRenderer::get_gamepad_size(element, m_page.m_gamepad_rescale);
+    }
+    return m_page.m_harp_size;
+}
+
+layout::RepeatMark SvgMeasure::repeat_mark(const model::LineElement& /*element*/) const {
+    // A button fills its box to the edge, where a harp's panel has a border inside: the mark
+    // keeps the gap of a quick run's frames from the last button.
+    const double offset = m_page.m_gamepad ? SvgInstrumentRenderer::get_gamepad_gaps(
+                                                 SizeKind::ABSOLUTE, m_page.m_gamepad_rescale)
+                                                 .at("quaver-gapH")
+                                           : 0;
+    const double advance = m_page.get_instr_spacings().first;
+    return {.offset = offset, .width = std::max(0.0, advance - offset), .advance = advance};
+}
+
+bool SvgMeasure::repeats_as_copies(const model::LineElement& element) const {
+    // A pause on a gamepad sheet is counted out rather than marked with a number.
+    return m_page.m_gamepad.has_value() && is_silent_instrument(element);
+}
+
+double SvgMeasure::number_width(int number) const {
+    return static_cast<double>(std::to_string(number).size()) * 0.55 * NUMBER_FONT;
+}
+
+layout::TextBlock SvgMeasure::text(const model::LineElement& element, double width) const {
+    const double text_height = m_page.m_text_height;
+    // A rule runs along the top of its line and its heading sits below it.
+    const double rule_room = element.get_is_decorative() ? text_height : 0;
+    // The room a text takes across on its line (a rule's: that of its code), and the width
+    // of its letters, which decides whether it keeps one line.
+    const double natural = text_height * static_cast<double>(text_length(element));
+    const auto longest = static_cast<std::size_t>(width / letter_width(element));
+    std::vector<std::string> lines = break_text(text_of(element), longest);
+    if (lines.size() <= 1) {
+        return {.lines = {}, .width = natural, .height = rule_room + text_height};
+    }
+    const double spacing = LINE_SPACING * font_size(element);
+    const double height = rule_room + spacing * static_cast<double>(lines.size());
+    return {.lines = std::move(lines), .width = width, .height = height};
+}
+
+double SvgMeasure::rule_height(const model::LineElement& element) const {
+    return 3 * (element.get_type() == "layer" ? m_page.m_layer_height : m_page.m_rule_height);
+}
+
+layout::TextBlock SvgMeasure::note(std::string_view text, double width) const {
+    std::vector<std::string> lines =
+        break_text(text, static_cast<std::size_t>(width / (0.5 * m_page.m_text_height)));
+    const double height = (static_cast<double>(lines.size()) + 0.5) * m_page.m_text_height;
+    return {.lines = std::move(lines), .width = width, .height = height};
+}
+
+SvgPageWriter::SvgPageWriter(const SvgSongRenderer& page, model::Song& song, std::string& out)
     : m_page(page),
-      m_bounds(bounds),
       m_song(song),
       m_instruments(page.get_locale(), page.m_platform, page.m_gamepad, page.get_messages()),
-      m_out(out),
-      m_top(top),
-      m_instr_spacings(page.get_instr_spacings()),
-      m_nontonal_spacings(page.m_nontonal_spacings),
-      // A button fills its box to the edge, where a harp's panel has a border inside: the mark
-      // keeps the gap of a quick run's frames from the last button.
-      m_mark_gap(page.m_gamepad ? SvgInstrumentRenderer::get_gamepad_gaps(SizeKind::ABSOLUTE,
-                                                                          page.m_gamepad_rescale)
-                                      .at("quaver-gapH")
-                                : 0) {}
+      m_out(out) {}
 
-PageEnd SvgPageWriter::write_rows(std::size_t start_row, std::size_t start_col) {
-    for (std::size_t row = start_row; row < m_song.get_num_lines(); ++row) {
-        if (row >= m_bounds.end_row) {
-            return {row, 0, true};
+void SvgPageWriter::write_lines(const layout::Page& page) {
+    for (const layout::LaidLine& line : page.lines) {
+        if (line.separator) {
+            m_out.append(fmt::format(
+                "\n<svg x=\"0\" y=\"{}\" width=\"{}\" height=\"{}\">\n<line x1=\"0\" y1=\"50%\" "
+                "x2=\"100%\" y2=\"50%\" class=\"sep\"/>\n</svg>",
+                fixed(line.separator->y), fixed(m_page.m_line_width),
+                fixed(line.separator->height)));
         }
-        const std::optional<std::size_t> cut = write_row(row, row == start_row ? start_col : 0);
-        if (cut) {
-            return {row, *cut, true};
+        for (std::size_t k = 0; k < line.sub_lines.size(); ++k) {
+            write_sub_line(line, k, k == 0);
         }
     }
-    return {};
 }
 
-bool SvgPageWriter::is_past_page_bottom() const {
-    return m_y + m_top > m_bounds.bottom;
-}
-
-std::optional<std::size_t> SvgPageWriter::write_row(std::size_t row, std::size_t start) {
-    const model::Line& line = m_song.get_line(row);
-    if (line.empty()) {
-        return std::nullopt;
-    }
-    const model::LineElement& line0 = *line.front();
-    // Where the row, then its current sub-line, began: a (sub-)line that the page bottom cuts
-    // before its first element is taken back, so that no empty line or lone separator is left
-    // at the foot of the page.
-    std::size_t empty_mark = m_out.size();
-    double empty_y = m_y;
-    double empty_x = 0;
-    RowLayout layout =
-        line0.get_is_tonal() ? open_tonal_row(row, line, start) : open_row(row, line0);
-    RowLayout empty_layout = layout;
-    m_x = 0;
-    int sub_line = 0;
-    int on_sub_line = 0;
-    std::optional<std::size_t> cut;
-    for (std::size_t column = start; column < line.size(); ++column) {
-        model::LineElement& element = *line[column];
-        element.set_index(m_index);
-        if (needs_wrap(on_sub_line, m_x, footprint(element, layout))) {
-            empty_mark = m_out.size();
-            empty_y = m_y;
-            empty_x = m_x;
-            empty_layout = layout;
-            m_out.append("\n</svg>");
-            size_gamepad_sub_line(line, column, layout);
-            open_sub_line(row, ++sub_line, layout);
-            m_x = 0;
-            on_sub_line = 0;
-        }
-        if (is_past_page_bottom()) {
-            cut = column;
-            break;
-        }
-        write_element(element, layout);
-        ++on_sub_line;
-    }
-    if (cut && on_sub_line == 0) {
-        m_out.resize(empty_mark);
-        m_y = empty_y;
-        m_x = empty_x;
-        layout = empty_layout;
-        if (sub_line == 0) {
-            return cut;
-        }
-    }
-    if (m_song.get_num_lines() > 10 && layout.tonal) {
-        write_line_number(layout);
-    }
-    m_out.append("\n</svg>");
-    m_previous_type = line0.get_type();
-    return cut;
-}
-
-bool SvgPageWriter::needs_wrap(int on_sub_line, double x, double footprint) const {
-    if (on_sub_line == 0) {
-        return false;
-    }
-    // Gamepad instruments are wider than harps: a count of harps alone would send the last
-    // ones of a long line past the page's edge, where nobody sees them.
-    return on_sub_line >= m_page.m_max_harps_line || x + footprint > m_page.m_line_width;
-}
-
-std::size_t SvgPageWriter::sub_line_end(const model::Line& line, std::size_t from,
-                                        const RowLayout& layout) const {
-    double x = 0;
-    int on_sub_line = 0;
-    std::size_t column = from;
-    for (; column < line.size(); ++column) {
-        const double width = footprint(*line[column], layout);
-        if (needs_wrap(on_sub_line, x, width)) {
-            break;
-        }
-        x += width + m_instr_spacings.first;
-        ++on_sub_line;
-    }
-    return column;
-}
-
-void SvgPageWriter::size_gamepad_sub_line(const model::Line& line, std::size_t from,
-                                          RowLayout& layout) const {
-    if (m_page.m_gamepad && layout.tonal) {
-        std::tie(layout.element_size, layout.grid) =
-            gamepad_row_size(line, from, sub_line_end(line, from, layout));
-    }
-}
-
-double SvgPageWriter::element_width(const model::LineElement& element,
-                                    const RowLayout& layout) const {
-    if (m_page.m_gamepad && layout.tonal) {
-        return SvgInstrumentRenderer::get_gamepad_size(element, m_page.m_gamepad_rescale).first;
-    }
-    return layout.element_size.first;
-}
-
-double SvgPageWriter::footprint(const model::LineElement& element, const RowLayout& layout) const {
-    const double width = element_width(element, layout);
-    if (element.get_repeat() <= 1) {
-        return width;
-    }
-    if (m_page.m_gamepad && is_silent_instrument(element)) {
-        return width * element.get_repeat();
-    }
-    return width + m_instr_spacings.first;
-}
-
-SvgPageWriter::RowLayout SvgPageWriter::open_row(std::size_t row, const model::LineElement& line0) {
-    const double half_gap = m_nontonal_spacings.second / 2;
-    const double line_width = m_page.m_line_width;
-    m_y += half_gap;
-    if (line0.get_is_textual()) {
-        const double text_height = m_page.m_text_height;
-        // A rule or layer mark runs along the top of its line and its heading sits below it: a
-        // line of one text height would set the heading's letters on the rule.
-        const double height = line0.get_is_decorative() ? 2 * text_height : text_height;
+void SvgPageWriter::write_sub_line(const layout::LaidLine& line, std::size_t sub_line, bool first) {
+    const layout::SubLine& sub = line.sub_lines[sub_line];
+    // A rule's line keeps the height of the space around texts; its rule is drawn at the top.
+    const double height =
+        line.kind == layout::LineKind::RULE ? m_page.m_nontonal_spacings.second : sub.height;
+    if (first) {
         m_out.append(fmt::format(
             "\n<svg x=\"0\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"line\" id=\"line-{}\">",
-            fixed(m_y), fixed(line_width), fixed(height), row));
-        m_y += height + half_gap;
-        return {{text_height * static_cast<double>(text_length(line0)), height}, {}, false, true};
-    }
-    const double rule = line0.get_type() == "layer" ? m_page.m_layer_height : m_page.m_rule_height;
-    m_out.append(fmt::format(
-        "\n<svg x=\"0\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"line\" id=\"line-{}\">",
-        fixed(m_y), fixed(line_width), fixed(m_nontonal_spacings.second), row));
-    m_y += 3 * rule + half_gap;
-    return {{line_width, rule}, {}, false, false};
-}
-
-SvgPageWriter::RowLayout SvgPageWriter::open_tonal_row(std::size_t row, const model::Line& line,
-                                                       std::size_t start) {
-    RowLayout layout{m_page.m_harp_size, {}, true, false};
-    size_gamepad_sub_line(line, start, layout);
-    // A thin rule sets a line of keys apart from the line of keys or words above it.
-    const std::string previous = m_previous_type.value_or("ruler");
-    if (previous != "ruler" && previous != "layer") {
-        m_y += m_nontonal_spacings.second / 2;
-        m_out.append(fmt::format(
-            "\n<svg x=\"0\" y=\"{}\" width=\"{}\" height=\"{}\">\n<line x1=\"0\" y1=\"50%\" "
-            "x2=\"100%\" y2=\"50%\" class=\"sep\"/>\n</svg>",
-            fixed(m_y), fixed(m_page.m_line_width), fixed(3 * m_page.m_rule_height)));
-        m_y += m_nontonal_spacings.second / 2;
-    }
-    if (m_previous_type) {
-        m_y += m_instr_spacings.second;
-    }
-    const double height = layout.element_size.second;
-    m_out.append(fmt::format(
-        "\n<svg x=\"0\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"line\" id=\"line-{}\">",
-        fixed(m_y), fixed(m_page.m_line_width), fixed(height), row));
-    m_y += height + m_instr_spacings.second / 2;
-    return layout;
-}
-
-std::pair<std::pair<double, double>, GridSize> SvgPageWriter::gamepad_row_size(
-    const model::Line& line, std::size_t from, std::size_t to) const {
-    // Buttons of one sub-line share one height, that of its fullest chord; each instrument
-    // keeps its own width.
-    std::pair<double, double> size{0, 0};
-    GridSize grid;
-    for (std::size_t column = from; column < to; ++column) {
-        const model::LineElement& element = *line[column];
-        const auto [width, height] =
-            SvgInstrumentRenderer::get_gamepad_size(element, m_page.m_gamepad_rescale);
-        const GridSize element_grid = SvgInstrumentRenderer::get_grid_size(element);
-        size = {std::max(size.first, width), std::max(size.second, height)};
-        grid = {std::max(grid.notes, element_grid.notes),
-                std::max(grid.frames, element_grid.frames)};
-    }
-    return {size, grid};
-}
-
-void SvgPageWriter::open_sub_line(std::size_t row, int sub_line, const RowLayout& layout) {
-    const double line_width = m_page.m_line_width;
-    if (layout.textual) {
-        const double text_height = m_page.m_text_height;
+            fixed(sub.y), fixed(m_page.m_line_width), fixed(height), line.row));
+    } else {
         m_out.append(fmt::format(
             "\n<svg x=\"0.00\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"line-{}-{}\">",
-            fixed(m_y), fixed(line_width), fixed(text_height), row, sub_line));
-        m_y += text_height + m_nontonal_spacings.second / 2;
-        return;
+            fixed(sub.y), fixed(m_page.m_line_width), fixed(height), line.row, sub_line));
     }
-    const double height = layout.element_size.second;
-    m_y += m_instr_spacings.second / 2;
-    m_out.append(
-        fmt::format("\n<svg x=\"0.00\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"line-{}-{}\">",
-                    fixed(m_y), fixed(line_width), fixed(height), row, sub_line));
-    m_y += height + m_instr_spacings.second / 2;
-}
-
-void SvgPageWriter::write_element(model::LineElement& element, const RowLayout& layout) {
-    const double width = element_width(element, layout);
-    const std::string width_text = percent(100 * width / m_page.m_line_width);
-    const InstrumentLayout last = m_page.m_gamepad ? InstrumentLayout(layout.grid)
-                                                   : InstrumentLayout(m_page.m_harp_aspect_ratio);
-    m_out.append("\n").append(m_instruments.render(element, m_x, width_text, "100%", last));
-    ++m_index;
-    m_x += width;
-    if (element.get_repeat() > 1) {
-        // A pause on a gamepad sheet is counted out rather than marked with a number.
-        if (m_page.m_gamepad && is_silent_instrument(element)) {
-            for (int copy = 1; copy < element.get_repeat(); ++copy) {
-                m_out.append(m_instruments.render(element, m_x, width_text, "100%", last));
-                m_x += width;
-            }
-        } else {
-            m_out.append(
-                m_instruments.render_repeat(element, m_x + m_mark_gap, mark_height(layout)));
-            m_x += m_instr_spacings.first;
+    GridSize grid;
+    for (const Box& box : sub.boxes) {
+        if (box.kind == BoxKind::INSTRUMENT) {
+            const GridSize own =
+                SvgInstrumentRenderer::get_grid_size(*m_song.get_line(box.row)[box.column]);
+            grid = {std::max(grid.notes, own.notes), std::max(grid.frames, own.frames)};
         }
     }
-    m_x += m_instr_spacings.first;
+    for (const Box& box : sub.boxes) {
+        write_box(box, sub, grid);
+    }
+    m_out.append("\n</svg>");
 }
 
-std::string SvgPageWriter::mark_height(const RowLayout& layout) const {
+void SvgPageWriter::write_box(const Box& box, const layout::SubLine& /*sub*/, GridSize grid) {
+    if (box.kind == BoxKind::NUMBER) {
+        const std::string number = std::to_string(box.number);
+        m_out.append(fmt::format("\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"{}\">",
+                                 fixed(box.x), number.size(), mark_height(grid)));
+        m_out.append(fmt::format("\n<text x=\"2%\" y=\"{}\" class=\"num\">{}</text>",
+                                 m_page.m_gamepad ? "50%" : "98%", number));
+        m_out.append("</svg>\n");
+        return;
+    }
+    model::LineElement& element = *m_song.get_line(box.row)[box.column];
+    if (box.kind == BoxKind::REPEAT) {
+        m_out.append(m_instruments.render_repeat(element, box.x, mark_height(grid)));
+        return;
+    }
+    element.set_index(box.index);
+    if (box.kind == BoxKind::TEXT && !box.lines.empty()) {
+        write_wrapped_text(box, element);
+        return;
+    }
+    const InstrumentLayout last =
+        m_page.m_gamepad ? InstrumentLayout(grid) : InstrumentLayout(m_page.m_harp_aspect_ratio);
+    const std::string width = percent(100 * box.width / m_page.m_line_width);
+    if (box.number == 0) {
+        m_out.append("\n");
+    }
+    m_out.append(m_instruments.render(element, box.x, width, "100%", last));
+}
+
+void SvgPageWriter::write_wrapped_text(const Box& box, const model::LineElement& element) {
+    const double spacing = LINE_SPACING * font_size(element);
+    // A lyric's lines are centred on their y, a rule's text stands on it below the rule.
+    double y = 0.5 * spacing;
+    std::string text_class;
+    if (const auto* voice = dynamic_cast<const model::Voice*>(&element)) {
+        m_out.append(
+            fmt::format("\n<svg x=\"{}\" y=\"0\" width=\"100%\" height=\"100%\" class=\"voice\" "
+                        "id=\"voice-{}\">",
+                        fixed(box.x), element.get_index()));
+        const auto& emphasis = voice->get_emphasis();
+        text_class = "voice" + (emphasis ? emphasis_class(*emphasis) : std::string());
+    } else {
+        const auto* ruler = dynamic_cast<const model::Ruler*>(&element);
+        m_out.append(
+            fmt::format("\n<svg x=\"{}\" y=\"0\" width=\"100%\" height=\"100%\" class=\"ruler\" "
+                        "id=\"ruler-{}\">\n",
+                        fixed(box.x), element.get_index()));
+        const std::string code = ruler != nullptr ? ruler->text_form() : "";
+        if (code == "__" || code == "--") {
+            m_out.append(fmt::format(R"(<line x1="0%" y1="0%" x2="100%" y2="0%" class="{}" />)",
+                                     code == "__" ? "solid" : "dashed"));
+        }
+        text_class = "ruler text" + emphasis_class(ruler != nullptr ? ruler->get_emphasis() : "");
+        y = m_page.m_text_height + 0.8 * spacing;
+    }
+    for (const std::string& line : box.lines) {
+        m_out.append(fmt::format("\n<text x=\"0%\" y=\"{}\" class=\"{}\">{}</text>", fixed(y),
+                                 text_class, escape_xml(line)));
+        y += spacing;
+    }
+    m_out.append("</svg>");
+}
+
+std::string SvgPageWriter::mark_height(GridSize grid) const {
     // On a gamepad, repeat marks and line numbers stand beside the first row of buttons, not
     // halfway down a line that a chord made tall.
-    return m_page.m_gamepad ? SvgInstrumentRenderer::get_button_row_height(layout.grid)
+    return m_page.m_gamepad ? SvgInstrumentRenderer::get_button_row_height(grid)
                             : std::string("100%");
-}
-
-void SvgPageWriter::write_line_number(const RowLayout& layout) {
-    const std::string number = std::to_string(m_line_number);
-    m_out.append(fmt::format("\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"{}\">", fixed(m_x),
-                             number.size(), mark_height(layout)));
-    m_out.append(fmt::format("\n<text x=\"2%\" y=\"{}\" class=\"num\">{}</text>",
-                             m_page.m_gamepad ? "50%" : "98%", number));
-    m_out.append("</svg>\n");
-    m_x += 1.5 * m_page.m_text_height;
-    ++m_line_number;
 }
 
 }  // namespace tavri::render::svg

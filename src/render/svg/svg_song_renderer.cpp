@@ -11,7 +11,9 @@
 #include "model/constants.h"
 #include "model/theme_assets.h"
 #include "render/page_header.h"
+#include "render/page_layout.h"
 #include "render/svg/svg_markup.h"
+#include "render/svg/svg_page_writer.h"
 #include "support/output.h"
 #include "support/unicode.h"
 
@@ -179,96 +181,72 @@ double SvgSongRenderer::write_song_header(std::string& buffer, std::size_t filen
     return y;
 }
 
-PageBounds SvgSongRenderer::full_page(const model::Song& song) const {
-    return {.bottom = VIEW_HEIGHT - MARGINS.second, .end_row = song.get_num_lines(), .note = {}};
-}
-
-std::vector<std::string> SvgSongRenderer::note_lines(std::string_view note) const {
-    // Letters of the page's text are about half as wide as they are high.
-    const auto longest =
-        std::max<std::size_t>(1, static_cast<std::size_t>(m_line_width / (0.5 * m_text_height)));
-    std::vector<std::string> lines{""};
-    std::size_t length = 0;
-    for (std::size_t start = 0; start < note.size();) {
-        const std::size_t space = std::min(note.find(' ', start), note.size());
-        const std::string_view word = note.substr(start, space - start);
-        const std::size_t word_length = support::unicode::length(word);
-        if (length > 0 && length + 1 + word_length > longest) {
-            lines.emplace_back();
-            length = 0;
-        }
-        if (length > 0) {
-            lines.back().push_back(' ');
-            ++length;
-        }
-        lines.back().append(word);
-        length += word_length;
-        start = space + 1;
-    }
-    return lines;
-}
-
-std::pair<std::string, PageEnd> SvgSongRenderer::write_last_page(
-    model::Song& song, model::CSSMode css_mode, std::size_t start_row, std::size_t start_col,
-    std::size_t filenum, PageEnd first_try) {
-    const auto note_for = [&](std::size_t first_missing) {
-        return lang::get_filled_string(
-            "output_files/page_note", get_locale(),
-            {{"num_missing", std::to_string(song.get_num_lines() - first_missing)}});
+layout::Layout SvgSongRenderer::lay_out(const model::Song& song) {
+    set_harp_AspectRatio(song.get_harp_aspect_ratio(), m_harp_rel_aspect_ratio);
+    const SvgMeasure measure(*this, song);
+    const layout::PageSettings settings{
+        .page_width = m_view_width,
+        .page_height = VIEW_HEIGHT,
+        .left = MARGINS.first,
+        .line_width = m_line_width,
+        .bottom = VIEW_HEIGHT - MARGINS.second,
+        .instr_gap_h = get_instr_spacings().first,
+        .instr_gap_v = get_instr_spacings().second,
+        .line_gap = get_instr_spacings().second,
+        .text_gap = m_nontonal_spacings.second,
+        .separator_height = 3 * m_rule_height,
+        .max_per_line = m_max_harps_line,
+        .max_pages = m_max_pages,
+        .first_row = first_drawn_row(song),  // the header already shows the title
     };
-    PageBounds bounds = full_page(song);
-    bounds.note = note_for(first_try.row);
-    // The note's room is taken from the foot of the page, so the page may end a line earlier.
-    bounds.bottom -= (static_cast<double>(note_lines(bounds.note).size()) + 0.5) * m_text_height;
-    auto written = write_page(song, css_mode, start_row, start_col, filenum, bounds);
-    // A line that the page cuts is left to the pages that are not written, unless the page
-    // holds nothing else.
-    if (written.second.cut && written.second.row > start_row) {
-        bounds.end_row = written.second.row;
-        bounds.note = note_for(written.second.row);
-        written = write_page(song, css_mode, start_row, start_col, filenum, bounds);
-        written.second = {bounds.end_row, 0, true};
-    }
-    return written;
+    return layout::lay_out(song, settings, measure, [&](std::size_t missing) {
+        return lang::get_filled_string("output_files/page_note", get_locale(),
+                                       {{"num_missing", std::to_string(missing)}});
+    });
 }
 
 std::optional<RenderBuffers> SvgSongRenderer::write_buffers(model::Song& song,
-                                                            model::CSSMode css_mode,
-                                                            std::size_t start_row,
-                                                            std::size_t start_col,
-                                                            RenderBuffers buffers) {
-    const std::size_t max_pages =
-        m_max_pages == 0 ? std::numeric_limits<std::size_t>::max() : m_max_pages;
-    if (buffers.empty() && start_row == 0 && start_col == 0) {
-        start_row = first_drawn_row(song);  // the header already shows the title
+                                                            model::CSSMode css_mode) {
+    const layout::Layout laid = lay_out(song);
+    RenderBuffers buffers;
+    for (std::size_t filenum = 0; filenum < laid.pages.size(); ++filenum) {
+        const layout::Page& page = laid.pages[filenum];
+        std::string out;
+        write_headers(out, filenum, song, css_mode);
+        const double top = write_song_header(out, filenum, song);
+        out.append(fmt::format(
+            "\n<svg x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"song\">",
+            fixed(MARGINS.first), fixed(top), fixed(m_line_width), fixed(VIEW_HEIGHT - top)));
+        SvgPageWriter(*this, song, out).write_lines(page);
+        out.append("\n</svg>");
+        if (page.note) {
+            // Below the last line, in the words of the page's header.
+            const double note_top = top + page.note->y;
+            out.append(
+                fmt::format("\n<svg x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" class=\"note\">",
+                            fixed(MARGINS.first), fixed(note_top), fixed(m_line_width),
+                            fixed(VIEW_HEIGHT - note_top)));
+            for (std::size_t i = 0; i < page.note->lines.size(); ++i) {
+                out.append(fmt::format("\n<text x=\"0.00\" y=\"{}\" class=\"headers\">{}</text>",
+                                       fixed(m_text_height * static_cast<double>(i + 1)),
+                                       escape_xml(page.note->lines[i])));
+            }
+            out.append("\n</svg>");
+        }
+        out.append("\n</svg>");
+        buffers.emplace_back(TextBuffer{std::move(out)});
     }
-    // Each page goes on from where the one before stopped, until the song is done.
-    while (buffers.size() < max_pages) {
-        auto [page, end] =
-            write_page(song, css_mode, start_row, start_col, buffers.size(), full_page(song));
-        if (end.cut && buffers.size() + 1 == max_pages) {
-            std::tie(page, end) =
-                write_last_page(song, css_mode, start_row, start_col, buffers.size(), end);
-        }
-        buffers.emplace_back(TextBuffer{std::move(page)});
-        if (!end.cut) {
-            return buffers;
-        }
-        // A line taller than a page would be written again and again, without a limit for
-        // ever: none of our elements is, but a song must always end.
-        if (buffers.size() > 1 && end.row == start_row && end.column == start_col) {
-            break;
-        }
-        start_row = end.row;
-        start_col = end.column;
+    if (laid.cut) {
+        get_messages()(
+            lang::get_filled_string(
+                "output_files/pages_cut", get_locale(),
+                {{"song", song.get_title()},
+                 {"format", "SVG"},
+                 {"max_pages", std::to_string(m_max_pages == 0 ? laid.pages.size() : m_max_pages)},
+                 {"lines_drawn", std::to_string(laid.lines_drawn)},
+                 {"num_lines", std::to_string(song.get_num_lines())}}) +
+            "\n");
     }
-    get_messages()(lang::get_filled_string("output_files/pages_cut", get_locale(),
-                                           {{"song", song.get_title()},
-                                            {"format", "SVG"},
-                                            {"max_pages", std::to_string(max_pages)},
-                                            {"lines_drawn", std::to_string(start_row)},
-                                            {"num_lines", std::to_string(song.get_num_lines())}}) +
-                   "\n");
     return buffers;
 }
 

@@ -10,6 +10,7 @@
 #include "model/constants.h"
 #include "model/modes.h"
 #include "model/song.h"
+#include "render/page_layout.h"
 #include "render/render_buffer.h"
 #include "render/song_renderer.h"
 #include "render/svg/svg_instrument_renderer.h"
@@ -20,21 +21,6 @@
 // them for every key. A song too long for one page continues on further pages, up to
 // MAX_NUM_FILES.
 namespace tavri::render::svg {
-
-// Where a page stopped: the row and column to go on from, or nothing when the song is done.
-struct PageEnd {
-    std::size_t row = 0;
-    std::size_t column = 0;
-    bool cut = false;
-};
-
-// How far a page may go: lines above `bottom` (view box units from the top), rows before
-// `end_row`; and the note written below `bottom`, if any.
-struct PageBounds {
-    double bottom = 0;
-    std::size_t end_row = 0;
-    std::string note;
-};
 
 class SvgSongRenderer : public SongRenderer {
 public:
@@ -49,14 +35,15 @@ public:
                     std::optional<model::GamepadLayout> gamepad = std::nullopt,
                     std::string theme = "light", support::MessageSink messages = support::print);
 
-    // The song's pages from (start_row, start_col) on, appended to `buffers`, which is
-    // returned. Stops when the list holds the most pages allowed (set_max_pages): the last
-    // page then ends between two lines and says at its foot how many lines are not drawn,
-    // and a warning names the song and the lines drawn. Sets every element's running index,
-    // from 0 on each page.
+    // The song's pages, laid out once for all of them (render/page_layout.h). Stops when the
+    // list holds the most pages allowed (set_max_pages): the last page then ends between two
+    // lines and says at its foot how many lines are not drawn, and a warning names the song and
+    // the lines drawn. Sets every element's running index, from 0 on each page.
     [[nodiscard]] std::optional<RenderBuffers> write_buffers(
-        model::Song& song, model::CSSMode css_mode = model::CSSMode::EMBED,
-        std::size_t start_row = 0, std::size_t start_col = 0, RenderBuffers buffers = {});
+        model::Song& song, model::CSSMode css_mode = model::CSSMode::EMBED);
+
+    // Where write_buffers puts everything of the song.
+    [[nodiscard]] layout::Layout lay_out(const model::Song& song);
 
     // Most pages write_buffers makes (MAX_NUM_FILES unless set); 0 for no limit.
     void set_max_pages(std::size_t max_pages) { m_max_pages = max_pages; }
@@ -93,19 +80,8 @@ public:
 
 private:
     friend class SvgPageWriter;
+    friend class SvgMeasure;
 
-    // One page from (start_row, start_col); returns the page and where it stopped.
-    [[nodiscard]] std::pair<std::string, PageEnd> write_page(
-        model::Song& song, model::CSSMode css_mode, std::size_t start_row, std::size_t start_col,
-        std::size_t filenum, const PageBounds& bounds);
-    // The page after which the song does not go on: written again to end between two lines,
-    // above a note that tells how many lines are not drawn.
-    [[nodiscard]] std::pair<std::string, PageEnd> write_last_page(
-        model::Song& song, model::CSSMode css_mode, std::size_t start_row, std::size_t start_col,
-        std::size_t filenum, PageEnd first_try);
-    [[nodiscard]] PageBounds full_page(const model::Song& song) const;
-    // The note's lines, each short enough for the page's width.
-    [[nodiscard]] std::vector<std::string> note_lines(std::string_view note) const;
     [[nodiscard]] double write_song_header(std::string& buffer, std::size_t filenum,
                                            const model::Song& song) const;
 

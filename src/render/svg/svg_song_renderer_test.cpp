@@ -272,7 +272,7 @@ TEST_F(SvgSongRendererTest, EveryElementIsDrawnOnceAcrossPages) {
     }
 }
 
-TEST_F(SvgSongRendererTest, LaterPagesRestartNumbersAndTitleTheirPage) {
+TEST_F(SvgSongRendererTest, LaterPagesNumberLinesOnAndTitleTheirPage) {
     model::Song song = song_of(harp_lines(14));
     const auto pages = render_pages(song);
     ASSERT_GE(pages.size(), 2U);
@@ -284,16 +284,16 @@ TEST_F(SvgSongRendererTest, LaterPagesRestartNumbersAndTitleTheirPage) {
     EXPECT_NE(pages[1].find("<title>Tune-1</title>"), std::string::npos);
     EXPECT_NE(pages[1].find(R"(class="title">Tune (page 2)</text>)"), std::string::npos);
     EXPECT_EQ(pages[1].find(R"(class="headers")"), std::string::npos);
+    // Elements are counted from 0 on every page; lines from 1 over the whole song, each once.
+    std::vector<int> numbers;
+    const std::regex number(R"(class="num">(\d+)</text>)");
     for (const auto& page : pages) {
         EXPECT_NE(page.find(R"(id="instr-0")"), std::string::npos);
-        EXPECT_NE(page.find(R"(class="num">1</text>)"), std::string::npos);
+        for (std::sregex_iterator it(page.begin(), page.end(), number), end; it != end; ++it) {
+            numbers.push_back(std::stoi((*it)[1].str()));
+        }
     }
-    std::size_t numbers = 0;
-    for (const auto& page : pages) {
-        numbers += count_of(page, "class=\"num\"");
-    }
-    // A line cut after some of its elements is numbered on both pages it spans.
-    EXPECT_GE(numbers, 14U);
+    EXPECT_EQ(numbers, testing::one_to(14));
 }
 
 // The texts of the page's header lines of one class, in page order.
@@ -379,12 +379,12 @@ TEST_F(SvgSongRendererTest, EveryPageDrawsItsOwnBackground) {
     }
 }
 
-TEST_F(SvgSongRendererTest, LineNumbersOnlyInSongsOfMoreThanTenLines) {
-    for (int lines : {10, 11}) {
+TEST_F(SvgSongRendererTest, LineNumbersOnlyInSongsOfSixLinesOrMore) {
+    for (int lines : {5, 6}) {
         SCOPED_TRACE(lines);
         model::Song song = song_of(harp_lines(lines));
         const std::string page = render_pages(song, 1.0).front();
-        EXPECT_EQ(page.find("class=\"num\"") != std::string::npos, lines == 11);
+        EXPECT_EQ(page.find("class=\"num\"") != std::string::npos, lines == 6);
     }
     model::Song song = song_of(harp_lines(11));
     const std::string page = render_pages(song).front();
@@ -572,41 +572,34 @@ TEST_F(SvgSongRendererTest, APageWithRoomLeftTakesTheNextLine) {
         SCOPED_TRACE(fmt::format("{} {}", c.ratio, c.gamepad.has_value()));
         model::Song song = song_of(song_lines());
         SvgSongRenderer renderer("en_US", c.ratio, c.gamepad);
-        std::vector<PlacedPage> pages;
-        const RenderBuffers buffers = renderer.write_buffers(song).value();
-        for (const auto& buffer : buffers) {
-            pages.push_back(
-                read_page(std::get<TextBuffer>(buffer).text, renderer.get_line_width()));
-        }
-        ASSERT_GE(pages.size(), 2U);
+        const layout::Layout laid = renderer.lay_out(song);
+        ASSERT_GE(laid.pages.size(), 2U);
         // The widest band the pages leave between two lines: a line needs at most that much
-        // room above it. A page that breaks with more room left than a line and its band wasted
-        // that room; an empty line at its foot is a line that did not need to start there.
+        // room above it besides its own height.
         double widest_gap = 0;
-        for (const PlacedPage& page : pages) {
+        for (const layout::Page& page : laid.pages) {
             for (std::size_t i = 1; i < page.lines.size(); ++i) {
-                widest_gap =
-                    std::max(widest_gap, page.lines[i].box.top - page.lines[i - 1].box.bottom);
+                widest_gap = std::max(widest_gap,
+                                      page.lines[i].sub_lines.front().y - page.lines[i - 1].bottom);
             }
         }
-        for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < laid.pages.size(); ++i) {
             SCOPED_TRACE(fmt::format("page {}", i));
-            double bottom = 0;
-            for (const PlacedLine& line : pages[i].lines) {
-                EXPECT_TRUE(line.drawn) << "an empty line at " << line.box.top;
-                bottom = std::max(bottom, line.box.bottom);
+            const layout::Page& page = laid.pages[i];
+            const layout::Page& next = laid.pages[i + 1];
+            const double room = 742.5 - page.song_top - page.lines.back().bottom;
+            // What opens the next page and is read with it: a heading, rule or layer mark with
+            // the line after it, icons with the lyric after them.
+            std::size_t end = 0;
+            while (end + 1 < next.lines.size() &&
+                   (layout::keeps_with_next(song.get_line(next.lines[end].row)) ||
+                    layout::is_lyric(song.get_line(next.lines[end + 1].row)))) {
+                ++end;
             }
-            const auto next = std::find_if(pages[i + 1].lines.begin(), pages[i + 1].lines.end(),
-                                           [](const PlacedLine& line) { return line.drawn; });
-            ASSERT_NE(next, pages[i + 1].lines.end());
-            const double room = 742.5 - pages[i].top - bottom;
-            const double next_height = next->box.bottom - next->box.top;
-            // A line also keeps half a gap free below it.
-            const double below = std::max(renderer.get_instr_spacings().second,
-                                          renderer.get_nontonal_spacings().second) /
-                                 2;
-            EXPECT_LT(room, widest_gap + next_height + below)
-                << room << " units left for a line " << next_height << " high";
+            const double next_height =
+                next.lines[end].bottom - next.lines.front().sub_lines.front().y;
+            EXPECT_LT(room, widest_gap + next_height)
+                << room << " units left for lines " << next_height << " high";
         }
     }
 }
