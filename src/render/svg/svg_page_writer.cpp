@@ -19,7 +19,7 @@ using layout::BoxKind;
 // Font sizes of the style sheets, in view box units: what the layout needs to tell how wide
 // a text is. A letter is taken as 0.55 of its font size wide, 0.6 in bold.
 constexpr double VOICE_FONT = 14;
-constexpr double RULE_TEXT_FONT = 13;
+constexpr double RULE_TEXT_FONT = 15;
 constexpr double NUMBER_FONT = 11;
 // Between the baselines of a text broken into lines, in font sizes.
 constexpr double LINE_SPACING = 1.25;
