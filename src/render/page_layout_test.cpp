@@ -86,8 +86,11 @@ std::vector<std::string> faults_of(const Layout& layout, const model::Song& song
             elements += element ? 1 : 0;
         }
         for (const LaidLine& line : page.lines) {
-            ++parts[line.row];
-            // The line's height as if it stood alone on a page, the space above it aside.
+            // The line's height as if it stood alone on a page, the space above it aside. Where
+            // a line of keys was split, its sub-lines lost half the gap between them.
+            if (parts[line.row]++ > 0 && line.kind == LineKind::TONAL) {
+                heights[line.row] += settings.instr_gap_v / 2;
+            }
             heights[line.row] += line.bottom - line.sub_lines.front().y;
             room = std::min(room, settings.bottom - page.song_top);
         }
