@@ -137,12 +137,15 @@ layout::RepeatMark PngPageWriter::repeat_mark(const model::LineElement& element)
     const double height = instrument_size(element).second;
     const PicturePtr mark = m_instruments.get_repeat_png(element, mark_fit(height), m_t);
     const double gap = m_instr_spacings.first;
-    double advance = std::max<double>(mark->width(), gap);
     const auto* harp = dynamic_cast<const model::Harp*>(&element);
-    if (m_page.m_gamepad && (harp == nullptr || !harp->get_is_silent())) {
+    // A gamepad instrument's panel fills its box to the edge: the mark keeps off it.
+    const bool on_panel = m_page.m_gamepad && (harp == nullptr || !harp->get_is_silent());
+    const double offset = on_panel ? gap / 4 : 0;
+    double advance = offset + std::max<double>(mark->width(), gap);
+    if (on_panel) {
         advance += gap;
     }
-    return {.offset = 0, .width = static_cast<double>(mark->width()), .advance = advance};
+    return {.offset = offset, .width = static_cast<double>(mark->width()), .advance = advance};
 }
 
 double PngPageWriter::number_width(int number) const {
