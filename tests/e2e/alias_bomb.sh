@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib/common.bash" "$1"
 # Address space for the whole program, in kilobytes: far below what the expansion would take.
 # A sanitized build reserves terabytes of address space up front: it runs without the limit.
 MEMORY_LIMIT_KB=150000
-if ldd "$PROGRAM" | grep -qE 'lib(a|t)san'; then
+if linked_with_sanitizer; then
   MEMORY_LIMIT_KB=unlimited
 fi
 

@@ -22,7 +22,7 @@ looks=("--theme light" "--theme dark --platform switch")
 # On a ThreadSanitizer build the runs on one thread, which it has nothing to check in, are
 # left out: they would double the time of the slowest test run.
 jobs_list=(4 1)
-if ldd "$PROGRAM" | grep -q libtsan; then jobs_list=(4); fi
+if linked_with_sanitizer tsan; then jobs_list=(4); fi
 for look in "${looks[@]}"; do
   name="$(tr -c 'a-z\n' _ <<<"$look")"
   for jobs in "${jobs_list[@]}"; do

@@ -71,7 +71,7 @@ expect_file "$WORK/out/Tester__small_tavriABC15.txt"
 # take to read it whole. A sanitized build reserves terabytes up front: its memory is not checked.
 rm -rf "$WORK/out" && mkdir "$WORK/out"
 MAX_RSS_KB=100000
-if ldd "$PROGRAM" | grep -qE 'lib(a|t)san'; then
+if linked_with_sanitizer; then
   MAX_RSS_KB=0
 fi
 OUTPUT="$(python3 - "$PROGRAM" "$WORK/out" "$MAX_RSS_KB" <<'PY'

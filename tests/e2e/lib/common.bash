@@ -15,6 +15,16 @@ mkdir -p "$HOME" "$WORK/batch" "$WORK/out"
 OUTPUT=""
 STATUS=0
 
+# Whether the program is linked with the sanitizer library $1 (asan, tsan; default either): a
+# sanitized build reserves terabytes of address space up front and runs slower. ldd's whole
+# output is read first: a grep -q that stops reading early would, under pipefail, now and then
+# fail the pipe with ldd's broken pipe.
+linked_with_sanitizer() {
+  local libraries
+  libraries="$(ldd "$PROGRAM")"
+  [[ "$libraries" =~ lib(${1:-asan|tsan})\.so ]]
+}
+
 fail() {
   echo "FAIL: $*" >&2
   echo "----- program output -----" >&2
