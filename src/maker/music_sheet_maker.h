@@ -211,7 +211,7 @@ private:
     // The song as messages and file names name it: its file, or its title when it was typed.
     [[nodiscard]] SongNaming song_naming(dialogue::Puppet& recipient);
     // The stem the song's files take in the run; a renamed song is reported at the console.
-    [[nodiscard]] std::string claim_stem(dialogue::Puppet& recipient,
+    [[nodiscard]] std::string claim_stem(const SongNaming& naming,
                                          const std::vector<model::RenderMode>& modes);
     // Typed notes at the console: keeps asking for lines until an empty one.
     Asked<SongLines> ask_more_notes(dialogue::Puppet& recipient, SongLines notes,

@@ -52,15 +52,16 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient,
         .css_mode = profile.at_console ? m_css_mode : model::CSSMode::EMBED,
         .tempo = tempo};
     OnRendered write_files;
+    const SongNaming naming = song_naming(recipient);
     std::string stem;
     if (profile.at_console) {
-        stem = claim_stem(recipient, modes);
+        stem = claim_stem(naming, modes);
         write_files = [&](RenderMode mode, const render::RenderBuffers& buffers,
                           const SongBundle&) {
             send_buffers_to_files(stem, mode, buffers, recipient);
         };
     }
-    return m_pipeline.render(modes, settings, write_files, song_naming(recipient).song);
+    return m_pipeline.render(modes, settings, write_files, naming.song);
 }
 
 SongNaming MusicSheetMaker::song_naming(Puppet& recipient) {
@@ -72,10 +73,10 @@ SongNaming MusicSheetMaker::song_naming(Puppet& recipient) {
     return {.song = m_pipeline.song().get_title(), .file = std::nullopt, .locale = m_locale};
 }
 
-std::string MusicSheetMaker::claim_stem(Puppet& recipient, const std::vector<RenderMode>& modes) {
-    return m_file_names->claim(
-        stem_request(m_pipeline.song(), m_song_out_dir, song_naming(recipient), modes), m_locale,
-        support::print);
+std::string MusicSheetMaker::claim_stem(const SongNaming& naming,
+                                        const std::vector<RenderMode>& modes) {
+    return m_file_names->claim(stem_request(m_pipeline.song(), m_song_out_dir, naming, modes),
+                               m_locale, support::print);
 }
 
 Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title,

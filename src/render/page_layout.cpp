@@ -57,6 +57,12 @@ private:
     Position lay_page(Page& page, Position start, double bottom, bool whole_lines_only) const;
     [[nodiscard]] std::size_t first_row(Position position) const;
     [[nodiscard]] bool at_end(Position position) const { return position.group >= m_groups.size(); }
+    // The start of the line after the one at `position`, in its group or the next.
+    [[nodiscard]] Position next_row(Position position) const {
+        return position.row + 1 < m_groups[position.group].size()
+                   ? Position{position.group, position.row + 1, 0}
+                   : Position{position.group + 1, 0, 0};
+    }
 
     const model::Song& m_song;
     const PageSettings& m_settings;
@@ -335,10 +341,7 @@ Layouter::Position Layouter::lay_page(Page& page, Position at, double bottom,
         LaidLine line = place(shape, at.sub_line, count, y, previous);
         if (fits(line)) {
             commit(std::move(line));
-            at = {at.group, at.row + 1, 0};
-            if (at.row == group.size()) {
-                at = {at.group + 1, 0, 0};
-            }
+            at = next_row(at);
             continue;
         }
         const bool line_fits_a_page =
@@ -361,10 +364,7 @@ Layouter::Position Layouter::lay_page(Page& page, Position at, double bottom,
         commit(place(shape, at.sub_line, end, y, previous));
         at.sub_line = end;
         if (end == count) {
-            at = {at.group, at.row + 1, 0};
-            if (at.row == group.size()) {
-                at = {at.group + 1, 0, 0};
-            }
+            at = next_row(at);
         }
         return at;
     }

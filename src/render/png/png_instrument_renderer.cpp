@@ -186,18 +186,6 @@ Font PngInstrumentRenderer::rule_font(const model::Ruler& ruler, double rescale)
     return scaled_font(size, rescale);
 }
 
-int PngInstrumentRenderer::count_text_lines(const model::LineElement& element, double rescale,
-                                            double width) {
-    if (const auto* voice = dynamic_cast<const model::Voice*>(&element)) {
-        return wrap_text(lyric_font(rescale), voice->get_lyric(true), width).second;
-    }
-    if (const auto* ruler = dynamic_cast<const model::Ruler*>(&element);
-        ruler != nullptr && !ruler->get_text().empty()) {
-        return wrap_text(rule_font(*ruler, rescale), ruler->get_text(), width).second;
-    }
-    return 1;
-}
-
 PicturePtr PngInstrumentRenderer::render_harp(const model::Harp& harp, double rescale,
                                               std::optional<SizeD> max_size) {
     PicturePtr picture = m_gamepad ? render_gamepad_harp(harp) : render_mobile_harp(harp);

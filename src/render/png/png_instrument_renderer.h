@@ -127,10 +127,6 @@ public:
     // The font of a lyric drawn at the rescale, and that of a rule's text (by its emphasis).
     [[nodiscard]] static Font lyric_font(double rescale);
     [[nodiscard]] static Font rule_font(const model::Ruler& ruler, double rescale);
-    // The lines the element's text takes when wrapped to `width` at the rescale: a lyric's or
-    // a rule's text; 1 for other elements.
-    [[nodiscard]] static int count_text_lines(const model::LineElement& element, double rescale,
-                                              double width);
     // The labels of the keys of a quick run in the touch drawing of the instrument, keys row by
     // row: every frame of a key, so a key pressed twice shows both numbers ("1·3").
     [[nodiscard]] std::vector<RunLabelPlace> get_run_labels(const model::Harp& harp) const;
