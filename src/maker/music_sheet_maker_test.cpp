@@ -408,7 +408,7 @@ TEST_F(MusicSheetMakerTest, TempoDefaultsToTheFilesPaceForMidiSongs) {
     }
 }
 
-TEST_F(MusicSheetMakerTest, NotationQuestionOffersFirstAndTakesByDefaultTheNotationThatKeepsMostNotes) {
+TEST_F(MusicSheetMakerTest, NotationThatKeepsMostNotesIsOfferedFirstAndTakenOnEnter) {
     // A plain title line ("Dee" is D, E, E) makes English the likelier reading of a grid song.
     const SongLines notes{"Dee", "A1 B2 C3 A1B2 C5 B4 A3 C1 B5 A2 C2"};
     MusicSheetMaker maker = make_maker();

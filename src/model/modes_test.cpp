@@ -162,9 +162,9 @@ TEST(RenderModes, TheShortNamesOfTheCommandLineAreNamesToo) {
         const char* name;
         RM member;
     } cases[] = {
-        {"json", RM::TAVRIJSON},       {"GRID", RM::TAVRIASCII}, {"english", RM::ENGLISHASCII},
-        {"jianpu", RM::JIANPUASCII},   {"doremi", RM::DOREMIASCII}, {"pdf", RM::PDF},
-        {"tavrijson", RM::TAVRIJSON},  {"html", RM::HTML},
+        {"json", RM::TAVRIJSON},      {"GRID", RM::TAVRIASCII},    {"english", RM::ENGLISHASCII},
+        {"jianpu", RM::JIANPUASCII},  {"doremi", RM::DOREMIASCII}, {"pdf", RM::PDF},
+        {"tavrijson", RM::TAVRIJSON}, {"html", RM::HTML},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
