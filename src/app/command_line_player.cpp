@@ -8,6 +8,7 @@
 #include "dialogue/communicator.h"
 #include "dialogue/query.h"
 #include "dialogue/query_memory.h"
+#include "dialogue/refusal.h"
 #include "lang/lang.h"
 #include "maker/front_end_profile.h"
 #include "support/output.h"
@@ -17,16 +18,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The maker repeats this question until it gets an empty answer.
-constexpr std::string_view NOTES_QUERY = "notes";
 // What an Information is acknowledged with.
 constexpr std::string_view ACKNOWLEDGEMENT = "ok";
 
+[[nodiscard]] std::string lang_text(std::string_view key,
+                                    const dialogue::Replacements& replacements,
+                                    std::string_view locale) {
+    const std::string stored = lang::get_string(key, locale);
+    return dialogue::fill_placeholders(stored, replacements).value_or(stored);
+}
+
 }  // namespace
 
-InputEndedError::InputEndedError(std::string_view query_name)
+InputEndedError::InputEndedError(std::string_view query_name,
+                                 const std::optional<fs::path>& batch_file)
     : std::runtime_error(
-          fmt::format("input ended while waiting for an answer to '{}'", query_name)) {}
+          batch_file
+              ? fmt::format("input ended while waiting for an answer to '{}' of the batch file {}",
+                            query_name, batch_file->string())
+              : fmt::format("input ended while waiting for an answer to '{}'", query_name)) {}
 
 CommandLinePlayer::CommandLinePlayer(std::optional<std::string> locale,
                                      const fs::path& preferences_file,
@@ -87,6 +97,7 @@ std::optional<support::yaml::Node> CommandLinePlayer::get_locale_from_prefs() co
 }
 
 void CommandLinePlayer::load_preferences(const fs::path& path) {
+    m_preferences_path = path;
     const auto announce = [&path] {
         support::print(fmt::format("(Loaded preferences file from {})\n", path.string()));
     };
@@ -105,8 +116,10 @@ const std::vector<fs::path>& CommandLinePlayer::fetch_yaml_songs(const fs::path&
 }
 
 const support::yaml::Map* CommandLinePlayer::load_yaml_song(const fs::path& path) {
-    // A new song: its notes may come from a file again.
-    m_file_notes_given = false;
+    // A new song: the files may answer every question again.
+    m_file_answered.clear();
+    m_typed.clear();
+    m_yaml_song_path = path;
     m_yaml_song = AnswerFile::read(path, [] {});
     if (!m_yaml_song) {
         support::print(
@@ -145,51 +158,87 @@ void CommandLinePlayer::do_execute_queries(
     }
 }
 
+bool CommandLinePlayer::can_answer_again(const dialogue::Query& query) const {
+    return m_typed.contains(&query);
+}
+
 void CommandLinePlayer::execute_query(dialogue::Query& query) {
     SourcesTried tried;
+    // Why the last answer was refused; the question is then asked again without a long menu.
+    std::optional<std::string> refusal;
+    // Whether that reason was already told, with the file that gave the answer.
+    bool told = false;
     bool valid = false;
     while (!valid) {
         // Read again on every pass: asking for help adds the help text to the question.
-        const std::string question = communicator().query_to_stdout(query);
+        const std::string question =
+            refusal ? dialogue::question_again(query) : communicator().query_to_stdout(query);
+        bool typed = false;
         if (!query.get_expect_reply()) {
             support::print(fmt::format("\n{}\n", question));
             (void)query.reply_to(std::string(ACKNOWLEDGEMENT));
-        } else if (std::optional<std::string> answer = answer_from_files(query, tried)) {
-            support::print(fmt::format("\n{}: {}\n", question, *answer));
-            (void)query.reply_to(std::move(*answer));
+        } else if (std::optional<FileAnswer> answer = answer_from_files(query, tried)) {
+            support::print(fmt::format("\n{}: {}\n", question, answer->text));
+            (void)query.reply_to(std::move(answer->text));
+            refusal = dialogue::refusal_reason(query, m_locale);
+            told = refusal.has_value();
+            if (refusal) {
+                tell_file_refusal(answer->file, query, *refusal);
+            }
+            if (query.get_reply_validity() == true) {
+                m_file_answered.insert(query.get_name());
+            }
         } else {
+            if (refusal && !told) {
+                support::print(fmt::format("\n{}\n", *refusal));
+            }
+            told = false;
             (void)query.reply_to(answer_from_keyboard(query, question));
+            refusal = dialogue::refusal_reason(query, m_locale);
+            typed = true;
         }
         valid = query.get_reply_validity().value_or(false);
+        if (valid && typed) {
+            m_typed.insert(&query);
+        }
     }
 }
 
-std::optional<std::string> CommandLinePlayer::answer_from_files(const dialogue::Query& query,
-                                                                SourcesTried& tried) {
-    const bool is_notes = query.get_name() == NOTES_QUERY;
-    if (is_notes && m_file_notes_given) {
+void CommandLinePlayer::tell_file_refusal(const fs::path& file, const dialogue::Query& query,
+                                          const std::string& reason) const {
+    support::print(fmt::format(
+        "\n**WARNING: {}\n",
+        lang_text("refusals/in_file",
+                  {{"file", file.string()}, {"key", query.get_name()}, {"reason", reason}},
+                  m_locale)));
+}
+
+std::optional<CommandLinePlayer::FileAnswer> CommandLinePlayer::answer_from_files(
+    const dialogue::Query& query, SourcesTried& tried) {
+    if (m_file_answered.contains(query.get_name())) {
         return std::nullopt;
     }
-    std::optional<std::string> answer;
     if (!tried.yaml_song && m_yaml_song && !m_yaml_song->empty()) {
         tried.yaml_song = true;
-        answer = get_answer_from_yaml_song(query);
+        if (std::optional<std::string> answer = get_answer_from_yaml_song(query)) {
+            return FileAnswer{std::move(*answer), m_yaml_song_path};
+        }
     }
-    if (!answer && !tried.preferences) {
+    if (!tried.preferences) {
         tried.preferences = true;
-        answer = get_answer_from_preferences(query);
+        if (std::optional<std::string> answer = get_answer_from_preferences(query)) {
+            return FileAnswer{std::move(*answer), m_preferences_path};
+        }
     }
-    if (is_notes && answer && !answer->empty()) {
-        m_file_notes_given = true;
-    }
-    return answer;
+    return std::nullopt;
 }
 
 std::string CommandLinePlayer::answer_from_keyboard(const dialogue::Query& query,
                                                     std::string_view question) {
     std::optional<std::string> line = m_input->read_line(fmt::format("{}: ", question));
     if (!line) {
-        throw InputEndedError(query.get_name());
+        throw InputEndedError(query.get_name(),
+                              m_yaml_song ? std::optional(m_yaml_song_path) : std::nullopt);
     }
     return std::move(*line);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,10 +22,12 @@ class Query;
 namespace tavri::app {
 
 // The console input ended while a question waited for its answer: the current song cannot
-// go on. Reported as "***ERROR: " followed by what().
+// go on. Reported as "***ERROR: " followed by what(), which names the batch song file whose
+// answers ran out, if any.
 class InputEndedError : public std::runtime_error {
 public:
-    explicit InputEndedError(std::string_view query_name);
+    explicit InputEndedError(std::string_view query_name,
+                             const std::optional<std::filesystem::path>& batch_file = std::nullopt);
 };
 
 // The console front end. It answers each question it is sent from the first source that has
@@ -75,6 +78,10 @@ public:
     [[nodiscard]] std::optional<std::string> get_answer_from_yaml_song(
         const dialogue::Query& query) const;
 
+    // True when the query's answer was typed at the keyboard, where it could be given again
+    // differently; false for an answer read from a file, which holds one answer.
+    [[nodiscard]] bool can_answer_again(const dialogue::Query& query) const override;
+
 protected:
     // Throws InputEndedError when the keyboard input ends before a valid answer.
     void do_execute_queries(
@@ -86,23 +93,36 @@ private:
         bool yaml_song = false;
         bool preferences = false;
     };
+    // An answer read from a file, and the file.
+    struct FileAnswer {
+        std::string text;
+        std::filesystem::path file;
+    };
 
     void revert_locale(std::string_view given, std::string substitute);
     void execute_query(dialogue::Query& query);
-    [[nodiscard]] std::optional<std::string> answer_from_files(const dialogue::Query& query,
-                                                               SourcesTried& tried);
+    [[nodiscard]] std::optional<FileAnswer> answer_from_files(const dialogue::Query& query,
+                                                              SourcesTried& tried);
+    // Names the file and the question whose answer was refused, and says why.
+    void tell_file_refusal(const std::filesystem::path& file, const dialogue::Query& query,
+                           const std::string& reason) const;
     [[nodiscard]] std::string answer_from_keyboard(const dialogue::Query& query,
                                                    std::string_view question);
 
     std::unique_ptr<support::ConsoleInput> m_input;
+    std::filesystem::path m_preferences_path;
     AnswerFile m_preferences;
     std::string m_locale;
     std::unique_ptr<dialogue::Communicator> m_communicator;
     std::optional<AnswerFile> m_yaml_song;
+    std::filesystem::path m_yaml_song_path;
     std::vector<std::filesystem::path> m_yaml_songs;
-    // A non-empty notes answer from a file is given once per song: the maker repeats the
-    // notes question until an empty answer, so further repeats go to the keyboard.
-    bool m_file_notes_given = false;
+    // A file answers a question once per song: a question asked again (the notes question
+    // until an empty line, the octave question after a "no" to the sheets) is asked at the
+    // keyboard. The names of the questions files answered in this song:
+    std::set<std::string, std::less<>> m_file_answered;
+    // The queries of this song answered at the keyboard; compared, never dereferenced.
+    std::set<const dialogue::Query*> m_typed;
 };
 
 }  // namespace tavri::app

@@ -211,6 +211,18 @@ TEST_F(PlayerTest, NotesFromAFileAreGivenOncePerSong) {
     EXPECT_EQ(result_of(ask("notes")), dialogue::Value(""));
 }
 
+TEST_F(PlayerTest, AFileAnswersOnceAndOnlyTypedAnswersCouldChange) {
+    support::OutputCapture output;
+    start("octave_shift: -3\n", "-2\n");
+    const QueryPtr written = ask("octave_shift");
+    EXPECT_EQ(result_of(written).as_number(), -3);
+    EXPECT_FALSE(m_player->can_answer_again(*written));
+    // Asked again in the same song (after a "no" to the sheets): the keyboard answers.
+    const QueryPtr typed = ask("octave_shift");
+    EXPECT_EQ(result_of(typed).as_number(), -2);
+    EXPECT_TRUE(m_player->can_answer_again(*typed));
+}
+
 TEST_F(PlayerTest, AnUnreadableBatchFileClearsTheSongAnswers) {
     support::OutputCapture output;
     start(std::nullopt, "130\n");

@@ -11,6 +11,14 @@ namespace {
 
 using model::RenderMode;
 
+// The formats "all" renders mode by mode: every rendered one but the PDF booklet, which the
+// one-shot settings ask for apart.
+std::vector<RenderMode> rendered_modes_but_pdf() {
+    std::vector<RenderMode> modes = render::get_rendered_modes();
+    std::erase(modes, RenderMode::PDF);
+    return modes;
+}
+
 maker::ConversionSettings settle(std::vector<std::string> args) {
     args.emplace_back("song.txt");
     return settle_conversion(parse_args(args).one_shot, "en_US", "out");
@@ -33,8 +41,8 @@ TEST(OneShotOptions, SongsOrOneShotOptionsSelectTheMode) {
 TEST(OneShotOptions, FormatsAreWrittenInTableOrderOnceEach) {
     EXPECT_EQ(settle({"--to", "midi,html", "--to", "MIDI"}).render_modes,
               (std::vector{RenderMode::HTML, RenderMode::MIDI}));
-    EXPECT_EQ(settle({"--to", "grid,all"}).render_modes, render::get_rendered_modes());
-    EXPECT_EQ(settle({}).render_modes, render::get_rendered_modes());
+    EXPECT_EQ(settle({"--to", "grid,all"}).render_modes, rendered_modes_but_pdf());
+    EXPECT_EQ(settle({}).render_modes, rendered_modes_but_pdf());
 }
 
 TEST(OneShotOptions, ThePdfBookletIsAFormatOfItsOwn) {
@@ -46,7 +54,7 @@ TEST(OneShotOptions, ThePdfBookletIsAFormatOfItsOwn) {
         {{"--to", "pdf"}, true, {}},
         {{"--to", "PDF,png"}, true, {RenderMode::PNG}},
         {{"--to", "png"}, false, {RenderMode::PNG}},
-        {{}, true, render::get_rendered_modes()},
+        {{}, true, rendered_modes_but_pdf()},
     };
     for (const auto& [args, booklet, modes] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));

@@ -34,6 +34,10 @@ public:
     // Answers the puppet's pending queries.
     void execute_queries() { do_execute_queries(std::nullopt); }
 
+    // Whether the puppet, asked the query's question again, could answer it differently (a
+    // person typing can; answers written in advance cannot). False unless the puppet says so.
+    [[nodiscard]] virtual bool can_answer_again(const Query& /*query*/) const { return false; }
+
 protected:
     // Absent queries mean the pending ones.
     virtual void do_execute_queries(

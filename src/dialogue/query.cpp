@@ -430,7 +430,9 @@ std::optional<bool> Query::check_reply_base() {
             }
             break;
     }
-    if (m_reply_type == ReplyType::FILEPATH && !check_file_path(first)) {
+    // A blank default lets a file question be passed over: nothing is named.
+    const bool passed_over = is_blank(first) && !m_default.is_absent() && is_blank(m_default);
+    if (m_reply_type == ReplyType::FILEPATH && !passed_over && !check_file_path(first)) {
         return false;
     }
     return true;

@@ -74,6 +74,13 @@ std::optional<std::size_t> QueryChoice::get_answer_index(const std::optional<Val
     const Value::List& options = choices();
     Value::List names = options;
     if (!options.empty() && options.front().is_enum()) {
+        // A member is also named by its other names (the short format names of --to).
+        if (given.is_text()) {
+            if (const auto member = model::member_by_name(options.front().as_enum().kind,
+                                                          unicode::trim(given.as_text()))) {
+                given = Value(*member);
+            }
+        }
         if (const auto found = std::ranges::find(options, given); found != options.end()) {
             return static_cast<std::size_t>(found - options.begin());
         }

@@ -73,6 +73,7 @@ std::vector<StockQuery> QueryStock::load(std::string_view locale) {
     const Value supplied_by_sender{Value::List{}};
     const Value yes_no{
         Value::List{Value(table.word("words/yes_word")), Value(table.word("words/no_word"))}};
+    const Value no{table.word("words/no_word")};
 
     StockQuery create_song = untitled_entry("create_song", QUERY_OPEN, OTHER, "create_song");
     create_song.handler = "create_song";
@@ -101,7 +102,8 @@ std::vector<StockQuery> QueryStock::load(std::string_view locale) {
         table.entry({"original_artist", QUERY_OPEN, TEXT}),
         table.entry({"transcript_writer", QUERY_OPEN, TEXT}, Value(), Value("")),
         table.entry({"notes_file", QUERY_OPEN, OTHER}, Value(), Value(), true),
-        table.entry({"file", QUERY_OPEN, FILEPATH}, Value(".")),
+        // An empty answer names no file: the notes are typed instead.
+        table.entry({"file", QUERY_OPEN, FILEPATH}, Value("."), Value("")),
         table.entry({"notes", QUERY_OPEN, TEXT}, Value(), Value(""), true),
         table.entry({"one_input_mode", INFORMATION, OTHER}),
         table.entry({"musical_notation", QUERY_CHOICE, INPUTMODE}, supplied_by_sender),
@@ -116,8 +118,9 @@ std::vector<StockQuery> QueryStock::load(std::string_view locale) {
         table.entry({"several_song_files", INFORMATION, OTHER}),
         table.entry({"no_song_file", INFORMATION, OTHER}),
         table.entry({"few_errors", INFORMATION, OTHER}),
-        table.entry({"many_errors", QUERY_BOOLEAN, TEXT}, yes_no),
-        table.entry({"empty_song", QUERY_BOOLEAN, TEXT}, yes_no),
+        // An empty answer does not make sheets that lose notes.
+        table.entry({"many_errors", QUERY_BOOLEAN, TEXT}, yes_no, no),
+        table.entry({"empty_song", QUERY_BOOLEAN, TEXT}, yes_no, no),
         table.entry({"tavrijson_url", INFORMATION, OTHER}),
         table.entry({"discord_ad", INFORMATION, OTHER}),
     };

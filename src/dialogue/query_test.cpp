@@ -272,7 +272,12 @@ TEST_F(QueryTest, SeveralChoicesOfRenderModes) {
         {"all", Value("all"), every(model::ModeKind::RENDER_MODE).as_list()},
         {"All with a capital", Value("All"), std::nullopt},
         {"commas alone", Value(",,,"), std::nullopt},
-        {"one position out of range", Value("1 9"), std::nullopt},
+        {"one position out of range", Value("1 10"), std::nullopt},
+        {"the short names of the command line", Value("json grid english jianpu doremi pdf"),
+         Value::List{member(RenderMode::TAVRIJSON), member(RenderMode::TAVRIASCII),
+                     member(RenderMode::ENGLISHASCII), member(RenderMode::JIANPUASCII),
+                     member(RenderMode::DOREMIASCII), member(RenderMode::PDF)}},
+        {"a short name that is no format", Value("htm"), std::nullopt},
         {"a list of members", Value(Value::List{png}), Value::List{png}},
         {"a single member", html, Value::List{html}},
     };
@@ -517,6 +522,15 @@ TEST_F(FilePathTest, NamesMustBeFilesOfTheFoldersWithAnAllowedExtension) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(answer(*file_query(c.limits), Value(c.given)).valid, c.valid);
     }
+}
+
+TEST_F(FilePathTest, ABlankDefaultLetsTheQuestionBePassedOver) {
+    const Value folder(m_folder.path().string());
+    const auto passable = Query::create<QueryOpen>(
+        asked({.reply_type = ReplyType::FILEPATH, .limits = folder, .default_answer = Value("")}));
+    EXPECT_EQ(answer(*passable, Value(" ")).valid, true);
+    EXPECT_EQ(answer(*passable, Value("other.txt")).valid, false);
+    EXPECT_EQ(answer(*file_query(folder), Value("")).valid, false);
 }
 
 }  // namespace

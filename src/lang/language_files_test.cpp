@@ -49,9 +49,9 @@ const std::vector<StockTexts>& stock_texts() {
     static const std::vector<StockTexts> table = {
         {"aspect_ratio", {"skip"}},
         {"discord_ad", {}},
-        {"empty_song", {}},
+        {"empty_song", {"if_no"}},
         {"few_errors", {}},
-        {"file", {"songs_in", "put_in_songs_in", "song_files"}},
+        {"file", {"songs_in", "put_in_songs_in", "song_files", "typed_name", "skip"}},
         {"game_platform", {}},
         {"gamepad_layout", {}},
         {"instructions_command_line", with(NOTATION_HELP, {"layer_delimiter", "ruler_delimiters"})},
@@ -60,8 +60,8 @@ const std::vector<StockTexts>& stock_texts() {
          with(NOTATION_HELP, {"layer_delimiter", "ruler_delimiters"})},
         {"instrument_type", {}},
         {"keep_meta", {}},
-        {"many_errors", {}},
-        {"musical_notation", {}},
+        {"many_errors", {"if_no"}},
+        {"musical_notation", {"default_notation", "skip"}},
         {"no_possible_key", {"song_key"}},
         {"no_song_file", {"render_mode"}},
         {"notes", with(NOTATION_HELP, {"skip"})},
@@ -145,10 +145,34 @@ const KeyTree& expected_tree() {
         result.emplace("octave_fit/only_note", Placeholders{"num_notes"});
         result.emplace("octave_fit/some_notes", Placeholders{"kept", "num_notes"});
         result.emplace("octave_fit/no_note", Placeholders{});
-        // The song files listed in the file question's help.
+        // The song files listed in the file question.
         result.emplace("song_files/heading", Placeholders{});
         result.emplace("song_files/none", Placeholders{});
         result.emplace("song_files/more", Placeholders{"num_more"});
+        // What a "no" to the sheets of a song that lost notes does.
+        result.emplace("error_ratio/no_goes_back", Placeholders{});
+        result.emplace("error_ratio/no_stops", Placeholders{});
+        // Why an answer was refused, and what the question takes.
+        result.emplace("refusals/line", Placeholders{"problem", "accepted"});
+        result.emplace("refusals/not_a", Placeholders{"answer", "what"});
+        result.emplace("refusals/out_of_range", Placeholders{"answer"});
+        result.emplace("refusals/needed", Placeholders{});
+        result.emplace("refusals/no_file", Placeholders{"answer"});
+        result.emplace("refusals/not_accepted", Placeholders{"answer"});
+        result.emplace("refusals/separator", Placeholders{});
+        result.emplace("refusals/last_separator", Placeholders{});
+        result.emplace("refusals/in_file", Placeholders{"file", "key", "reason"});
+        for (const char* what :
+             {"instrument", "aspect_ratio", "game_platform", "gamepad_layout", "input_mode",
+              "render_mode", "key", "choice", "yes_no", "number", "whole_number"}) {
+            result.emplace(fmt::format("refusals/what/{}", what), Placeholders{});
+        }
+        result.emplace("refusals/accepted/choice", Placeholders{"choices", "last"});
+        result.emplace("refusals/accepted/choices", Placeholders{"choices", "last"});
+        result.emplace("refusals/accepted/yes_no", Placeholders{"yes", "no"});
+        result.emplace("refusals/accepted/whole_number", Placeholders{"lowest", "highest"});
+        result.emplace("refusals/accepted/number", Placeholders{"lowest", "highest"});
+        result.emplace("refusals/accepted/file", Placeholders{"folder"});
         // Files of a run: a failed write, a song renamed, a song cut at the page limit.
         result.emplace("output_files/write_failed", Placeholders{"file", "reason"});
         result.emplace("output_files/renamed", Placeholders{"song", "earlier_song", "stem"});
@@ -172,7 +196,7 @@ const KeyTree& expected_tree() {
                     {"short_desc", "long_desc"});
         add_members(result, "render_mode",
                     {"html", "svg", "png", "midi", "tavrijson", "tavriascii", "englishascii",
-                     "jianpuascii", "doremiascii"},
+                     "jianpuascii", "doremiascii", "pdf"},
                     {"short_desc"});
         add_members(result, "instrument_type", {"normal", "drum"}, {"short_desc", "long_desc"});
         add_members(result, "aspect_ratio",

@@ -177,14 +177,24 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
     const Asked<std::string> song_key =
         ask_song_key(recipient, *notes.value, *input_mode.value,
                      {.prerequisites = {notes.query, input_mode.query}});
-    const Asked<int> octave_shift =
-        ask_octave_shift(recipient, *input_mode.value, *notes.value, *song_key.value);
-    parse_song(recipient, notes.value, song_key.value, octave_shift.value);
-
-    const Asked<bool> go_on = display_error_ratio(
-        recipient, {.prerequisites = {notes.query, input_mode.query, octave_shift.query}});
-    if (go_on.value == false) {
-        throw dialogue::QueriesExecutionAbort(std::vector<QueryPtr>{}, Value(ABORT_EXPLANATION));
+    // A "no" to the sheets of a song that loses notes goes back to the octave shift, the song
+    // kept, when the answer was typed; an answer written in advance cannot change, so it ends
+    // the dialogue.
+    for (;;) {
+        const Asked<int> octave_shift =
+            ask_octave_shift(recipient, *input_mode.value, *notes.value, *song_key.value);
+        parse_song(recipient, notes.value, song_key.value, octave_shift.value);
+        const Declined declined = octave_shift.query ? Declined::ASK_OCTAVE_AGAIN : Declined::END;
+        const Asked<bool> go_on = display_error_ratio(
+            recipient, declined,
+            {.prerequisites = {notes.query, input_mode.query, octave_shift.query}});
+        if (go_on.value != false) {
+            break;
+        }
+        if (declined == Declined::END || !recipient.can_answer_again(*go_on.query)) {
+            throw dialogue::QueriesExecutionAbort(std::vector<QueryPtr>{},
+                                                  Value(ABORT_EXPLANATION));
+        }
     }
 
     const Asked<std::vector<RenderMode>> render_modes = ask_render_modes(recipient);
@@ -304,17 +314,23 @@ Asked<std::string> MusicSheetMaker::ask_notes(Puppet& recipient, const StepOptio
 Asked<fs::path> MusicSheetMaker::ask_file(Puppet& recipient, std::string_view typed_name,
                                           const StepOptions& options) {
     const fs::path song_in_dir = m_song_in_dir.lexically_normal();
-    // Whoever named a file that is not there needs to see the names that are.
+    // Whoever named a file that is not there needs to see the names that are, at once.
     const Replacements replacements{
         {"songs_in", shortest(m_song_in_dir)},
         {"put_in_songs_in", recipient_specific("put_in_songs_in", recipient)},
+        {"skip", recipient_specific("skip", recipient)},
+        {"typed_name", shown_in_question(typed_name)},
         {"song_files", song_file_list(song_in_dir, typed_name, m_locale)}};
     QueryPtr query = send_query("file", recipient, replacements,
                                 {.limits = Value(song_in_dir.string())}, options);
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
-    const fs::path answer = fs::path(result_of(query).text_form()).lexically_normal();
+    const std::string named = result_of(query).text_form();
+    if (named.empty()) {
+        return {query, fs::path()};
+    }
+    const fs::path answer = fs::path(named).lexically_normal();
     // The answer was accepted because it names a file of the song folder or of the working
     // folder: read it from where it is.
     fs::path path = (song_in_dir / answer).lexically_normal();
@@ -351,19 +367,28 @@ Asked<SongLines> MusicSheetMaker::ask_notes_or_file(Puppet& recipient, const Ste
     Replacements replacements = notation_help_replacements(false);
     replacements.emplace("put_in_songs_in", recipient_specific("put_in_songs_in", recipient));
     replacements.emplace("songs_in", shortest(m_song_in_dir));
-    QueryPtr query = send_query("notes_file", recipient, std::move(replacements), {}, options);
-    if (options.execute == Execute::LATER) {
-        return {query, std::nullopt};
-    }
-
-    const std::string answer = result_of(query).text_form();
-    const support::FileLookup lookup =
-        support::file_status((m_song_in_dir / answer).lexically_normal());
-    if (lookup.status == support::FileStatus::MISSING) {
+    QueryPtr query;
+    std::string answer;
+    support::FileLookup lookup{.path = {}, .status = support::FileStatus::MISSING};
+    // A file name that matches nothing asks for the file; passing that question over goes back
+    // to the notes.
+    for (;;) {
+        query = send_query("notes_file", recipient, replacements, {}, options);
+        if (options.execute == Execute::LATER) {
+            return {query, std::nullopt};
+        }
+        answer = result_of(query).text_form();
+        lookup = support::file_status((m_song_in_dir / answer).lexically_normal());
+        if (lookup.status != support::FileStatus::MISSING) {
+            break;
+        }
         m_communicator.memory().erase(query);
         const Asked<fs::path> file =
             ask_file(recipient, fs::path(answer).filename().string(), options);
-        return {file.query, read_song_file(*file.value, recipient)};
+        if (!file.value->empty()) {
+            return {file.query, read_song_file(*file.value, recipient)};
+        }
+        m_communicator.memory().erase(file.query);
     }
     if (lookup.status == support::FileStatus::FOUND) {
         return {query, read_song_file(lookup.path, recipient)};
@@ -410,8 +435,14 @@ Asked<InputMode> MusicSheetMaker::ask_input_mode(Puppet& recipient, const SongLi
     if (choices.empty()) {
         std::ranges::copy(model::all_members<InputMode>(), std::back_inserter(choices));
     }
-    QueryPtr query = send_query("musical_notation", recipient, std::nullopt,
-                                {.limits = Value(as_limits(choices))}, options);
+    // Enter takes the first choice: the proposal that keeps the most notes.
+    const Replacements replacements{
+        {"default_notation", model::get_short_desc(choices.front(), m_locale)},
+        {"skip", recipient_specific("skip", recipient)}};
+    QueryPtr query = send_query("musical_notation", recipient, replacements,
+                                {.limits = Value(as_limits(choices)),
+                                 .default_answer = Value(model::EnumValue::of(choices.front()))},
+                                options);
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
@@ -500,7 +531,8 @@ model::Song& MusicSheetMaker::parse_song(Puppet& recipient, const std::optional<
     return m_pipeline.parse(lines, key, *octave_shift);
 }
 
-Asked<bool> MusicSheetMaker::display_error_ratio(Puppet& recipient, const StepOptions& options) {
+Asked<bool> MusicSheetMaker::display_error_ratio(Puppet& recipient, Declined declined,
+                                                 const StepOptions& options) {
     const model::Song& parsed = m_pipeline.song();
     const std::size_t errors = parsed.get_num_broken();
     const std::size_t instruments = parsed.get_num_instruments();
@@ -510,13 +542,18 @@ Asked<bool> MusicSheetMaker::display_error_ratio(Puppet& recipient, const StepOp
     // The notice is sent first; for an empty song the question about it replaces the notice,
     // which then stays unanswered.
     const StepOptions later{.prerequisites = options.prerequisites, .execute = Execute::LATER};
+    // The questions tell what a "no" does.
+    const bool back = declined == Declined::ASK_OCTAVE_AGAIN && profile_of(recipient).at_console;
+    const Replacements if_no{
+        {"if_no",
+         lang::get_string(back ? "error_ratio/no_goes_back" : "error_ratio/no_stops", m_locale)}};
     QueryPtr query;
     if (ratio > 0) {
         query = send_query(ratio < 0.05 && errors < 50 ? "few_errors" : "many_errors", recipient,
-                           std::nullopt, {}, later);
+                           if_no, {}, later);
     }
     if (instruments == 0) {
-        query = send_query("empty_song", recipient, std::nullopt, {}, later);
+        query = send_query("empty_song", recipient, if_no, {}, later);
     }
     if (!query) {
         return {nullptr, true};

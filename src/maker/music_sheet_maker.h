@@ -44,6 +44,12 @@ struct MakerSettings {
 // answer to be collected later (a front end may then receive several questions at once).
 enum class Execute { NOW, LATER };
 
+// What a "no" to the sheets of a song that lost notes leads to.
+enum class Declined {
+    END,               // the dialogue ends
+    ASK_OCTAVE_AGAIN,  // the octave shift is asked again, if the answer could change
+};
+
 struct StepOptions {
     std::vector<dialogue::QueryPtr> prerequisites{};  // null entries are left out
     Execute execute = Execute::NOW;
@@ -107,7 +113,9 @@ public:
     Asked<SongLines> ask_notes_or_file(dialogue::Puppet& recipient,
                                        const StepOptions& options = {});
     Asked<std::string> ask_notes(dialogue::Puppet& recipient, const StepOptions& options = {});
-    // `typed_name` (the name that matched nothing) orders the song files its help lists.
+    // `typed_name` (the name that matched nothing) is named in the question, which lists the
+    // song files nearest to it first. Value: the file's path; empty when the question was
+    // passed over (the notes are then typed).
     Asked<std::filesystem::path> ask_file(dialogue::Puppet& recipient,
                                           std::string_view typed_name = {},
                                           const StepOptions& options = {});
@@ -119,8 +127,10 @@ public:
     Asked<int> ask_octave_shift(dialogue::Puppet& recipient, model::InputMode input_mode,
                                 const SongLines& notes, std::string_view song_key,
                                 const StepOptions& options = {});
-    // Value: true to go on (no notice, or a notice, or a yes), false after a no.
-    Asked<bool> display_error_ratio(dialogue::Puppet& recipient, const StepOptions& options = {});
+    // Value: true to go on (no notice, or a notice, or a yes), false after a no. The question
+    // says what a no does (`declined`); the caller does it.
+    Asked<bool> display_error_ratio(dialogue::Puppet& recipient, Declined declined = Declined::END,
+                                    const StepOptions& options = {});
     Asked<std::vector<model::RenderMode>> ask_render_modes(dialogue::Puppet& recipient,
                                                            const StepOptions& options = {});
     Asked<model::GamePlatform> ask_platform(dialogue::Puppet& recipient,

@@ -52,6 +52,12 @@ public:
     }
     [[nodiscard]] bool was_asked(std::string_view name) const { return count(name) > 0; }
 
+    // A person typing, who could answer a question again differently.
+    [[nodiscard]] bool can_answer_again(const dialogue::Query& /*query*/) const override {
+        return typing;
+    }
+
+    bool typing = false;
     std::vector<std::string> asked;
     std::vector<QueryPtr> queries;
 
@@ -264,6 +270,61 @@ TEST_F(MusicSheetMakerTest, EmptySongAsksWhetherToGoOnAndNoAborts) {
     EXPECT_FALSE(console.was_asked("render_modes"));
 }
 
+TEST_F(MusicSheetMakerTest, ATypedNoToTheSheetsAsksTheOctaveAgainWithTheSongKept) {
+    write_song("middle_c.txt", "C4 D4 E4 F4 G4 A4 B4 C5\n");
+    write_song("broken.txt", "Z9 Z9 A1\n");
+    const struct {
+        const char* label;
+        const char* song;
+        bool typing;
+        long octave_questions;  // 0: the dialogue ends after the no
+    } cases[] = {
+        {"typed: the octave is asked again", "middle_c.txt", true, 2},
+        {"written in advance: the dialogue ends", "middle_c.txt", false, 0},
+        {"no octave question to go back to: the dialogue ends", "broken.txt", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        MusicSheetMaker maker = make_maker();
+        ScriptedPuppet::Script script = grid_song_script({c.song});
+        script["musical_notation"] = {std::string(c.song) == "broken.txt" ? "tavri" : "english"};
+        script["possible_keys"] = {"C"};
+        script["octave_shift"] = {"", "-3"};
+        script["many_errors"] = {"no"};
+        ScriptedPuppet console("command_line", script);
+        console.typing = c.typing;
+
+        if (c.octave_questions == 0) {
+            EXPECT_THROW(static_cast<void>(create_song(maker, console)),
+                         dialogue::QueriesExecutionAbort);
+            continue;
+        }
+        static_cast<void>(create_song(maker, console));
+        EXPECT_EQ(console.count("octave_shift"), c.octave_questions);
+        EXPECT_EQ(console.count("many_errors"), 1);
+        EXPECT_EQ(console.count("notes_file"), 1);
+        EXPECT_EQ(maker.get_song()->get_num_broken(), 0U);
+    }
+}
+
+TEST_F(MusicSheetMakerTest, AMissingFileCanBePassedOverToTypeTheNotes) {
+    MusicSheetMaker maker = make_maker();
+    ScriptedPuppet::Script script = grid_song_script({"englsh.txt", "A1 B1"});
+    script["file"] = {""};
+    script["notes"] = {""};
+    ScriptedPuppet console("command_line", script);
+
+    static_cast<void>(create_song(maker, console));
+
+    EXPECT_THAT(console.asked, ::testing::IsSupersetOf({"notes_file", "file", "notes"}));
+    EXPECT_EQ(console.count("notes_file"), 2);
+    EXPECT_THAT(
+        console.queries.at(std::ranges::find(console.asked, "file") - console.asked.begin())
+            ->get_foreword(),
+        HasSubstr("No song file is named englsh.txt."));
+    EXPECT_EQ(maker.get_song()->get_num_instruments(), 2U);
+}
+
 TEST_F(MusicSheetMakerTest, MetadataInTheSongTextCanBeKept) {
     write_song("meta.txt", "#$Title: Kept title\n#$Artist: Kept artist\nA1 B1\n");
     for (const std::string answer : {"yes", "no"}) {
@@ -347,11 +408,12 @@ TEST_F(MusicSheetMakerTest, TempoDefaultsToTheFilesPaceForMidiSongs) {
     }
 }
 
-TEST_F(MusicSheetMakerTest, NotationQuestionOffersTheNotationThatKeepsMostNotesFirst) {
+TEST_F(MusicSheetMakerTest, NotationThatKeepsMostNotesIsOfferedFirstAndTakenOnEnter) {
     // A plain title line ("Dee" is D, E, E) makes English the likelier reading of a grid song.
     const SongLines notes{"Dee", "A1 B2 C3 A1B2 C5 B4 A3 C1 B5 A2 C2"};
     MusicSheetMaker maker = make_maker();
-    ScriptedPuppet console("command_line", {{"musical_notation", {"tavri"}}});
+    // Enter takes the first proposal.
+    ScriptedPuppet console("command_line", {{"musical_notation", {""}}});
     const Asked<model::InputMode> asked = maker.ask_input_mode(console, notes);
     ASSERT_NE(asked.query, nullptr);
     EXPECT_EQ(asked.query->get_name(), "musical_notation");
@@ -361,6 +423,8 @@ TEST_F(MusicSheetMakerTest, NotationQuestionOffersTheNotationThatKeepsMostNotesF
     }
     EXPECT_THAT(offered, ElementsAre(model::InputMode::TAVRI, model::InputMode::ENGLISH));
     EXPECT_EQ(asked.value, model::InputMode::TAVRI);
+    EXPECT_THAT(asked.query->get_result(),
+                HasSubstr("To use the first one, Tavri grid (A1 to C5), press Enter."));
 }
 
 TEST_F(MusicSheetMakerTest, GamepadIsAskedOnlyAmongSeveralLayouts) {

@@ -29,11 +29,11 @@ namespace {
     return text(num_notes == 1 ? "octave_fit/only_note" : "octave_fit/all_notes", locale, counts);
 }
 
-// A file name shown on the console: control characters escaped, braces kept literal through
-// the placeholder filling.
-[[nodiscard]] std::string shown_name(const std::filesystem::path& name) {
+}  // namespace
+
+std::string shown_in_question(std::string_view name) {
     std::string shown;
-    for (const char c : support::unicode::escape_controls(name.string())) {
+    for (const char c : support::unicode::escape_controls(name)) {
         shown += c;
         if (c == '{' || c == '}') {
             shown += c;
@@ -41,8 +41,6 @@ namespace {
     }
     return shown;
 }
-
-}  // namespace
 
 std::string octave_fit_line(const parsers::OctaveFit& fit, std::string_view locale) {
     const int best = fit.get_best_shift();
@@ -65,7 +63,7 @@ std::string song_file_list(const std::filesystem::path& folder, std::string_view
     }
     std::string list = text("song_files/heading", locale);
     for (const std::filesystem::path& file : files.nearest) {
-        list += fmt::format("\n  {}", shown_name(file));
+        list += fmt::format("\n  {}", shown_in_question(file.string()));
     }
     if (files.total > files.nearest.size()) {
         list += fmt::format(

@@ -17,6 +17,10 @@ inline constexpr std::size_t MAX_LISTED_SONG_FILES = 20;
 // One line: the shift that keeps the most notes, how many it keeps, and how many 0 keeps.
 [[nodiscard]] std::string octave_fit_line(const parsers::OctaveFit& fit, std::string_view locale);
 
+// A name typed by the user, ready to be shown in a question: control characters escaped,
+// braces kept literal through the filling of placeholders.
+[[nodiscard]] std::string shown_in_question(std::string_view name);
+
 // The song files of `folder`, nearest to `typed_name` first, one per line under a heading, at
 // most MAX_LISTED_SONG_FILES and how many more; a sentence of its own when there is none.
 [[nodiscard]] std::string song_file_list(const std::filesystem::path& folder,

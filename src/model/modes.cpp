@@ -146,6 +146,13 @@ std::optional<EnumValue> member_by_name(ModeKind kind, std::string_view name) {
             }
         }
     }
+    if (kind == ModeKind::RENDER_MODE) {
+        for (const auto& alias : RENDER_MODE_ALIASES) {
+            if (same_name(alias.name, name)) {
+                return EnumValue::of(alias.member);
+            }
+        }
+    }
     return with_mode(kind, [&]<class E>(std::type_identity<E>) -> std::optional<EnumValue> {
         for (const auto& row : ModeTraits<E>::table) {
             if (same_name(row.name, name)) {
@@ -154,6 +161,20 @@ std::optional<EnumValue> member_by_name(ModeKind kind, std::string_view name) {
         }
         return std::nullopt;
     });
+}
+
+std::string answer_word(const EnumValue& value) {
+    if (const auto mode = value.as<RenderMode>()) {
+        const auto alias = std::ranges::find(RENDER_MODE_ALIASES, *mode, &RenderModeAlias::member);
+        if (alias != RENDER_MODE_ALIASES.end()) {
+            return std::string(alias->name);
+        }
+    }
+    std::string word = value.name();
+    std::ranges::transform(word, word.begin(), [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return word;
 }
 
 }  // namespace tavri::model

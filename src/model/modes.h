@@ -19,7 +19,7 @@ enum class InputMode {
     TAVRIKEYBOARD, TAVRI, TAVRIHTML, TAVRIJSON, ENGLISH, DOREMI, JIANPU, ENGLISHCHORDS, DOREMIJP, MIDI
 };
 enum class RenderMode {
-    HTML, SVG, PNG, MIDI, TAVRIJSON, TAVRIASCII, ENGLISHASCII, JIANPUASCII, DOREMIASCII
+    HTML, SVG, PNG, MIDI, TAVRIJSON, TAVRIASCII, ENGLISHASCII, JIANPUASCII, DOREMIASCII, PDF
 };
 enum class InstrumentType { HARP, DRUM };
 enum class AspectRatio { WIDESCREEN, OLDTV, SQUARE, A4, VERTPANEL };
@@ -93,7 +93,7 @@ struct RenderModeInfo {
     NoteParserKind parser;        // names the notes in the output
 };
 
-inline constexpr std::array<RenderModeInfo, 9> RENDER_MODE_TABLE{{
+inline constexpr std::array<RenderModeInfo, 10> RENDER_MODE_TABLE{{
     {RenderMode::HTML, "HTML", true, false, false, false, "render_mode/html/short_desc", "",
      "text/html", ".html", NoteParserKind::TAVRI_ABC15},
     {RenderMode::SVG, "SVG", true, true, false, false, "render_mode/svg/short_desc", "",
@@ -113,6 +113,25 @@ inline constexpr std::array<RenderModeInfo, 9> RENDER_MODE_TABLE{{
      "render_mode/jianpuascii/short_desc", "", "text/plain", "_jianpu.txt", NoteParserKind::JIANPU},
     {RenderMode::DOREMIASCII, "DOREMIASCII", false, false, false, true,
      "render_mode/doremiascii/short_desc", "", "text/plain", "_doremi.txt", NoteParserKind::DOREMI},
+    // Every page of the PNG sheets in one file. Last, so that the numbers of the other formats
+    // in the format question stay as they were.
+    {RenderMode::PDF, "PDF", true, true, false, false, "render_mode/pdf/short_desc", "",
+     "application/pdf", ".pdf", NoteParserKind::TAVRI_ABC15},
+}};
+
+// The short names of the output formats that the command line's --to also takes; the first
+// name of a member is the word shown for it. The other formats are named by their member name.
+struct RenderModeAlias {
+    std::string_view name;
+    RenderMode member;
+};
+
+inline constexpr std::array<RenderModeAlias, 5> RENDER_MODE_ALIASES{{
+    {"json", RenderMode::TAVRIJSON},
+    {"grid", RenderMode::TAVRIASCII},
+    {"english", RenderMode::ENGLISHASCII},
+    {"jianpu", RenderMode::JIANPUASCII},
+    {"doremi", RenderMode::DOREMIASCII},
 }};
 
 struct InstrumentTypeInfo {
@@ -409,8 +428,11 @@ struct EnumValue {
 
 // Every member of the enumeration, in declaration order.
 [[nodiscard]] std::vector<EnumValue> members_of(ModeKind kind);
-// The member of that name, any letter case ("png", "PNG"; "href" for CSSMode XML); absent
-// when the enumeration has no such name.
+// The member of that name, any letter case ("png", "PNG"; "href" for CSSMode XML, "json" for
+// RenderMode TAVRIJSON); absent when the enumeration has no such name.
 [[nodiscard]] std::optional<EnumValue> member_by_name(ModeKind kind, std::string_view name);
+// The word a user types for the member: its first alias, else its name in lower case
+// ("json", "png", "harp"); empty for a value outside its enumeration.
+[[nodiscard]] std::string answer_word(const EnumValue& value);
 
 }  // namespace tavri::model

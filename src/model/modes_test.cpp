@@ -18,8 +18,8 @@ using RM = RenderMode;
 using GL = GamepadLayout;
 
 TEST(RenderModeLists, HoldTheFlaggedMembersInDeclarationOrder) {
-    EXPECT_EQ(get_visual_modes(), (std::vector<RM>{RM::HTML, RM::SVG, RM::PNG}));
-    EXPECT_EQ(get_image_modes(), (std::vector<RM>{RM::SVG, RM::PNG}));
+    EXPECT_EQ(get_visual_modes(), (std::vector<RM>{RM::HTML, RM::SVG, RM::PNG, RM::PDF}));
+    EXPECT_EQ(get_image_modes(), (std::vector<RM>{RM::SVG, RM::PNG, RM::PDF}));
     EXPECT_EQ(get_time_modes(), (std::vector<RM>{RM::MIDI, RM::TAVRIJSON}));
     EXPECT_EQ(get_chromatic_modes(),
               (std::vector<RM>{RM::MIDI, RM::ENGLISHASCII, RM::JIANPUASCII, RM::DOREMIASCII}));
@@ -155,6 +155,27 @@ TEST(EnumValue, AsAnotherEnumerationIsAbsent) {
     const EnumValue out_of_range{ModeKind::INSTRUMENT_TYPE, 7};
     EXPECT_EQ(out_of_range.as<InstrumentType>(), std::nullopt);
     EXPECT_EQ(out_of_range.name(), "");
+}
+
+TEST(RenderModes, TheShortNamesOfTheCommandLineAreNamesToo) {
+    const struct {
+        const char* name;
+        RM member;
+    } cases[] = {
+        {"json", RM::TAVRIJSON},      {"GRID", RM::TAVRIASCII},    {"english", RM::ENGLISHASCII},
+        {"jianpu", RM::JIANPUASCII},  {"doremi", RM::DOREMIASCII}, {"pdf", RM::PDF},
+        {"tavrijson", RM::TAVRIJSON}, {"html", RM::HTML},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(member_by_name(ModeKind::RENDER_MODE, c.name), EnumValue::of(c.member));
+    }
+    // An alias names a format only: "english" stays the notation of that name.
+    EXPECT_EQ(member_by_name(ModeKind::INPUT_MODE, "english"), EnumValue::of(InputMode::ENGLISH));
+    EXPECT_EQ(member_by_name(ModeKind::INPUT_MODE, "json"), std::nullopt);
+    EXPECT_EQ(answer_word(EnumValue::of(RM::TAVRIJSON)), "json");
+    EXPECT_EQ(answer_word(EnumValue::of(RM::PDF)), "pdf");
+    EXPECT_EQ(answer_word(EnumValue::of(InstrumentType::HARP)), "harp");
 }
 
 TEST(InstrumentTypes, TypeNamesFindTheirMember) {

@@ -66,6 +66,12 @@ std::optional<RenderBuffers> render_png(model::Song& song, RenderMode,
     return renderer.write_buffers(song);
 }
 
+std::optional<RenderBuffers> render_pdf(model::Song& song, RenderMode,
+                                        const RenderSettings& settings,
+                                        const support::MessageSink& messages) {
+    return RenderBuffers{render_pdf_booklet(song, settings, messages)};
+}
+
 struct RendererSlot {
     RenderMode mode;
     RenderFunction render;  // nullptr: no renderer for this format yet
@@ -84,6 +90,7 @@ constexpr std::array<RendererSlot, model::RENDER_MODE_TABLE.size()> RENDERERS{{
     {RenderMode::ENGLISHASCII, &render_text},
     {RenderMode::JIANPUASCII, &render_text},
     {RenderMode::DOREMIASCII, &render_text},
+    {RenderMode::PDF, &render_pdf},
 }};
 
 constexpr bool slots_follow_declaration_order() {

@@ -37,7 +37,7 @@ namespace tavri::render {
 inline constexpr std::string_view PDF_EXTENSION = ".pdf";
 
 // The song's pages as one PDF booklet, drawn as the PNG pages are (aspect ratio, theme and
-// gamepad of the settings). Not a RenderMode: the booklet is written on request only.
+// gamepad of the settings), with no page limit. render_song gives it for RenderMode::PDF.
 [[nodiscard]] RenderBuffer render_pdf_booklet(model::Song& song,
                                               const RenderSettings& settings = {},
                                               const support::MessageSink& messages = support::print);

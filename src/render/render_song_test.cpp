@@ -30,10 +30,11 @@ model::Song one_key_song(model::Coord key) {
 }
 
 TEST(RenderSongTest, EveryModeHasARenderer) {
-    const std::vector<RenderMode> rendered_modes{
-        RenderMode::HTML,         RenderMode::SVG,         RenderMode::PNG,
-        RenderMode::MIDI,         RenderMode::TAVRIJSON,   RenderMode::TAVRIASCII,
-        RenderMode::ENGLISHASCII, RenderMode::JIANPUASCII, RenderMode::DOREMIASCII};
+    const std::vector<RenderMode> rendered_modes{RenderMode::HTML,         RenderMode::SVG,
+                                                 RenderMode::PNG,          RenderMode::MIDI,
+                                                 RenderMode::TAVRIJSON,    RenderMode::TAVRIASCII,
+                                                 RenderMode::ENGLISHASCII, RenderMode::JIANPUASCII,
+                                                 RenderMode::DOREMIASCII,  RenderMode::PDF};
     EXPECT_EQ(get_rendered_modes(), rendered_modes);
     for (RenderMode mode : model::all_members<RenderMode>()) {
         SCOPED_TRACE(model::member_name(mode));

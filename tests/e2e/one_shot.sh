@@ -51,10 +51,12 @@ for yaml in "$SOURCE_DIR"/examples/batch/*.yaml; do
   [ "$(wc -l <"$WORK/stdout")" -eq "$(ls "$WORK/one_shot/$name" | wc -l)" ] ||
     fail "$name: standard output does not list every file written: $(cat "$WORK/stdout")"
   while read -r path; do expect_file "$path"; done <"$WORK/stdout"
-  # The booklet is the one-shot mode's own: the dialogue does not offer it.
+  # Both write one PDF booklet of the same name; a booklet holds its making time, so the
+  # contents are not compared.
   booklets=("$WORK/one_shot/$name"/*.pdf)
   [ "${#booklets[@]}" -eq 1 ] && [ -f "${booklets[0]}" ] || fail "$name: no PDF booklet"
-  rm "${booklets[0]}"
+  rm "${booklets[0]}" "$WORK/dialogue/$name/$(basename "${booklets[0]}")" ||
+    fail "$name: the dialogue wrote no booklet of that name"
   expect_same_folders "$WORK/dialogue/$name" "$WORK/one_shot/$name"
 done
 
