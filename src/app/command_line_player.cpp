@@ -21,6 +21,8 @@ namespace {
 constexpr std::string_view NOTES_QUERY = "notes";
 // What an Information is acknowledged with.
 constexpr std::string_view ACKNOWLEDGEMENT = "ok";
+// The welcome text, shown once a run however many songs a batch makes.
+constexpr std::string_view WELCOME_QUERY = "instructions_command_line";
 
 }  // namespace
 
@@ -146,6 +148,11 @@ void CommandLinePlayer::do_execute_queries(
 }
 
 void CommandLinePlayer::execute_query(dialogue::Query& query) {
+    if (query.get_name() == WELCOME_QUERY && !query.get_expect_reply() &&
+        std::exchange(m_welcomed, true)) {
+        (void)query.reply_to(std::string(ACKNOWLEDGEMENT));
+        return;
+    }
     SourcesTried tried;
     bool valid = false;
     while (!valid) {

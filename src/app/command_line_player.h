@@ -103,6 +103,7 @@ private:
     // A non-empty notes answer from a file is given once per song: the maker repeats the
     // notes question until an empty answer, so further repeats go to the keyboard.
     bool m_file_notes_given = false;
+    bool m_welcomed = false;
 };
 
 }  // namespace tavri::app
