@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib/common.bash" "$1"
 
 MUSIC=/usr/share/games/openttd/baseset/openmsx
 ARTIST=OpenMSX
-ls "$MUSIC"/*.mid >/dev/null 2>&1 || fail "no MIDI files in $MUSIC: run scripts/install-deps.sh"
+ls "$MUSIC"/*.mid >/dev/null 2>&1 || fail "no MIDI files in $MUSIC: run scripts/install-deps.sh --tests"
 
 for file in "$MUSIC"/*.mid; do
   name="$(basename "$file" .mid)"
