@@ -270,10 +270,10 @@ std::optional<std::string> verify_path(std::optional<std::string_view> path, Pat
 void verify_writable_folder(const fs::path& folder) {
     const auto refuse = [&folder](int error) {
         const std::string locale = message_locale();
-        const std::string text = lang::get_filled_string(
-            "messages/folder_unwritable", locale,
-            {{"path", support::display_path(folder)},
-             {"reason", std::generic_category().message(error)}});
+        const std::string text =
+            lang::get_filled_string("messages/folder_unwritable", locale,
+                                    {{"path", support::display_path(folder)},
+                                     {"reason", std::generic_category().message(error)}});
         throw ConfigExit(CONFIG_ERROR_STATUS, lang::error_line(text, locale));
     };
     fs::path existing = folder;

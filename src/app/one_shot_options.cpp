@@ -86,8 +86,7 @@ template <model::Mode E>
 }
 
 template <model::Mode E>
-[[nodiscard]] std::optional<E> find_member_or_auto(std::string_view locale,
-                                                   std::string_view option,
+[[nodiscard]] std::optional<E> find_member_or_auto(std::string_view locale, std::string_view option,
                                                    std::string_view value) {
     if (lower(value) == AUTO) {
         return std::nullopt;
@@ -308,8 +307,7 @@ maker::ConversionSettings settle_conversion(const OneShotOptions& options, std::
         .song_out_dir = std::move(song_out_dir),
         .render_modes = std::move(formats.modes),
         .pdf_booklet = formats.pdf_booklet,
-        .input_mode =
-            find_member_or_auto<model::InputMode>(locale, "--notation", options.notation),
+        .input_mode = find_member_or_auto<model::InputMode>(locale, "--notation", options.notation),
         .instrument = instrument,
         .song_key = lower(options.key) == AUTO ? std::nullopt : std::optional(options.key),
         .octave_shift = settle_octave(locale, options.octave),

@@ -265,7 +265,8 @@ int run_one_shot(const ParsedOptions& options, const std::function<fs::path()>& 
         throw ConfigExit(exit.status(), exit.output(), Channel::STANDARD_ERROR);
     }
     const fs::path song_out = settle_song_out(options, default_song_out, locale);
-    const maker::ConversionSettings settings = settle_conversion(options.one_shot, locale, song_out);
+    const maker::ConversionSettings settings =
+        settle_conversion(options.one_shot, locale, song_out);
     const std::vector<maker::SongSource> sources =
         song_sources(options.one_shot.songs, in_dir, streams.song_input);
     try {

@@ -57,7 +57,8 @@ TEST_F(Lang, CheckLocaleNormalisesAndSubstitutes) {
         {"fr_CA", "fr_FR", ""},
         {"en_GB", "en_US", ""},
         // An unknown language falls back to English, and says so.
-        {"de_DE", "en_US", "tavrimusic: warning: locale 'de_DE' not found. Will replace with 'en_US'\n"},
+        {"de_DE", "en_US",
+         "tavrimusic: warning: locale 'de_DE' not found. Will replace with 'en_US'\n"},
         {"f", std::nullopt, ""},
         {"", std::nullopt, ""},
         {"e.UTF-8", std::nullopt, ""},
@@ -191,17 +192,18 @@ TEST(GuessLocale, ReadsTheEnvironment) {
 
 TEST_F(Lang, LookupWithoutLocaleReadsTheDefaultFileAndWarnsOnce) {
     EXPECT_EQ(get_string("song_meta/title"), "Title");
-    EXPECT_EQ(m_output.take(),
-              "tavrimusic: warning: missing locale '' for key 'song_meta/title'. Replacing with en_US\n");
+    EXPECT_EQ(
+        m_output.take(),
+        "tavrimusic: warning: missing locale '' for key 'song_meta/title'. Replacing with en_US\n");
     EXPECT_EQ(get_string("song_meta/title"), "Title");
     EXPECT_THAT(m_output.take(), IsEmpty());
 }
 
 TEST_F(Lang, UnsupportedLocaleGoesToItsSubstitute) {
     EXPECT_EQ(get_string("song_meta/title", "fr"), "Titre");
-    EXPECT_EQ(
-        m_output.take(),
-        "tavrimusic: warning: missing locale 'fr' for key 'song_meta/title'. Replacing with fr_FR\n");
+    EXPECT_EQ(m_output.take(),
+              "tavrimusic: warning: missing locale 'fr' for key 'song_meta/title'. Replacing with "
+              "fr_FR\n");
     EXPECT_EQ(get_string("song_meta/title", "fr_FR"), "Titre");
     EXPECT_THAT(m_output.take(), IsEmpty());
 }
@@ -236,11 +238,13 @@ TEST_F(Lang, PositionalReplacements) {
 
 TEST_F(Lang, MissingKeysWarnTenTimesPerProcess) {
     EXPECT_EQ(get_string("song_meta/nothing", "en_US"), "");
-    EXPECT_THAT(m_output.take(),
-                HasSubstr("tavrimusic: warning: could not find lang key 'nothing' for locale 'en_US'\n"));
+    EXPECT_THAT(
+        m_output.take(),
+        HasSubstr("tavrimusic: warning: could not find lang key 'nothing' for locale 'en_US'\n"));
     EXPECT_EQ(find_string("nowhere/title", "fr_FR"), "");
-    EXPECT_THAT(m_output.take(),
-                HasSubstr("tavrimusic: warning: could not find lang key 'nowhere' for locale 'fr_FR'\n"));
+    EXPECT_THAT(
+        m_output.take(),
+        HasSubstr("tavrimusic: warning: could not find lang key 'nowhere' for locale 'fr_FR'\n"));
     for (int miss = 3; miss <= 12; ++miss) {
         EXPECT_EQ(get_string(fmt::format("missing_{}", miss), "en_US"), "");
     }

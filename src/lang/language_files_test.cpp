@@ -161,9 +161,9 @@ const KeyTree& expected_tree() {
         // Message lines, and the reasons the one-shot mode gives for a song or an option.
         result.emplace("messages/error", Placeholders{"text"});
         result.emplace("messages/warning", Placeholders{"text"});
-        for (const auto* key : {"no_such_file", "is_folder", "only_words", "notation_unknown",
-                                "no_notes", "unknown_error", "need_song", "out_twice",
-                                "stdin_twice"}) {
+        for (const auto* key :
+             {"no_such_file", "is_folder", "only_words", "notation_unknown", "no_notes",
+              "unknown_error", "need_song", "out_twice", "stdin_twice"}) {
             result.emplace(fmt::format("messages/{}", key), Placeholders{});
         }
         result.emplace("messages/notes_unreadable", Placeholders{"broken", "total"});
@@ -172,8 +172,8 @@ const KeyTree& expected_tree() {
         result.emplace("messages/at_least", Placeholders{"option", "low"});
         result.emplace("messages/no_layouts", Placeholders{"platform", "platforms"});
         result.emplace("messages/dialogue_only", Placeholders{"option"});
-        for (const auto* key : {"path_missing", "path_reserved", "path_not_folder",
-                                "path_not_file"}) {
+        for (const auto* key :
+             {"path_missing", "path_reserved", "path_not_folder", "path_not_file"}) {
             result.emplace(fmt::format("messages/{}", key), Placeholders{"path"});
         }
         result.emplace("messages/path_not_kind", Placeholders{"path", "kind"});

@@ -103,10 +103,9 @@ void check_notes(const model::Song& song, const support::MessageSink& messages,
     }
     if (const std::size_t broken = song.get_num_broken();
         broken > 0 && input_mode != model::InputMode::MIDI) {
-        const std::string unreadable =
-            lang::get_filled_string("messages/notes_unreadable", locale,
-                                    {{"broken", fmt::format("{}", broken)},
-                                     {"total", fmt::format("{}", instruments)}});
+        const std::string unreadable = lang::get_filled_string(
+            "messages/notes_unreadable", locale,
+            {{"broken", fmt::format("{}", broken)}, {"total", fmt::format("{}", instruments)}});
         messages(lang::warning_line(fmt::format("{}: {}", name, unreadable), locale));
     }
 }

@@ -497,8 +497,8 @@ std::vector<std::string> SongParser::song_text_lines(const std::vector<std::stri
 
 std::vector<std::string> jianpu_sheet_warnings(std::string_view locale) {
     std::string quaver = lang::get_string("warnings/jianpu_quaver_delimiter", locale);
-    quaver = fill_placeholder(std::move(quaver), "jianpu_quaver_delimiter",
-                              DELIMITERS.jianpu_quaver);
+    quaver =
+        fill_placeholder(std::move(quaver), "jianpu_quaver_delimiter", DELIMITERS.jianpu_quaver);
     quaver = fill_placeholder(std::move(quaver), "quaver_delimiter", DELIMITERS.quaver);
     return {fill_placeholder(lang::get_string("warnings/jianpu_pause", locale), "pause",
                              DELIMITERS.pause),

@@ -14,10 +14,10 @@
 namespace tavri::parsers {
 namespace {
 
-using ::testing::AllOf;
-using ::testing::HasSubstr;
 using model::InputMode;
 using model::InstrumentType;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 SongParser make_parser(InputMode mode, Warnings warnings = Warnings::SILENT) {
     SongParser parser("en_US", warnings);
