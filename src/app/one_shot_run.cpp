@@ -16,7 +16,6 @@
 #include "maker/song_conversion.h"
 #include "model/theme_assets.h"
 #include "support/c_libraries.h"
-#include "support/file_utils.h"
 #include "support/output.h"
 #include "support/unicode.h"
 
@@ -139,9 +138,9 @@ public:
     void file_written(const fs::path& path) {
         const std::lock_guard lock(m_mutex);
         // Standard output may share the terminal with the progress line. A script reads these
-        // paths: relative to the current folder when inside it, else absolute, never "~".
+        // paths: they keep the form of the output folder given (never "~").
         clear_progress();
-        write(m_streams.files, support::display_path(path, {.home = false}) + "\n");
+        write(m_streams.files, path.string() + "\n");
         show_progress();
     }
     void song_done(bool failed) {

@@ -259,7 +259,7 @@ TEST_F(Lang, MissingFileFallsBackToTheDefaultFile) {
     EXPECT_EQ(m_output.take(),
               "tavrimusic: warning: missing .yaml file for locale 'vi_VN'. Replacing with en_US\n");
     // Kept under vi_VN: the default locale itself is not loaded by this.
-    EXPECT_EQ(check_locale("EN"), "en_US");
+    EXPECT_EQ(check_locale("de_DE"), "en_US");
     EXPECT_THAT(m_output.take(), HasSubstr("not found"));
 }
 

@@ -301,7 +301,7 @@ std::string read_bounded(std::istream& input, const ReadLimit& limit) {
 FileNotFoundError::FileNotFoundError(const fs::path& absolute_path)
     : std::runtime_error(fmt::format("File does not exist: {}", absolute_path.string())) {}
 
-std::string display_path(const fs::path& path, DisplayPathOptions options) {
+std::string display_path(const fs::path& path) {
     const fs::path absolute = normal_absolute(path);
     // `absolute` below `base`, or absent when it lies elsewhere.
     const auto inside = [&absolute](const fs::path& base) -> std::optional<fs::path> {
@@ -318,10 +318,8 @@ std::string display_path(const fs::path& path, DisplayPathOptions options) {
             return relative->string();
         }
     }
-    if (options.home) {
-        if (const std::optional<fs::path> relative = inside(home_folder())) {
-            return *relative == "." ? std::string("~") : "~/" + relative->string();
-        }
+    if (const std::optional<fs::path> relative = inside(home_folder())) {
+        return *relative == "." ? std::string("~") : "~/" + relative->string();
     }
     return absolute.string();
 }

@@ -424,29 +424,27 @@ TEST_F(FileUtilsTest, DisplayPathIsWhatTheUserCanTypeWhereTheyStand) {
     struct Case {
         fs::path path;
         fs::path current;
-        bool home_form;
         std::string expected;
     };
     const Case cases[] = {
         // Inside the current folder: relative, wherever the home folder is.
-        {project / "sheets" / "a.html", project, true, "sheets/a.html"},
-        {"sheets/a.html", project, true, "sheets/a.html"},
-        {project / "sheets/", project / "sheets", true, "."},
+        {project / "sheets" / "a.html", project, "sheets/a.html"},
+        {"sheets/a.html", project, "sheets/a.html"},
+        {project / "sheets/", project / "sheets", "."},
         // Outside it but inside the home folder: from "~", never climbing with "..".
-        {home / "tavrimusic/songs_out/a.html", project, true, "~/tavrimusic/songs_out/a.html"},
-        {"../../tavrimusic/songs_out", project, true, "~/tavrimusic/songs_out"},
-        {home, project, true, "~"},
-        // For a script, or outside the home folder: absolute.
-        {home / "tavrimusic/a.html", project, false, (home / "tavrimusic/a.html").string()},
-        {elsewhere / "a.html", project, true, (elsewhere / "a.html").string()},
+        {home / "tavrimusic/songs_out/a.html", project, "~/tavrimusic/songs_out/a.html"},
+        {"../../tavrimusic/songs_out", project, "~/tavrimusic/songs_out"},
+        {home, project, "~"},
+        // Elsewhere: absolute.
+        {elsewhere / "a.html", project, (elsewhere / "a.html").string()},
         // A name that only begins like the current folder is not inside it.
-        {home / "src" / "project2" / "a", project, true, "~/src/project2/a"},
+        {home / "src" / "project2" / "a", project, "~/src/project2/a"},
     };
     const ScopedHome scoped_home(home);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string() + " from " + c.current.string());
         const ScopedCurrentFolder current(c.current);
-        EXPECT_EQ(display_path(c.path, {.home = c.home_form}), c.expected);
+        EXPECT_EQ(display_path(c.path), c.expected);
     }
 }
 

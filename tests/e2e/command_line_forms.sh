@@ -59,7 +59,6 @@ for case in "${cases[@]}"; do
   expect_no_output "locale"
   if [ "$written" != - ]; then
     grep -q "^$written" "$WORK/stdout" || fail "$context: stdout lacks $written: $(cat "$WORK/stdout")"
-    ! grep -q "^/" "$WORK/stdout" || fail "$context: absolute paths inside the current folder"
   fi
 done
 
