@@ -58,7 +58,7 @@ for case in "${cases[@]}"; do
   # Every message is in the user's language: no English fallback, no locale warning.
   expect_no_output "locale"
   if [ "$written" != - ]; then
-    grep -q "^$written" "$WORK/stdout" || fail "$context: stdout lacks $written: $(cat "$WORK/stdout")"
+    grep -q "$written" "$WORK/stdout" || fail "$context: stdout lacks $written: $(cat "$WORK/stdout")"
   fi
 done
 

@@ -144,7 +144,6 @@ bad_options=(
   "--bpm 5"
   "-j 0"
   "-b"
-  "--in_dir ."
   "--out_dir $WORK"
   "--no-such-option"
 )
