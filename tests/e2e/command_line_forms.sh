@@ -80,11 +80,22 @@ for i in 1 2 3 4 5 6; do expect_count 2 "tavrimusic: warning: songs/j$i.txt: "; 
 runs="$(sed -n 's/^tavrimusic: warning: \([^:]*\): .*/\1/p' "$WORK/stderr" | uniq | wc -l)"
 [ "$runs" -eq 6 ] || fail "the messages of the songs are mixed ($runs runs for 6 songs)"
 
-# A batch of two songs greets once and closes with what exists.
+# A batch of two songs greets once, closes with what exists, and tells where each file went as
+# the user would type it: from the current folder, else from the home folder.
 cp "$SOURCE_DIR/examples/batch/english_first_light.yaml" "$SOURCE_DIR/examples/batch/grid_morning_bell.yaml" \
   "$WORK/batch/"
-run_program -b --batch_dir "$WORK/batch" --in_dir "$SOURCE_DIR/examples/songs" --out_dir "$WORK/out"
+mkdir -p "$WORK/project/sheets"
+batch_from_project() {
+  STATUS=0
+  OUTPUT="$(cd "$WORK/project" && "$PROGRAM" -b --batch_dir ../batch --in_dir "$SOURCE_DIR/examples/songs" "$@" </dev/null 2>&1)" ||
+    STATUS=$?
+}
+batch_from_project --out_dir sheets
 expect_status 0
 expect_count 1 "Welcome to tavrimusic!"
 expect_no_output "chat bot"
 expect_no_output "web site"
+expect_output "was saved as sheets/tavrimusic_examples__First_Light.html"
+batch_from_project
+expect_status 0
+expect_output "was saved as ~/tavrimusic/songs_out/tavrimusic_examples__First_Light.html"
