@@ -94,6 +94,8 @@ private:
     [[nodiscard]] std::string answer_from_keyboard(const dialogue::Query& query,
                                                    std::string_view question);
 
+    // The welcome text was shown: a batch greets once.
+    bool m_welcomed = false;
     std::unique_ptr<support::ConsoleInput> m_input;
     AnswerFile m_preferences;
     std::string m_locale;
@@ -103,7 +105,6 @@ private:
     // A non-empty notes answer from a file is given once per song: the maker repeats the
     // notes question until an empty answer, so further repeats go to the keyboard.
     bool m_file_notes_given = false;
-    bool m_welcomed = false;
 };
 
 }  // namespace tavri::app
