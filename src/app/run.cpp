@@ -94,8 +94,7 @@ void report_error(std::string_view text, std::string_view locale) {
                 status = ERROR_STATUS;
             }
         } catch (const InputEndedError& error) {
-            report_error(fmt::format("{}: {}", song.filename().string(), error.what()),
-                         player.get_locale());
+            report_error(error.what(), player.get_locale());
             status = ERROR_STATUS;
         } catch (const render::SongRendererError& error) {
             report_error(fmt::format("{}: {}", song.filename().string(), error.what()),
