@@ -42,7 +42,7 @@ for name in "${targets[@]}"; do
   crashes="$build_dir/crashes/$name"
   mkdir -p "$corpus" "$crashes"
   cp -n "$root/fuzz/corpus/$name"/* "$corpus/" 2>/dev/null || true
-  echo "== fuzzing $name for ${seconds}s"
+  echo "== fuzzing $name for ${seconds}s" >&2
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
     nice "$build_dir/${name}_fuzz" "$corpus" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/" || status=1

@@ -6,7 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --tests
 
 "$root/scripts/build.sh" "$root/build" -DTAVRI_WERROR=ON
 ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"

@@ -20,6 +20,8 @@ namespace {
 
 // What an Information is acknowledged with.
 constexpr std::string_view ACKNOWLEDGEMENT = "ok";
+// The welcome text, shown once a run however many songs a batch makes.
+constexpr std::string_view WELCOME_QUERY = "instructions_command_line";
 
 [[nodiscard]] std::string lang_text(std::string_view key,
                                     const dialogue::Replacements& replacements,
@@ -163,6 +165,11 @@ bool CommandLinePlayer::can_answer_again(const dialogue::Query& query) const {
 }
 
 void CommandLinePlayer::execute_query(dialogue::Query& query) {
+    if (query.get_name() == WELCOME_QUERY && !query.get_expect_reply() &&
+        std::exchange(m_welcomed, true)) {
+        (void)query.reply_to(std::string(ACKNOWLEDGEMENT));
+        return;
+    }
     SourcesTried tried;
     // Why the last answer was refused; the question is then asked again without a long menu.
     std::optional<std::string> refusal;

@@ -109,6 +109,8 @@ private:
     [[nodiscard]] std::string answer_from_keyboard(const dialogue::Query& query,
                                                    std::string_view question);
 
+    // The welcome text was shown: a batch greets once.
+    bool m_welcomed = false;
     std::unique_ptr<support::ConsoleInput> m_input;
     std::filesystem::path m_preferences_path;
     AnswerFile m_preferences;

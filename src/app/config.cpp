@@ -12,6 +12,9 @@
 #include <memory>
 #include <system_error>
 
+#include "lang/lang.h"
+#include "support/file_utils.h"
+
 namespace tavri::app {
 namespace {
 
@@ -64,6 +67,8 @@ std::unique_ptr<CLI::App> make_parser(ParsedOptions& options, std::vector<std::s
                 },
                 std::move(help))
             ->expected(0, 1)
+            // Without this, a vector option swallows every word after it, songs included.
+            ->allow_extra_args(false)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
             ->type_name(fmt::format("[{}]", type_name));
     };
@@ -154,12 +159,20 @@ bool is_reserved(const fs::path& /*path*/) {
     return false;
 }
 
-[[noreturn]] void path_error(const fs::path& path, std::string_view problem) {
-    throw ConfigExit(CONFIG_ERROR_STATUS, fmt::format("**ERROR: the path passed to Config: {} {}\n",
-                                                      path.string(), problem));
+[[noreturn]] void path_error(const fs::path& path, std::string_view key,
+                             std::string_view kind = {}) {
+    const std::string locale = message_locale();
+    const std::string text = lang::get_filled_string(
+        key, locale, {{"path", support::display_path(path)}, {"kind", std::string(kind)}});
+    throw ConfigExit(CONFIG_ERROR_STATUS, lang::error_line(text, locale));
 }
 
 }  // namespace
+
+std::string message_locale() {
+    const std::string code = lang::guess_locale();
+    return lang::check_locale(code).value_or(lang::find_substitute(code));
+}
 
 std::string_view kind_word(PathKind kind) {
     switch (kind) {
@@ -233,13 +246,20 @@ std::optional<std::string> verify_path(std::optional<std::string_view> path, Pat
         const fs::path resolved = resolve(*path);
         std::error_code error;
         if (!fs::exists(resolved, error) || error) {
-            path_error(resolved, "is either not valid or access permission is denied");
+            path_error(resolved, "messages/path_missing");
         }
         if (is_reserved(resolved)) {
-            path_error(resolved, "is a reserved path");
+            path_error(resolved, "messages/path_reserved");
         }
         if (!is_kind(resolved, kind)) {
-            path_error(resolved, fmt::format("is not the type {}", kind_word(kind)));
+            switch (kind) {
+                case PathKind::DIR:
+                    path_error(resolved, "messages/path_not_folder");
+                case PathKind::FILE:
+                    path_error(resolved, "messages/path_not_file");
+                default:
+                    path_error(resolved, "messages/path_not_kind", kind_word(kind));
+            }
         }
         return resolved.string();
     } catch (const fs::filesystem_error& error) {
@@ -249,9 +269,12 @@ std::optional<std::string> verify_path(std::optional<std::string_view> path, Pat
 
 void verify_writable_folder(const fs::path& folder) {
     const auto refuse = [&folder](int error) {
-        throw ConfigExit(CONFIG_ERROR_STATUS,
-                         fmt::format("**ERROR: the output folder {} cannot be written: {}\n",
-                                     folder.string(), std::generic_category().message(error)));
+        const std::string locale = message_locale();
+        const std::string text =
+            lang::get_filled_string("messages/folder_unwritable", locale,
+                                    {{"path", support::display_path(folder)},
+                                     {"reason", std::generic_category().message(error)}});
+        throw ConfigExit(CONFIG_ERROR_STATUS, lang::error_line(text, locale));
     };
     fs::path existing = folder;
     std::error_code error;

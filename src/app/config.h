@@ -70,6 +70,9 @@ struct Configuration {
     std::optional<TavrijsonUrl> tavrijson_url;
 };
 
+// The language of messages given before the preferences are read: the environment's.
+[[nodiscard]] std::string message_locale();
+
 enum class PathKind { DIR, FILE, MOUNT, SYMLINK, BLOCK, CHAR };
 // "dir", "file", "mount", "symlink", "block", "char".
 [[nodiscard]] std::string_view kind_word(PathKind kind);

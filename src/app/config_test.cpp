@@ -15,6 +15,7 @@ namespace tavri::app {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -170,24 +171,18 @@ TEST_F(VerifyPath, BadPathsExitWithStatus2AndAMessage) {
         std::string message;
     } cases[] = {
         {path("missing"), PathKind::DIR,
-         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access "
-                     "permission is denied\n",
+         fmt::format("tavrimusic: error: {} does not exist or cannot be reached\n",
                      path("missing"))},
         {path("songs/../missing/"), PathKind::DIR,
-         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access "
-                     "permission is denied\n",
+         fmt::format("tavrimusic: error: {} does not exist or cannot be reached\n",
                      path("missing"))},
         {path("prefs.yaml"), PathKind::DIR,
-         fmt::format("**ERROR: the path passed to Config: {} is not the type dir\n",
-                     path("prefs.yaml"))},
+         fmt::format("tavrimusic: error: {} is not a folder\n", path("prefs.yaml"))},
         {path("songs"), PathKind::FILE,
-         fmt::format("**ERROR: the path passed to Config: {} is not the type file\n",
-                     path("songs"))},
+         fmt::format("tavrimusic: error: {} is not a file\n", path("songs"))},
         {path("songs"), PathKind::MOUNT,
-         fmt::format("**ERROR: the path passed to Config: {} is not the type mount\n",
-                     path("songs"))},
-        {"/dev/null", PathKind::BLOCK,
-         "**ERROR: the path passed to Config: /dev/null is not the type block\n"},
+         fmt::format("tavrimusic: error: {} is not of the kind mount\n", path("songs"))},
+        {"/dev/null", PathKind::BLOCK, "tavrimusic: error: /dev/null is not of the kind block\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
@@ -225,8 +220,7 @@ TEST_F(VerifyPath, ConfigurationVerifiesEveryPathAndCopiesTheRest) {
     options.pref_file = "";
     const ConfigExit exit = exit_of([&] { (void)get_configuration(options); });
     EXPECT_EQ(exit.status(), 2);
-    EXPECT_THAT(exit.output(),
-                EndsWith(fmt::format("{} is not the type file\n", fs::current_path().string())));
+    EXPECT_THAT(exit.output(), EndsWith(" . is not a file\n"));
 }
 
 TEST_F(VerifyPath, OutputFolderMustTakeFiles) {
@@ -239,9 +233,10 @@ TEST_F(VerifyPath, OutputFolderMustTakeFiles) {
     // A file in the way fails for every user, the superuser included.
     const ConfigExit exit = exit_of([&] { verify_writable_folder(m_dir / "prefs.yaml" / "out"); });
     EXPECT_EQ(exit.status(), 2);
-    EXPECT_EQ(exit.output(), fmt::format("**ERROR: the output folder {} cannot be written: "
-                                         "Not a directory\n",
-                                         path("prefs.yaml/out")));
+    EXPECT_EQ(exit.output(),
+              fmt::format("tavrimusic: error: the output folder {} cannot be written: "
+                          "Not a directory\n",
+                          path("prefs.yaml/out")));
     if (geteuid() != 0) {
         fs::create_directory(m_dir / "locked");
         fs::permissions(m_dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
@@ -261,7 +256,8 @@ TEST_F(VerifyPath, UnreachablePathIsNotValid) {
         exit_of([&] { (void)verify_path(path("locked/inner"), PathKind::DIR); });
     fs::permissions(m_dir / "locked", fs::perms::owner_all);
     EXPECT_EQ(exit.status(), 2);
-    EXPECT_THAT(exit.output(), StartsWith("**ERROR: the path passed to Config: "));
+    EXPECT_THAT(exit.output(), AllOf(StartsWith("tavrimusic: error: "),
+                                     EndsWith(" does not exist or cannot be reached\n")));
 }
 
 }  // namespace

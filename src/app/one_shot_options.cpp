@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "app/config.h"
+#include "lang/lang.h"
 #include "model/constants.h"
 #include "render/render_song.h"
 
@@ -31,12 +32,36 @@ constexpr std::array<std::string_view, 19> ONE_SHOT_OPTIONS{
     return lowered;
 }
 
-[[noreturn]] void bad_value(std::string_view option, std::string_view value,
-                            const std::vector<std::string>& choices) {
+[[noreturn]] void refuse(std::string_view locale, std::string_view key,
+                         const lang::NamedValues& values) {
     throw ConfigExit(CONFIG_ERROR_STATUS,
-                     fmt::format("tavrimusic: error: {} cannot be '{}': choose among {}\n", option,
-                                 value, fmt::join(choices, ", ")),
+                     lang::error_line(lang::get_filled_string(key, locale, values), locale),
                      Channel::STANDARD_ERROR);
+}
+
+[[noreturn]] void bad_value(std::string_view locale, std::string_view option,
+                            std::string_view value, const std::vector<std::string>& choices) {
+    refuse(locale, "messages/bad_choice",
+           {{"option", std::string(option)},
+            {"value", std::string(value)},
+            {"choices", fmt::format("{}", fmt::join(choices, ", "))}});
+}
+
+// A number option outside [low, high] (no high: no upper bound).
+template <typename Number>
+void check_range(std::string_view locale, std::string_view option, std::optional<Number> value,
+                 Number low, std::optional<Number> high = std::nullopt) {
+    if (!value || (*value >= low && (!high || *value <= *high))) {
+        return;
+    }
+    if (high) {
+        refuse(locale, "messages/range",
+               {{"option", std::string(option)},
+                {"low", fmt::format("{}", low)},
+                {"high", fmt::format("{}", *high)}});
+    }
+    refuse(locale, "messages/at_least",
+           {{"option", std::string(option)}, {"low", fmt::format("{}", low)}});
 }
 
 template <model::Mode E>
@@ -50,17 +75,18 @@ template <model::Mode E>
 
 // The member named by `value` in any case.
 template <model::Mode E>
-[[nodiscard]] E find_member(std::string_view option, std::string_view value) {
+[[nodiscard]] E find_member(std::string_view locale, std::string_view option,
+                            std::string_view value) {
     for (const E member : model::all_members<E>()) {
         if (lower(model::member_name(member)) == lower(value)) {
             return member;
         }
     }
-    bad_value(option, value, member_names<E>());
+    bad_value(locale, option, value, member_names<E>());
 }
 
 template <model::Mode E>
-[[nodiscard]] std::optional<E> find_member_or_auto(std::string_view option,
+[[nodiscard]] std::optional<E> find_member_or_auto(std::string_view locale, std::string_view option,
                                                    std::string_view value) {
     if (lower(value) == AUTO) {
         return std::nullopt;
@@ -74,7 +100,7 @@ template <model::Mode E>
             return member;
         }
     }
-    bad_value(option, value, choices);
+    bad_value(locale, option, value, choices);
 }
 
 [[nodiscard]] bool is_offered(const OutputFormat& format) {
@@ -86,7 +112,8 @@ struct ChosenFormats {
     bool pdf_booklet = false;
 };
 
-[[nodiscard]] ChosenFormats settle_formats(const std::vector<std::string>& words) {
+[[nodiscard]] ChosenFormats settle_formats(std::string_view locale,
+                                           const std::vector<std::string>& words) {
     std::vector<std::string> choices;
     for (const std::string_view name : offered_format_names()) {
         choices.emplace_back(name);
@@ -103,7 +130,7 @@ struct ChosenFormats {
         }
         const auto format = std::ranges::find(OUTPUT_FORMATS, name, &OutputFormat::name);
         if (format == OUTPUT_FORMATS.end() || !is_offered(*format)) {
-            bad_value("--to", word, choices);
+            bad_value(locale, "--to", word, choices);
         }
         chosen[static_cast<std::size_t>(format - OUTPUT_FORMATS.begin())] = true;
     }
@@ -122,7 +149,7 @@ struct ChosenFormats {
     return formats;
 }
 
-[[nodiscard]] std::optional<int> settle_octave(std::string_view value) {
+[[nodiscard]] std::optional<int> settle_octave(std::string_view locale, std::string_view value) {
     if (lower(value) == AUTO) {
         return std::nullopt;
     }
@@ -135,14 +162,15 @@ struct ChosenFormats {
         std::vector<std::string> choices{std::string(AUTO)};
         choices.push_back(
             fmt::format("{} to {}", parsers::MIN_OCTAVE_SHIFT, parsers::MAX_OCTAVE_SHIFT));
-        bad_value("--octave", value, choices);
+        bad_value(locale, "--octave", value, choices);
     }
     return shift;
 }
 
-[[nodiscard]] std::optional<model::GamepadLayout> settle_layout(const OneShotOptions& options,
+[[nodiscard]] std::optional<model::GamepadLayout> settle_layout(std::string_view locale,
+                                                                const OneShotOptions& options,
                                                                 model::InstrumentType instrument) {
-    const auto platform = find_member<model::GamePlatform>("--platform", options.platform);
+    const auto platform = find_member<model::GamePlatform>(locale, "--platform", options.platform);
     const std::vector<model::GamepadLayout> layouts = model::get_layouts(platform, instrument);
     if (!options.layout) {
         return layouts.empty() ? std::nullopt : std::optional(layouts.front());
@@ -155,9 +183,17 @@ struct ChosenFormats {
         }
     }
     if (choices.empty()) {
-        choices.emplace_back("none on this platform");
+        std::vector<std::string> platforms;
+        for (const model::GamePlatform other : model::all_members<model::GamePlatform>()) {
+            if (!model::get_layouts(other, instrument).empty()) {
+                platforms.push_back("--platform " + lower(model::member_name(other)));
+            }
+        }
+        refuse(locale, "messages/no_layouts",
+               {{"platform", lower(model::member_name(platform))},
+                {"platforms", fmt::format("{}", fmt::join(platforms, ", "))}});
     }
-    bad_value("--layout", *options.layout, choices);
+    bad_value(locale, "--layout", *options.layout, choices);
 }
 
 }  // namespace
@@ -175,7 +211,8 @@ std::vector<std::string_view> offered_format_names() {
 void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
     app.add_option("SONG", options.songs,
                    "song files to convert without questions (one-shot mode); - reads standard "
-                   "input");
+                   "input")
+        ->type_name("");
     app.add_option("--to", options.formats,
                    fmt::format("one-shot: formats to write, comma-separated: {}, all (default)",
                                fmt::join(offered_format_names(), ", ")))
@@ -215,8 +252,6 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
         ->type_name("THEME");
     app.add_option("--bpm", options.bpm,
                    "one-shot: tempo in beats per minute (default: the file's, else 220)")
-        ->check(CLI::Range(static_cast<double>(model::constants::MIN_BPM),
-                           static_cast<double>(model::constants::MAX_BPM)))
         ->type_name("BPM");
     app.add_option("--title", options.title,
                    "one-shot: song title (default: the file's, else the file name)");
@@ -230,7 +265,6 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
         ->type_name("LOCALE");
     app.add_option("-j,--jobs", options.jobs,
                    "one-shot: songs converted at once (default: the number of cores)")
-        ->check(CLI::PositiveNumber)
         ->type_name("N");
     app.add_option("--pages", options.max_pages,
                    fmt::format("one-shot: most SVG or PNG page files of one song, 0 for no limit "
@@ -246,7 +280,6 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
                        "before anything is written. MIDI files, JSON recordings and HTML sheets "
                        "count by notes alone (files up to {} bytes)",
                        maker::DEFAULT_MAX_NOTES, maker::BYTES_PER_NOTE, maker::MAX_IMPORTED_BYTES))
-        ->check(CLI::PositiveNumber)
         ->type_name("N");
 }
 
@@ -258,22 +291,28 @@ bool one_shot_requested(const CLI::App& app) {
 
 maker::ConversionSettings settle_conversion(const OneShotOptions& options, std::string locale,
                                             std::filesystem::path song_out_dir) {
-    const auto instrument = find_member<model::InstrumentType>("--instrument", options.instrument);
+    const auto instrument =
+        find_member<model::InstrumentType>(locale, "--instrument", options.instrument);
     if (std::ranges::find(THEMES, lower(options.theme)) == THEMES.end()) {
-        bad_value("--theme", options.theme, {std::string(THEMES[0]), std::string(THEMES[1])});
+        bad_value(locale, "--theme", options.theme,
+                  {std::string(THEMES[0]), std::string(THEMES[1])});
     }
-    ChosenFormats formats = settle_formats(options.formats);
+    check_range(locale, "--bpm", options.bpm, static_cast<double>(model::constants::MIN_BPM),
+                std::optional(static_cast<double>(model::constants::MAX_BPM)));
+    check_range(locale, "-j", options.jobs, 1);
+    check_range(locale, "--max-notes", std::optional(options.max_notes), std::size_t{1});
+    ChosenFormats formats = settle_formats(locale, options.formats);
     return {
-        .locale = std::move(locale),
+        .locale = locale,
         .song_out_dir = std::move(song_out_dir),
         .render_modes = std::move(formats.modes),
         .pdf_booklet = formats.pdf_booklet,
-        .input_mode = find_member_or_auto<model::InputMode>("--notation", options.notation),
+        .input_mode = find_member_or_auto<model::InputMode>(locale, "--notation", options.notation),
         .instrument = instrument,
         .song_key = lower(options.key) == AUTO ? std::nullopt : std::optional(options.key),
-        .octave_shift = settle_octave(options.octave),
-        .gamepad = settle_layout(options, instrument),
-        .aspect_ratio = find_member<model::AspectRatio>("--aspect", options.aspect),
+        .octave_shift = settle_octave(locale, options.octave),
+        .gamepad = settle_layout(locale, options, instrument),
+        .aspect_ratio = find_member<model::AspectRatio>(locale, "--aspect", options.aspect),
         .theme = lower(options.theme),
         .bpm = options.bpm,
         .title = options.title,

@@ -38,6 +38,61 @@ TEST(OneShotOptions, SongsOrOneShotOptionsSelectTheMode) {
     }
 }
 
+TEST(OneShotOptions, SongsAreFoundWhateverTheOrderAndFormOfTheOptions) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> songs;
+        std::optional<std::string> in_dir;
+        std::optional<std::string> out_dir;
+    } cases[] = {
+        {{"--to", "html", "--out_dir", "sheets", "a.txt"}, {"a.txt"}, std::nullopt, "sheets"},
+        {{"--out_dir=sheets", "a.txt", "b.txt"}, {"a.txt", "b.txt"}, std::nullopt, "sheets"},
+        {{"a.txt", "--out_dir", "sheets", "b.txt"}, {"a.txt", "b.txt"}, std::nullopt, "sheets"},
+        {{"--in_dir", ".", "a.txt"}, {"a.txt"}, ".", std::nullopt},
+        {{"--in_dir=songs", "--out_dir", "x", "a.txt"}, {"a.txt"}, "songs", "x"},
+        // Without a value, a path option is the current folder.
+        {{"a.txt", "--out_dir"}, {"a.txt"}, std::nullopt, ""},
+        {{"--in_dir", "--to", "html", "a.txt"}, {"a.txt"}, "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ParsedOptions options = parse_args(c.args);
+        EXPECT_EQ(options.one_shot.songs, c.songs);
+        EXPECT_EQ(options.in_dir, c.in_dir);
+        EXPECT_EQ(options.out_dir, c.out_dir);
+    }
+}
+
+TEST(OneShotOptions, RefusedValuesSayWhatIsTaken) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-j", "0"}, "tavrimusic: error: -j takes 1 or more\n"},
+        {{"--max-notes", "0"}, "tavrimusic: error: --max-notes takes 1 or more\n"},
+        {{"--bpm", "11.5"}, "tavrimusic: error: --bpm takes 12 to 1200\n"},
+        {{"--bpm", "1201"}, "tavrimusic: error: --bpm takes 12 to 1200\n"},
+        {{"--layout", "ps2"},
+         "tavrimusic: error: mobile has no gamepad layouts: --layout is for --platform "
+         "playstation, --platform switch\n"},
+        {{"--theme", "grey"},
+         "tavrimusic: error: --theme cannot be 'grey': choose among light, "
+         "dark\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        try {
+            static_cast<void>(settle(c.args));
+            ADD_FAILURE() << "taken";
+        } catch (const ConfigExit& exit) {
+            EXPECT_EQ(exit.status(), CONFIG_ERROR_STATUS);
+            EXPECT_EQ(exit.channel(), Channel::STANDARD_ERROR);
+            EXPECT_EQ(exit.output(), c.message);
+        }
+    }
+    EXPECT_EQ(settle({"--bpm", "12", "-j", "1"}).bpm, 12.0);
+}
+
 TEST(OneShotOptions, FormatsAreWrittenInTableOrderOnceEach) {
     EXPECT_EQ(settle({"--to", "midi,html", "--to", "MIDI"}).render_modes,
               (std::vector{RenderMode::HTML, RenderMode::MIDI}));

@@ -26,40 +26,45 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view STANDARD_INPUT = "-";
 
-[[noreturn]] void refuse(std::string_view problem) {
-    throw ConfigExit(CONFIG_ERROR_STATUS, fmt::format("tavrimusic: error: {}\n", problem),
-                     Channel::STANDARD_ERROR);
+[[noreturn]] void refuse_text(std::string_view locale, std::string_view text) {
+    throw ConfigExit(CONFIG_ERROR_STATUS, lang::error_line(text, locale), Channel::STANDARD_ERROR);
 }
 
-// Options of the dialogue that mean nothing to a run without questions.
-void check_combination(const ParsedOptions& options) {
+[[noreturn]] void refuse(std::string_view locale, std::string_view key,
+                         const lang::NamedValues& values = {}) {
+    refuse_text(locale, lang::get_filled_string(key, locale, values));
+}
+
+// Options of the dialogue that mean nothing to a run without questions. --in_dir is the
+// folder the songs named are looked for in.
+void check_combination(const ParsedOptions& options, std::string_view locale) {
     const OneShotOptions& one_shot = options.one_shot;
     if (one_shot.songs.empty()) {
-        refuse("the one-shot options need at least one SONG to convert");
+        refuse(locale, "messages/need_song");
     }
     const std::vector<std::pair<bool, std::string_view>> dialogue_only{
         {options.batch_mode, "-b/--batch_mode"},
         {options.batch_dir.has_value(), "--batch_dir"},
         {options.pref_file.has_value(), "-p/--pref_file"},
-        {options.in_dir.has_value(), "--in_dir"},
         {options.tavrijson_url.has_value(), "-u/--tavrijson_url"},
     };
     for (const auto& [given, name] : dialogue_only) {
         if (given) {
-            refuse(fmt::format("{} cannot be used with SONG files", name));
+            refuse(locale, "messages/dialogue_only", {{"option", std::string(name)}});
         }
     }
     if (one_shot.out && options.out_dir) {
-        refuse("--out and --out_dir name the same folder: give one of them");
+        refuse(locale, "messages/out_twice");
     }
     if (std::ranges::count(one_shot.songs, STANDARD_INPUT) > 1) {
-        refuse("standard input (-) can be read once only");
+        refuse(locale, "messages/stdin_twice");
     }
 }
 
 // The output folder, once it is known that it can be made or written in.
 [[nodiscard]] fs::path settle_song_out(const ParsedOptions& options,
-                                       const std::function<fs::path()>& default_song_out) {
+                                       const std::function<fs::path()>& default_song_out,
+                                       std::string_view locale) {
     try {
         fs::path folder;
         if (options.one_shot.out) {
@@ -75,7 +80,7 @@ void check_combination(const ParsedOptions& options) {
     } catch (const ConfigExit& exit) {
         throw ConfigExit(exit.status(), exit.output(), Channel::STANDARD_ERROR);
     } catch (const fs::filesystem_error& error) {
-        refuse(error.what());
+        refuse_text(locale, error.what());
     }
 }
 
@@ -99,7 +104,9 @@ void fill_shared_tables(const maker::ConversionSettings& settings) {
     static_cast<void>(model::theme::png_settings());
 }
 
+// Songs named by a relative path are looked for in `in_dir` when it is given.
 [[nodiscard]] std::vector<maker::SongSource> song_sources(const std::vector<std::string>& songs,
+                                                          const std::optional<fs::path>& in_dir,
                                                           std::istream& song_input) {
     std::vector<maker::SongSource> sources;
     for (const std::string& song : songs) {
@@ -107,7 +114,10 @@ void fill_shared_tables(const maker::ConversionSettings& settings) {
             // Read by the song's conversion, which stops at the song limits.
             sources.push_back({.name = song, .path = std::nullopt, .input = &song_input});
         } else {
-            sources.push_back({.name = song, .path = fs::path(song), .input = nullptr});
+            const fs::path path(song);
+            sources.push_back({.name = song,
+                               .path = in_dir && path.is_relative() ? *in_dir / path : path,
+                               .input = nullptr});
         }
     }
     return sources;
@@ -127,7 +137,8 @@ public:
     }
     void file_written(const fs::path& path) {
         const std::lock_guard lock(m_mutex);
-        // Standard output may share the terminal with the progress line.
+        // Standard output may share the terminal with the progress line. A script reads these
+        // paths: they keep the form of the output folder given (never "~").
         clear_progress();
         write(m_streams.files, path.string() + "\n");
         show_progress();
@@ -171,10 +182,20 @@ private:
     std::size_t m_failed = 0;
 };
 
+// The song's messages are kept until it ends, so that the messages of songs converted at the
+// same time do not mix.
 void convert_one(const maker::SongSource& source, const maker::ConversionSettings& settings,
                  maker::RunFileNames::Turn& turn, Reporter& reporter) {
-    const support::MessageSink messages = [&reporter](std::string_view text) {
-        reporter.message(text);
+    std::string kept;
+    const support::MessageSink messages = [&kept](std::string_view text) { kept.append(text); };
+    const auto finish = [&](bool failed) {
+        if (!kept.empty()) {
+            reporter.message(kept);
+        }
+        reporter.song_done(failed);
+    };
+    const auto error = [&](std::string_view text) {
+        messages(lang::error_line(fmt::format("{}: {}", source.name, text), settings.locale));
     };
     try {
         const std::size_t failed_formats = maker::convert_song(
@@ -183,18 +204,18 @@ void convert_one(const maker::SongSource& source, const maker::ConversionSetting
                 return turn.claim(request, settings.locale, messages);
             },
             [&reporter](const fs::path& path) { reporter.file_written(path); });
-        reporter.song_done(failed_formats > 0);
-    } catch (const maker::SongTooLargeError& error) {
+        finish(failed_formats > 0);
+    } catch (const maker::SongTooLargeError& too_large) {
         // The message names the song itself.
-        reporter.message(fmt::format("***ERROR: {}\n", error.what()));
-        reporter.song_done(true);
-    } catch (const std::exception& error) {
-        reporter.message(fmt::format("***ERROR: {}: {}\n", source.name, error.what()));
-        reporter.song_done(true);
+        messages(lang::error_line(too_large.what(), settings.locale));
+        finish(true);
+    } catch (const std::exception& failure) {
+        error(failure.what());
+        finish(true);
     } catch (...) {
         // A worker thread must not let anything escape: the process would end.
-        reporter.message(fmt::format("***ERROR: {}: unknown error\n", source.name));
-        reporter.song_done(true);
+        error(lang::get_string("messages/unknown_error", settings.locale));
+        finish(true);
     }
 }
 
@@ -226,22 +247,31 @@ void convert_all(const std::vector<maker::SongSource>& sources,
 
 int run_one_shot(const ParsedOptions& options, const std::function<fs::path()>& default_song_out,
                  const OneShotStreams& streams) {
-    check_combination(options);
     const std::size_t total = options.one_shot.songs.size();
     Reporter reporter(streams, total);
     // Whatever the program prints on the way (warnings of the language files, of the theme)
     // is a message: standard output carries file names only.
     const support::OutputRedirect redirect(
         [&reporter](std::string_view text) { reporter.message(text); });
-    const fs::path song_out = settle_song_out(options, default_song_out);
+    const std::string locale = settle_locale(options.one_shot.locale);
+    check_combination(options, locale);
+    std::optional<fs::path> in_dir;
+    try {
+        if (options.in_dir) {
+            in_dir = fs::path(*verify_path(*options.in_dir, PathKind::DIR));
+        }
+    } catch (const ConfigExit& exit) {
+        throw ConfigExit(exit.status(), exit.output(), Channel::STANDARD_ERROR);
+    }
+    const fs::path song_out = settle_song_out(options, default_song_out, locale);
     const maker::ConversionSettings settings =
-        settle_conversion(options.one_shot, settle_locale(options.one_shot.locale), song_out);
+        settle_conversion(options.one_shot, locale, song_out);
     const std::vector<maker::SongSource> sources =
-        song_sources(options.one_shot.songs, streams.song_input);
+        song_sources(options.one_shot.songs, in_dir, streams.song_input);
     try {
         fs::create_directories(song_out);
     } catch (const fs::filesystem_error& error) {
-        refuse(error.what());
+        refuse_text(locale, error.what());
     }
     fill_shared_tables(settings);
 

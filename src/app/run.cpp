@@ -17,6 +17,7 @@
 #include "dialogue/communicator.h"
 #include "dialogue/errors.h"
 #include "dialogue/query_memory.h"
+#include "lang/lang.h"
 #include "maker/music_sheet_maker.h"
 #include "maker/song_limits.h"
 #include "model/theme_assets.h"
@@ -74,8 +75,8 @@ void make_song(CommandLinePlayer& player, maker::MusicSheetMaker& maker) {
     maker.execute_queries(query);
 }
 
-void report_input_end(const InputEndedError& error) {
-    support::print(fmt::format("\n***ERROR: {}\n", error.what()));
+void report_error(std::string_view text, std::string_view locale) {
+    support::print("\n" + lang::error_line(text, locale));
 }
 
 // One song per batch file. A song whose answers run out, or that is larger than the song limits,
@@ -93,16 +94,18 @@ void report_input_end(const InputEndedError& error) {
                 status = ERROR_STATUS;
             }
         } catch (const InputEndedError& error) {
-            report_input_end(error);
+            report_error(error.what(), player.get_locale());
             status = ERROR_STATUS;
         } catch (const render::SongRendererError& error) {
-            support::print(fmt::format("\n***ERROR: {}\n", error.what()));
+            report_error(fmt::format("{}: {}", song.filename().string(), error.what()),
+                         player.get_locale());
             status = ERROR_STATUS;
         } catch (const maker::SongTooLargeError& error) {
-            support::print(fmt::format("\n***ERROR: {}\n", error.what()));
+            report_error(error.what(), player.get_locale());
             status = ERROR_STATUS;
         } catch (const fs::filesystem_error& error) {
-            support::print(fmt::format("\n***ERROR: {}\n", error.what()));
+            report_error(fmt::format("{}: {}", song.filename().string(), error.what()),
+                         player.get_locale());
             status = ERROR_STATUS;
         }
         maker.communicator().memory().flush();
@@ -147,7 +150,7 @@ void report_input_end(const InputEndedError& error) {
         // A format that failed was reported; the others were written.
         return maker.take_failed_formats() > 0 ? ERROR_STATUS : 0;
     } catch (const InputEndedError& error) {
-        report_input_end(error);
+        report_error(error.what(), player.get_locale());
         return ERROR_STATUS;
     } catch (const dialogue::QueriesExecutionAbort& abort) {
         support::print(fmt::format("\n{}\n", abort.what()));
@@ -174,10 +177,11 @@ int run(const std::vector<std::string>& args, std::unique_ptr<support::ConsoleIn
         }
         return exit.status();
     } catch (const std::exception& error) {
-        support::print(fmt::format("\n***ERROR: {}\n", error.what()));
+        report_error(error.what(), message_locale());
         return ERROR_STATUS;
     } catch (...) {
-        support::print("\n***ERROR: unknown error\n");
+        const std::string locale = message_locale();
+        report_error(lang::get_string("messages/unknown_error", locale), locale);
         return ERROR_STATUS;
     }
 }

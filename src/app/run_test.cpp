@@ -53,7 +53,8 @@ TEST(Run, KeyboardInputEndingAbandonsTheSong) {
     EXPECT_EQ(status, ERROR_STATUS);
     EXPECT_THAT(
         capture.take(),
-        HasSubstr("***ERROR: input ended while waiting for an answer to 'instrument_type'"));
+        HasSubstr(
+            "tavrimusic: error: input ended while waiting for an answer to 'instrument_type'"));
     EXPECT_TRUE(fs::is_directory(home / "tavrimusic"));
 }
 
@@ -72,15 +73,13 @@ TEST(Run, ConfigurationErrorsExitWithStatus2) {
         std::string expected;
     } cases[] = {
         {{"--in_dir", (dir / "missing").string()},
-         fmt::format("**ERROR: the path passed to Config: {} is either not valid or access "
-                     "permission is denied\n",
+         fmt::format("tavrimusic: error: {} does not exist or cannot be reached\n",
                      (dir / "missing").string())},
         {{"--out_dir", (dir / "song.txt").string()},
-         fmt::format("**ERROR: the path passed to Config: {} is not the type dir\n",
-                     (dir / "song.txt").string())},
+         fmt::format("tavrimusic: error: {} is not a folder\n", (dir / "song.txt").string())},
         {{"-p"},
-         fmt::format("**ERROR: the path passed to Config: {} is not the type file\n",
-                     fs::current_path().string())},
+         // The current folder, shown as the user would type it.
+         "tavrimusic: error: . is not a file\n"},
         {{"-b", "-u"}, "usage: tavrimusic"},
     };
     for (const auto& c : cases) {

@@ -41,8 +41,9 @@ State& state() {
     return instance;
 }
 
+// In English: these warnings are about the language files themselves.
 void warn(std::string_view message) {
-    support::print(fmt::format("\n***WARNING: {}\n", message));
+    support::print(fmt::format("tavrimusic: warning: {}\n", message));
 }
 
 bool is_supported(std::string_view locale) {
@@ -185,6 +186,14 @@ std::optional<std::string> check_locale_not_text(std::string_view text_form) {
     return std::nullopt;
 }
 
+std::string error_line(std::string_view text, std::optional<std::string_view> locale) {
+    return get_filled_string("messages/error", locale, {{"text", std::string(text)}}) + "\n";
+}
+
+std::string warning_line(std::string_view text, std::optional<std::string_view> locale) {
+    return get_filled_string("messages/warning", locale, {{"text", std::string(text)}}) + "\n";
+}
+
 std::optional<std::string> check_locale(std::string_view locale) {
     const std::string_view without_encoding = locale.substr(0, locale.find('.'));
     if (support::unicode::length(without_encoding) < 2) {
@@ -208,7 +217,12 @@ std::optional<std::string> check_locale(std::string_view locale) {
         return code;
     }
     std::string substitute = find_substitute(code);
-    if (!is_loaded(substitute)) {
+    // Another country's form of a known language (fr_CA, zh_CN) is that language: only an
+    // unknown language, replaced by the default one, is worth a word.
+    const std::string_view language = std::string_view(code).substr(0, code.find('_'));
+    const bool same_language =
+        substitute.starts_with(language) || initial_substitutes().contains(language);
+    if (!same_language && !is_loaded(substitute)) {
         warn(fmt::format("locale '{}' not found. Will replace with '{}'", code, substitute));
     }
     return substitute;

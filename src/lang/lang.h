@@ -44,6 +44,13 @@ using NamedValues = std::vector<std::pair<std::string_view, std::string>>;
                                             std::optional<std::string_view> locale,
                                             const NamedValues& values);
 
+// One message line for the console, line feed included: `text` after the program's name and
+// "error" or "warning", in the language of `locale` ("tavrimusic: error: nosuch.txt: ...").
+[[nodiscard]] std::string error_line(std::string_view text,
+                                     std::optional<std::string_view> locale = std::nullopt);
+[[nodiscard]] std::string warning_line(std::string_view text,
+                                       std::optional<std::string_view> locale = std::nullopt);
+
 // Same lookup, but absent when the key names a group (the empty text when a part is missing).
 [[nodiscard]] std::optional<std::string> find_string(
     std::string_view key, std::optional<std::string_view> locale = std::nullopt,

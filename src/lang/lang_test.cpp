@@ -48,11 +48,17 @@ TEST_F(Lang, CheckLocaleNormalisesAndSubstitutes) {
         {"fr-fr", "fr_FR", ""},
         {" zh-Hans ", "zh_HANS", ""},
         {"vi__|VN", "vi_VN", ""},
-        {"EN", "en_US", "\n***WARNING: locale 'en' not found. Will replace with 'en_US'\n"},
-        {"zh_CN", "zh_HANS",
-         "\n***WARNING: locale 'zh_CN' not found. Will replace with 'zh_HANS'\n"},
-        {"vi", "vi_VN", "\n***WARNING: locale 'vi' not found. Will replace with 'vi_VN'\n"},
-        {"de_DE", "en_US", "\n***WARNING: locale 'de_DE' not found. Will replace with 'en_US'\n"},
+        // A known language in another country's form is that language, without a word.
+        {"EN", "en_US", ""},
+        {"zh_CN", "zh_HANS", ""},
+        {"zh_TW.UTF-8", "zh_HANS", ""},
+        {"vi", "vi_VN", ""},
+        {"vn", "vi_VN", ""},
+        {"fr_CA", "fr_FR", ""},
+        {"en_GB", "en_US", ""},
+        // An unknown language falls back to English, and says so.
+        {"de_DE", "en_US",
+         "tavrimusic: warning: locale 'de_DE' not found. Will replace with 'en_US'\n"},
         {"f", std::nullopt, ""},
         {"", std::nullopt, ""},
         {"e.UTF-8", std::nullopt, ""},
@@ -77,7 +83,7 @@ TEST_F(Lang, CheckLocaleIsSilentOnceTheSubstituteIsLoaded) {
 
 TEST_F(Lang, ValueThatIsNotTextIsTooShort) {
     EXPECT_EQ(check_locale_not_text("12"), std::nullopt);
-    EXPECT_EQ(m_output.take(), "\n***WARNING: locale code '12' too short\n");
+    EXPECT_EQ(m_output.take(), "tavrimusic: warning: locale code '12' too short\n");
 }
 
 TEST_F(Lang, FindSubstituteByRadix) {
@@ -186,17 +192,18 @@ TEST(GuessLocale, ReadsTheEnvironment) {
 
 TEST_F(Lang, LookupWithoutLocaleReadsTheDefaultFileAndWarnsOnce) {
     EXPECT_EQ(get_string("song_meta/title"), "Title");
-    EXPECT_EQ(m_output.take(),
-              "\n***WARNING: missing locale '' for key 'song_meta/title'. Replacing with en_US\n");
+    EXPECT_EQ(
+        m_output.take(),
+        "tavrimusic: warning: missing locale '' for key 'song_meta/title'. Replacing with en_US\n");
     EXPECT_EQ(get_string("song_meta/title"), "Title");
     EXPECT_THAT(m_output.take(), IsEmpty());
 }
 
 TEST_F(Lang, UnsupportedLocaleGoesToItsSubstitute) {
     EXPECT_EQ(get_string("song_meta/title", "fr"), "Titre");
-    EXPECT_EQ(
-        m_output.take(),
-        "\n***WARNING: missing locale 'fr' for key 'song_meta/title'. Replacing with fr_FR\n");
+    EXPECT_EQ(m_output.take(),
+              "tavrimusic: warning: missing locale 'fr' for key 'song_meta/title'. Replacing with "
+              "fr_FR\n");
     EXPECT_EQ(get_string("song_meta/title", "fr_FR"), "Titre");
     EXPECT_THAT(m_output.take(), IsEmpty());
 }
@@ -231,11 +238,13 @@ TEST_F(Lang, PositionalReplacements) {
 
 TEST_F(Lang, MissingKeysWarnTenTimesPerProcess) {
     EXPECT_EQ(get_string("song_meta/nothing", "en_US"), "");
-    EXPECT_THAT(m_output.take(),
-                HasSubstr("\n***WARNING: could not find lang key 'nothing' for locale 'en_US'\n"));
+    EXPECT_THAT(
+        m_output.take(),
+        HasSubstr("tavrimusic: warning: could not find lang key 'nothing' for locale 'en_US'\n"));
     EXPECT_EQ(find_string("nowhere/title", "fr_FR"), "");
-    EXPECT_THAT(m_output.take(),
-                HasSubstr("\n***WARNING: could not find lang key 'nowhere' for locale 'fr_FR'\n"));
+    EXPECT_THAT(
+        m_output.take(),
+        HasSubstr("tavrimusic: warning: could not find lang key 'nowhere' for locale 'fr_FR'\n"));
     for (int miss = 3; miss <= 12; ++miss) {
         EXPECT_EQ(get_string(fmt::format("missing_{}", miss), "en_US"), "");
     }
@@ -248,9 +257,9 @@ TEST_F(Lang, MissingKeysWarnTenTimesPerProcess) {
 TEST_F(Lang, MissingFileFallsBackToTheDefaultFile) {
     EXPECT_EQ(get_string("song_meta/title", "vi_VN"), "Title");
     EXPECT_EQ(m_output.take(),
-              "\n***WARNING: missing .yaml file for locale 'vi_VN'. Replacing with en_US\n");
+              "tavrimusic: warning: missing .yaml file for locale 'vi_VN'. Replacing with en_US\n");
     // Kept under vi_VN: the default locale itself is not loaded by this.
-    EXPECT_EQ(check_locale("EN"), "en_US");
+    EXPECT_EQ(check_locale("de_DE"), "en_US");
     EXPECT_THAT(m_output.take(), HasSubstr("not found"));
 }
 

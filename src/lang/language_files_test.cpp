@@ -182,6 +182,26 @@ const KeyTree& expected_tree() {
         // One format of a song that failed; the others are still written.
         result.emplace("output_files/format_failed", Placeholders{"song", "format", "reason"});
         result.emplace("output_files/no_memory", Placeholders{});
+        // Message lines, and the reasons the one-shot mode gives for a song or an option.
+        result.emplace("messages/error", Placeholders{"text"});
+        result.emplace("messages/warning", Placeholders{"text"});
+        for (const auto* key :
+             {"no_such_file", "is_folder", "only_words", "notation_unknown", "no_notes",
+              "unknown_error", "need_song", "out_twice", "stdin_twice"}) {
+            result.emplace(fmt::format("messages/{}", key), Placeholders{});
+        }
+        result.emplace("messages/notes_unreadable", Placeholders{"broken", "total"});
+        result.emplace("messages/bad_choice", Placeholders{"option", "value", "choices"});
+        result.emplace("messages/range", Placeholders{"option", "low", "high"});
+        result.emplace("messages/at_least", Placeholders{"option", "low"});
+        result.emplace("messages/no_layouts", Placeholders{"platform", "platforms"});
+        result.emplace("messages/dialogue_only", Placeholders{"option"});
+        for (const auto* key :
+             {"path_missing", "path_reserved", "path_not_folder", "path_not_file"}) {
+            result.emplace(fmt::format("messages/{}", key), Placeholders{"path"});
+        }
+        result.emplace("messages/path_not_kind", Placeholders{"path", "kind"});
+        result.emplace("messages/folder_unwritable", Placeholders{"path", "reason"});
         // A song refused for its size.
         result.emplace("song_limits/typed_song", Placeholders{});
         result.emplace("song_limits/too_many_bytes",

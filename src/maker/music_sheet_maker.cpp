@@ -282,7 +282,7 @@ std::string MusicSheetMaker::recipient_specific(std::string_view what,
 }
 
 std::string MusicSheetMaker::shortest(const fs::path& path) const {
-    return support::shortest_path(path, m_application_root);
+    return support::display_path(path);
 }
 
 Asked<bool> MusicSheetMaker::ask_instructions(Puppet& recipient, const StepOptions& options) {

@@ -82,7 +82,7 @@ TEST(RunFileNamesTest, TheWarningNamesBothSongsAndTheNewName) {
     static_cast<void>(
         names.claim({.folder = "o", .stem = "__tune", .song = "b/tune.txt"}, "fr_FR", sink));
     ASSERT_EQ(messages.size(), 1U);
-    EXPECT_THAT(messages[0], HasSubstr("**WARNING: b/tune.txt"));
+    EXPECT_THAT(messages[0], HasSubstr("tavrimusic : avertissement : b/tune.txt"));
     EXPECT_THAT(messages[0], HasSubstr("a/tune.txt"));
     EXPECT_THAT(messages[0], HasSubstr("__tune (2)"));
     EXPECT_THAT(messages[0], HasSubstr("fichiers"));  // in the song's language

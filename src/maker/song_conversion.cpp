@@ -27,7 +27,8 @@ struct KeyFit {
     return {.lost = fit.get_num_notes() - fit.get_kept(shift), .shift = shift};
 }
 
-[[nodiscard]] SongLines read_notes(SongPipeline& pipeline, const SongSource& source) {
+[[nodiscard]] SongLines read_notes(SongPipeline& pipeline, const SongSource& source,
+                                   std::string_view locale) {
     if (!source.path) {
         if (source.input == nullptr) {
             throw ConversionError("no song to read");
@@ -37,7 +38,10 @@ struct KeyFit {
     try {
         return pipeline.read_song_file(*source.path, source.name);
     } catch (const support::FileNotFoundError&) {
-        throw ConversionError("no such file");
+        std::error_code error;
+        throw ConversionError(lang::get_string(
+            fs::is_directory(*source.path, error) ? "messages/is_folder" : "messages/no_such_file",
+            locale));
     } catch (const fs::filesystem_error& error) {
         throw ConversionError(error.code().message());
     }
@@ -53,7 +57,10 @@ struct KeyFit {
     const std::vector<NotationFit> ranked =
         rank_notations(pipeline, notes, pipeline.notation_guess(notes), settings);
     if (ranked.empty()) {
-        throw ConversionError("the notation of the notes was not recognised (see --notation)");
+        throw ConversionError(lang::get_string(pipeline.song_parser().has_note_lines(notes)
+                                                   ? "messages/notation_unknown"
+                                                   : "messages/only_words",
+                                               settings.locale));
     }
     return ranked.front();
 }
@@ -89,15 +96,17 @@ void settle_metadata(model::Song& song, const SongSource& source,
 
 // A MIDI file's lost notes were told by the song parser, with their causes.
 void check_notes(const model::Song& song, const support::MessageSink& messages,
-                 const std::string& name, model::InputMode input_mode) {
+                 const std::string& name, model::InputMode input_mode, std::string_view locale) {
     const std::size_t instruments = song.get_num_instruments();
     if (instruments == 0) {
-        throw ConversionError("the song holds no notes");
+        throw ConversionError(lang::get_string("messages/no_notes", locale));
     }
     if (const std::size_t broken = song.get_num_broken();
         broken > 0 && input_mode != model::InputMode::MIDI) {
-        messages(fmt::format("**WARNING: {}: {} of {} notes could not be read\n", name, broken,
-                             instruments));
+        const std::string unreadable = lang::get_filled_string(
+            "messages/notes_unreadable", locale,
+            {{"broken", fmt::format("{}", broken)}, {"total", fmt::format("{}", instruments)}});
+        messages(lang::warning_line(fmt::format("{}: {}", name, unreadable), locale));
     }
 }
 
@@ -171,7 +180,7 @@ std::size_t convert_song(const SongSource& source, const ConversionSettings& set
     pipeline.set_limits(settings.limits);
     pipeline.song_parser().set_instrument_type(settings.instrument);
 
-    const SongLines notes = read_notes(pipeline, source);
+    const SongLines notes = read_notes(pipeline, source, settings.locale);
     const NotationFit notation = settle_input_mode(pipeline, notes, settings);
     pipeline.song_parser().set_input_mode(notation.input_mode);
     const KeyChoice choice =
@@ -179,7 +188,7 @@ std::size_t convert_song(const SongSource& source, const ConversionSettings& set
                         : choose_key_and_octave(pipeline, notes, notation.input_mode, settings);
     pipeline.song_parser().set_song_name(fs::path(source.name).filename().string());
     model::Song& song = pipeline.parse(notes, choice.song_key, choice.octave_shift);
-    check_notes(song, messages, source.name, notation.input_mode);
+    check_notes(song, messages, source.name, notation.input_mode, settings.locale);
     settle_metadata(song, source, settings, choice.song_key);
 
     const std::optional<int> pace = pipeline.song_parser().get_suggested_bpm();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -117,6 +118,11 @@ SongBundle SongPipeline::render(const std::vector<model::RenderMode>& modes,
     model::Song& rendered = song();
     SongBundle bundle;
     bundle.set_meta(rendered.get_meta());
+    if (std::ranges::find(modes, model::RenderMode::JIANPUASCII) != modes.end()) {
+        for (const std::string& text : parsers::jianpu_sheet_warnings(m_locale)) {
+            m_messages(lang::warning_line(fmt::format("{}: {}", song_name, text), m_locale));
+        }
+    }
     for (const model::RenderMode mode : modes) {
         static_cast<void>(run_format(song_name, model::get_short_desc(mode, m_locale), [&] {
             std::optional<render::RenderBuffers> buffers =
@@ -142,7 +148,7 @@ bool SongPipeline::run_format(std::string_view song_name, std::string_view forma
     } catch (const render::OutputFileError& error) {
         // A file that cannot be written is named with the system's reason, as it always was.
         ++m_failed_formats;
-        m_messages(fmt::format("\n***ERROR: {}: {}\n", song_name, error.what()));
+        m_messages(lang::error_line(fmt::format("{}: {}", song_name, error.what()), m_locale));
         return false;
     } catch (const std::bad_alloc&) {
         reason = lang::get_string("output_files/no_memory", m_locale);
@@ -150,10 +156,10 @@ bool SongPipeline::run_format(std::string_view song_name, std::string_view forma
         reason = error.what();
     }
     ++m_failed_formats;
-    m_messages(fmt::format("\n{}\n", lang::get_filled_string("output_files/format_failed", m_locale,
-                                                             {{"song", std::string(song_name)},
-                                                              {"format", std::string(format_name)},
-                                                              {"reason", reason}})));
+    m_messages(fmt::format("{}\n", lang::get_filled_string("output_files/format_failed", m_locale,
+                                                           {{"song", std::string(song_name)},
+                                                            {"format", std::string(format_name)},
+                                                            {"reason", reason}})));
     return false;
 }
 

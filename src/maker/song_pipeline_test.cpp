@@ -20,11 +20,11 @@ TEST(SongPipelineTest, AFailedFormatIsReportedByNameAndTheNextOneGoesOn) {
         std::string message;
     } cases[] = {
         {"out of memory", [] { throw std::bad_alloc(); },
-         "***ERROR: song.txt: the output \"PNG\" was not made: not enough memory."},
+         "tavrimusic: error: song.txt: the output \"PNG\" was not made: not enough memory."},
         {"renderer error", [] { throw render::SongRendererError("no picture"); },
-         "***ERROR: song.txt: the output \"PNG\" was not made: no picture."},
+         "tavrimusic: error: song.txt: the output \"PNG\" was not made: no picture."},
         {"file not written", [] { throw render::OutputFileError("Could not write: x.png"); },
-         "***ERROR: song.txt: Could not write: x.png\n"},
+         "tavrimusic: error: song.txt: Could not write: x.png\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

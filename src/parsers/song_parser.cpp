@@ -495,6 +495,21 @@ std::vector<std::string> SongParser::song_text_lines(const std::vector<std::stri
     return (*importer)(lines, {m_locale, m_instrument_type, true, m_messages}).lines;
 }
 
+std::vector<std::string> jianpu_sheet_warnings(std::string_view locale) {
+    std::string quaver = lang::get_string("warnings/jianpu_quaver_delimiter", locale);
+    quaver =
+        fill_placeholder(std::move(quaver), "jianpu_quaver_delimiter", DELIMITERS.jianpu_quaver);
+    quaver = fill_placeholder(std::move(quaver), "quaver_delimiter", DELIMITERS.quaver);
+    return {fill_placeholder(lang::get_string("warnings/jianpu_pause", locale), "pause",
+                             DELIMITERS.pause),
+            std::move(quaver)};
+}
+
+bool SongParser::has_note_lines(const std::vector<std::string>& lines) const {
+    return std::ranges::any_of(
+        lines, [this](const std::string& line) { return is_note_line(sanitize_line(line)); });
+}
+
 bool SongParser::is_note_line(std::string_view clean) const {
     return !clean.empty() && !clean.starts_with(m_text.metadata_delimiter) &&
            !ruler_regex().match(clean) && !layer_regex().match(clean) &&
@@ -538,23 +553,11 @@ void SongParser::for_each_note(const std::vector<std::string>& text_lines,
 void SongParser::check_delimiters() {
     const bool jianpu = m_input_mode == model::InputMode::JIANPU ||
                         dynamic_cast<const notation::Jianpu*>(m_note_parser.get()) != nullptr;
+    // Jianpu writes its pauses and quick chords with signs of its own. What that changes for a
+    // reader is told with the Jianpu sheet (jianpu_sheet_warnings), not when a song is read.
     if (jianpu) {
-        if (m_text.pause != DELIMITERS.jianpu_pause) {
-            if (!m_silent_warnings) {
-                print_warning(fmt::format(
-                    "\n{}\n", fill_placeholder(lang::get_string("warnings/jianpu_pause", m_locale),
-                                               "pause", m_text.pause)));
-            }
-            m_text.pause = DELIMITERS.jianpu_pause;
-        }
+        m_text.pause = DELIMITERS.jianpu_pause;
         if (m_text.quaver_delimiter == DELIMITERS.quaver) {
-            if (!m_silent_warnings) {
-                std::string text = lang::get_string("warnings/jianpu_quaver_delimiter", m_locale);
-                text = fill_placeholder(std::move(text), "jianpu_quaver_delimiter",
-                                        DELIMITERS.jianpu_quaver);
-                text = fill_placeholder(std::move(text), "quaver_delimiter", DELIMITERS.quaver);
-                print_warning(fmt::format("\n{}\n", text));
-            }
             m_text.quaver_delimiter = DELIMITERS.jianpu_quaver;
         }
     }

@@ -46,6 +46,10 @@ struct NoteErrorCounts {
     [[nodiscard]] std::size_t lost() const { return out_of_range + not_in_key + unreadable; }
 };
 
+// What a reader of a Jianpu sheet must know: the signs of its pauses and quick chords differ
+// from the other notations'. One text each, in the language of `locale`.
+[[nodiscard]] std::vector<std::string> jianpu_sheet_warnings(std::string_view locale);
+
 class SongParser {
 public:
     // `locale` is the language of warnings and of the song's labels; when absent the system's
@@ -119,6 +123,8 @@ public:
     // Cleans a line: collapses blank runs, trims, drops script tags and joins bracketed chords
     // of note lines (see SongSplitter). Time proportional to the line.
     [[nodiscard]] std::string sanitize_line(std::string_view line) const;
+    // Whether any line may hold notes: a song of lyrics, metadata and rules alone has none.
+    [[nodiscard]] bool has_note_lines(const std::vector<std::string>& lines) const;
     // Icons of a note line, or lyric pieces of a lyric line; pieces may be empty.
     [[nodiscard]] std::vector<std::string> split_line(std::string_view line) const;
     // Chords of an icon.

@@ -1,5 +1,6 @@
 #include "parsers/song_parser.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +16,8 @@ namespace {
 
 using model::InputMode;
 using model::InstrumentType;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 SongParser make_parser(InputMode mode, Warnings warnings = Warnings::SILENT) {
     SongParser parser("en_US", warnings);
@@ -491,20 +494,19 @@ TEST(SongParserTest, DefaultKeyInNotation) {
     EXPECT_EQ(make_parser(InputMode::JIANPU).get_default_key(), "1");
 }
 
-TEST(SongParserTest, JianpuChangesPauseAndQuaver) {
-    support::OutputCapture capture;
-    const SongParser silent = make_parser(InputMode::JIANPU);
-    EXPECT_EQ(silent.get_pause(), "0");
-    EXPECT_EQ(silent.get_quaver_delimiter(), "^");
-    EXPECT_EQ(capture.take(), "");
-
-    const SongParser shown = make_parser(InputMode::JIANPU, Warnings::SHOWN);
-    std::string pause = lang::get_string("warnings/jianpu_pause", "en_US");
-    pause.replace(pause.find("{pause}"), 7, ".");
-    std::string quaver = lang::get_string("warnings/jianpu_quaver_delimiter", "en_US");
-    quaver.replace(quaver.find("{jianpu_quaver_delimiter}"), 25, "^");
-    quaver.replace(quaver.find("{quaver_delimiter}"), 18, "-");
-    EXPECT_EQ(capture.take(), "\n" + pause + "\n\n" + quaver + "\n");
+TEST(SongParserTest, JianpuChangesPauseAndQuaverWithoutAWord) {
+    // Reading a Jianpu song says nothing: the signs matter to readers of a Jianpu sheet.
+    for (const Warnings warnings : {Warnings::SILENT, Warnings::SHOWN}) {
+        support::OutputCapture capture;
+        const SongParser parser = make_parser(InputMode::JIANPU, warnings);
+        EXPECT_EQ(parser.get_pause(), "0");
+        EXPECT_EQ(parser.get_quaver_delimiter(), "^");
+        EXPECT_EQ(capture.take(), "");
+    }
+    const std::vector<std::string> told = jianpu_sheet_warnings("en_US");
+    ASSERT_EQ(told.size(), 2U);
+    EXPECT_THAT(told[0], AllOf(HasSubstr(" 0"), HasSubstr(" . ")));
+    EXPECT_THAT(told[1], AllOf(HasSubstr(" ^ "), HasSubstr(" - ")));
 }
 
 TEST(SongParserTest, JianpuIconsUseItsDelimiters) {

@@ -51,9 +51,9 @@ void write_file(const std::filesystem::path& path, const RenderBuffer& buffer,
                 path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         }
     } catch (const support::FileWriteError& error) {
-        throw OutputFileError(
-            lang::get_filled_string("output_files/write_failed", locale,
-                                    {{"file", error.path().string()}, {"reason", error.reason()}}));
+        throw OutputFileError(lang::get_filled_string(
+            "output_files/write_failed", locale,
+            {{"file", support::display_path(error.path())}, {"reason", error.reason()}}));
     }
 }
 

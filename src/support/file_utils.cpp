@@ -301,18 +301,27 @@ std::string read_bounded(std::istream& input, const ReadLimit& limit) {
 FileNotFoundError::FileNotFoundError(const fs::path& absolute_path)
     : std::runtime_error(fmt::format("File does not exist: {}", absolute_path.string())) {}
 
-std::string shortest_path(const fs::path& path, const fs::path& start_path) {
+std::string display_path(const fs::path& path) {
     const fs::path absolute = normal_absolute(path);
-    const auto relative_to = [&absolute](const fs::path& base) {
+    // `absolute` below `base`, or absent when it lies elsewhere.
+    const auto inside = [&absolute](const fs::path& base) -> std::optional<fs::path> {
         const fs::path relative = absolute.lexically_relative(normal_absolute(base));
-        return relative.empty() ? absolute.string() : relative.string();
+        if (relative.empty() || *relative.begin() == "..") {
+            return std::nullopt;
+        }
+        return relative;
     };
-    const std::array<std::string, 3> forms{relative_to(start_path), absolute.string(),
-                                           relative_to(home_folder())};
-    // min_element keeps the first of equal lengths.
-    return *std::min_element(forms.begin(), forms.end(), [](const auto& a, const auto& b) {
-        return unicode::length(a) < unicode::length(b);
-    });
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    if (!error) {
+        if (const std::optional<fs::path> relative = inside(current)) {
+            return relative->string();
+        }
+    }
+    if (const std::optional<fs::path> relative = inside(home_folder())) {
+        return *relative == "." ? std::string("~") : "~/" + relative->string();
+    }
+    return absolute.string();
 }
 
 FileLookup file_status(const fs::path& file_path) {

@@ -95,10 +95,10 @@ struct FileLines {
 // undecodable bytes dropped and every line end ("\r\n", "\r") made "\n".
 [[nodiscard]] FileLines file_lines(std::string_view content, ContentKind kind);
 
-// The shortest of: `path` relative to `start_path`, absolute, relative to the home folder
-// (counted in characters; ties go to that order). Forms are lexical, links are not resolved.
-[[nodiscard]] std::string shortest_path(const std::filesystem::path& path,
-                                        const std::filesystem::path& start_path);
+// A path as a user can type it where they stand: relative to the current folder when inside
+// it ("." for the folder itself), else "~/..." when inside the home folder, else absolute.
+// Forms are lexical, links are not resolved.
+[[nodiscard]] std::string display_path(const std::filesystem::path& path);
 
 // Classifies an answer that may name a file. Never throws: an answer too long or too odd to
 // be a path is simply not an existing file.

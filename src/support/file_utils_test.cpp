@@ -401,27 +401,50 @@ private:
     std::optional<std::string> m_old;
 };
 
-TEST_F(FileUtilsTest, ShortestPathPicksTheShortestForm) {
-    const fs::path far = m_root / "1/2/3/4/5/6/7/8/9/10/11/12";
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const fs::path& folder) : m_old(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~ScopedCurrentFolder() { fs::current_path(m_old); }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    fs::path m_old;
+};
+
+TEST_F(FileUtilsTest, DisplayPathIsWhatTheUserCanTypeWhereTheyStand) {
     const fs::path home = m_root / "home";
-    const fs::path out = home / "tavrimusic" / "songs_out";
+    const fs::path project = home / "src" / "project";
+    const fs::path elsewhere = m_root / "elsewhere";
+    fs::create_directories(project / "sheets");
+    fs::create_directories(elsewhere);
+    fs::create_directories(home / "tavrimusic" / "songs_out");
     struct Case {
         fs::path path;
-        fs::path start;
-        fs::path home;
+        fs::path current;
         std::string expected;
     };
     const Case cases[] = {
-        {out, far, home, "tavrimusic/songs_out"},       // home-relative
-        {out, home / "tavrimusic", home, "songs_out"},  // start-relative
-        {out.string() + "/", home / "tavrimusic", home, "songs_out"},
-        {out, out, home, "."},
-        {m_root / "x", far, far, (m_root / "x").string()},  // absolute
+        // Inside the current folder: relative, wherever the home folder is.
+        {project / "sheets" / "a.html", project, "sheets/a.html"},
+        {"sheets/a.html", project, "sheets/a.html"},
+        {project / "sheets/", project / "sheets", "."},
+        // Outside it but inside the home folder: from "~", never climbing with "..".
+        {home / "tavrimusic/songs_out/a.html", project, "~/tavrimusic/songs_out/a.html"},
+        {"../../tavrimusic/songs_out", project, "~/tavrimusic/songs_out"},
+        {home, project, "~"},
+        // Elsewhere: absolute.
+        {elsewhere / "a.html", project, (elsewhere / "a.html").string()},
+        // A name that only begins like the current folder is not inside it.
+        {home / "src" / "project2" / "a", project, "~/src/project2/a"},
     };
+    const ScopedHome scoped_home(home);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.string() + " from " + c.start.string());
-        const ScopedHome scoped_home(c.home);
-        EXPECT_EQ(shortest_path(c.path, c.start), c.expected);
+        SCOPED_TRACE(c.path.string() + " from " + c.current.string());
+        const ScopedCurrentFolder current(c.current);
+        EXPECT_EQ(display_path(c.path), c.expected);
     }
 }
 

@@ -41,7 +41,7 @@ for case in "${cases[@]}"; do
   # shellcheck disable=SC2086  # the options are split on purpose
   run_limited -b ${case#*|} --in_dir "$DATA/songs" --out_dir "$WORK/out"
   expect_status 1
-  expect_output "***ERROR: $file: too large at line 2: once aliases are expanded it holds more than 1 MB of text"
+  expect_output "tavrimusic: error: $file: too large at line 2: once aliases are expanded it holds more than 1 MB of text"
   expect_no_output "bad_alloc"
   [ -z "$(ls "$WORK/out")" ] || fail "a refused file wrote sheets"
   rm "$file"

@@ -42,7 +42,7 @@ mkdir -p "$HOME/tavrimusic"
 touch "$HOME/tavrimusic/songs_out"
 run_program
 expect_status 2
-expect_output "**ERROR: the output folder $HOME/tavrimusic/songs_out cannot be written: Not a directory"
+expect_output "tavrimusic: error: the output folder home/tavrimusic/songs_out cannot be written: Not a directory"
 expect_no_output "Choose"
 rm "$HOME/tavrimusic/songs_out"
 if [ "$(id -u)" -ne 0 ]; then
@@ -51,13 +51,13 @@ if [ "$(id -u)" -ne 0 ]; then
   run_program --out_dir "$WORK/locked"
   chmod 755 "$WORK/locked"
   expect_status 2
-  expect_output "**ERROR: the output folder $WORK/locked cannot be written: Permission denied"
+  expect_output "tavrimusic: error: the output folder locked cannot be written: Permission denied"
 elif mkdir "$WORK/read_only" && mount -t tmpfs -o ro tmpfs "$WORK/read_only" 2>/dev/null; then
   # Permission bits do not stop root; a read-only mount does.
   run_program --out_dir "$WORK/read_only"
   umount "$WORK/read_only"
   expect_status 2
-  expect_output "**ERROR: the output folder $WORK/read_only cannot be written: Read-only file system"
+  expect_output "tavrimusic: error: the output folder read_only cannot be written: Read-only file system"
 else
   echo "first_hour: skipped the read-only folder: running as root without the right to mount" >&2
 fi

@@ -44,7 +44,7 @@ for recording in "${wrong_types[@]}"; do
   run_batch "$songs"
   expect_status 1
   expect_output "Your song is written in this notation: JSON song recording."
-  expect_output "***ERROR: JSON file contains an invalid music sheet format."
+  expect_output "tavrimusic: error: JSON file contains an invalid music sheet format."
   expect_no_output "input ended"
   [ -z "$(ls "$WORK/out")" ] || fail "a refused recording wrote files: $recording"
 done

@@ -56,7 +56,7 @@ expect_file "$WORK/evil/AB__]0;pwnedEvil[2J.html"
 expect_file "$WORK/evil/AB__]0;pwnedEvil[2J (2).html"
 expect_no_hidden_files "$WORK/evil"
 # The second song's renaming names its file with the escape written out.
-expect_output '**WARNING: \x1b[2Jtwin.txt'
+expect_output 'tavrimusic: warning: \x1b[2Jtwin.txt'
 expect_shown_plainly "$WORK/stdout"
 expect_shown_plainly "$WORK/stderr"
 # The sheets keep the override: it is part of the artist's name as written.

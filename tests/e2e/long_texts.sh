@@ -51,8 +51,8 @@ printf 'A1 B2 C3\n#a short song\n' >"$WORK/short.txt"
 one_shot --to html,midi,grid,pdf --title Short --out "$WORK/blocked" short.txt
 chmod 755 "$WORK/blocked/__Short.mid"
 expect_status 1
-expect_count 1 "***ERROR"
-expect_output "***ERROR: short.txt: Could not write the file: $WORK/blocked/__Short.mid: Is a directory"
+expect_count 1 "tavrimusic: error:"
+expect_output "tavrimusic: error: short.txt: Could not write the file: blocked/__Short.mid: Is a directory"
 for file in __Short.html __Short_tavriABC15.txt __Short.pdf; do
   expect_file "$WORK/blocked/$file"
 done

@@ -24,7 +24,7 @@ expect_same_folders() {
 
 # The unreadable-note count of the last run's warning; 0 without warning.
 broken_notes() {
-  sed -n 's/^\*\*WARNING: .*: \([0-9]*\) of [0-9]* notes could not be read$/\1/p' \
+  sed -n 's/^tavrimusic: warning: .*: \([0-9]*\) of [0-9]* notes could not be read$/\1/p' \
     "$WORK/stderr" | head -n 1 | grep . || echo 0
 }
 
@@ -146,7 +146,6 @@ bad_options=(
   "--bpm 5"
   "-j 0"
   "-b"
-  "--in_dir ."
   "--out_dir $WORK"
   "--no-such-option"
 )

@@ -23,7 +23,7 @@ one_shot --to svg,png --pages 3 --out "$WORK/cut" long.txt
 expect_status 0
 [ "$(ls "$WORK/cut"/*.svg | wc -l)" -eq 3 ] || fail "SVG pages: $(ls "$WORK/cut")"
 [ "$(ls "$WORK/cut"/*.png | wc -l)" -eq 3 ] || fail "PNG pages: $(ls "$WORK/cut")"
-expect_count 2 "***WARNING"
+expect_count 2 "tavrimusic: warning:"
 expect_count 1 "Long Road: the SVG sheet was cut at the page limit (3)"
 expect_count 1 "Long Road: the PNG sheet was cut at the page limit (3)"
 expect_output "The PDF booklet and the HTML sheet hold the whole song."

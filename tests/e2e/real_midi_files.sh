@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib/common.bash" "$1"
 
 MUSIC=/usr/share/games/openttd/baseset/openmsx
 ARTIST=OpenMSX
-ls "$MUSIC"/*.mid >/dev/null 2>&1 || fail "no MIDI files in $MUSIC: run scripts/install-deps.sh"
+ls "$MUSIC"/*.mid >/dev/null 2>&1 || fail "no MIDI files in $MUSIC: run scripts/install-deps.sh --tests"
 
 for file in "$MUSIC"/*.mid; do
   name="$(basename "$file" .mid)"
@@ -34,7 +34,7 @@ songs="$(ls "$MUSIC"/*.mid | wc -l)"
 expect_count "$songs" "Your song is written in this notation: MIDI file."
 expect_count "$songs" "Enter keeps the file's pace:"
 expect_count "$songs" " notes are off the harp: "
-expect_output "**WARNING: flying_scotsman.mid: 654 of 1,416 notes are off the harp: 573 outside its two octaves, 81 not in the key of A#"
+expect_output "tavrimusic: warning: flying_scotsman.mid: 654 of 1,416 notes are off the harp: 573 outside its two octaves, 81 not in the key of A#"
 expect_no_output "Suppressing error logging"
 expect_no_output "piano"
 

@@ -27,7 +27,7 @@ expect_listed "$WORK/same_name/__tune.html"
 expect_listed "$WORK/same_name/__tune (2).html"
 expect_listed "$WORK/same_name/__tune (2)_tavriABC15.txt"
 grep -q "C5" "$WORK/same_name/__tune (2)_tavriABC15.txt" || fail "b/tune.txt is not the second"
-expect_count 1 "**WARNING: b/tune.txt"
+expect_count 1 "tavrimusic: warning: b/tune.txt"
 expect_output "a/tune.txt"
 
 # --- two songs with the same title --------------------------------------------------------------
@@ -108,5 +108,5 @@ run_batch "$WORK/batch_songs"
 expect_status 0
 expect_file "$WORK/out/Band__Same_tavriABC15.txt"
 expect_file "$WORK/out/Band__Same (2)_tavriABC15.txt"
-expect_count 1 "**WARNING:"
+expect_count 1 "tavrimusic: warning:"
 [ "$(grep -c . <<<"$(ls "$WORK/out")")" -eq 2 ] || fail "batch files: $(ls "$WORK/out")"

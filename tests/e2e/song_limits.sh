@@ -39,7 +39,7 @@ for case in "${cases[@]}"; do
   if [ "$status" -eq 0 ]; then
     expect_file "$WORK/out/__$expected"
   else
-    expect_output "***ERROR: $WORK/$song"
+    expect_output "tavrimusic: error: $WORK/$song"
     expect_output "$expected"
     [ -z "$(ls -A "$WORK/out")" ] || fail "a refused song wrote $(ls -A "$WORK/out")"
   fi
@@ -88,7 +88,7 @@ if max_rss and rss > max_rss:
 PY
 )"
 expect_output "status 1"
-expect_output "***ERROR: - is too large: more than 4000000 bytes of song text."
+expect_output "tavrimusic: error: - is too large: more than 4000000 bytes of song text."
 expect_no_output "peak memory"
 [ -z "$(ls -A "$WORK/out")" ] || fail "standard input wrote $(ls -A "$WORK/out")"
 

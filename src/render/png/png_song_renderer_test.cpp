@@ -252,7 +252,7 @@ TEST_F(PngSongRendererTest, LongSongsBreakIntoPagesUpToTheFileLimit) {
     EXPECT_EQ(render(endless).size(), 15U);
     ASSERT_EQ(m_messages.size(), 1U);
     EXPECT_THAT(m_messages[0],
-                ::testing::StartsWith("***WARNING: Tune: the PNG sheet was cut at the "
+                ::testing::StartsWith("tavrimusic: warning: Tune: the PNG sheet was cut at the "
                                       "page limit (15): its pages hold "));
 }
 

@@ -96,8 +96,11 @@ public:
                                 static_cast<int>(text.size()));
         lib::hb_buffer_guess_segment_properties(m_buffer);
         lib::hb_shape(font, m_buffer, nullptr, 0);
-        infos = lib::hb_buffer_get_glyph_infos(m_buffer, &count);
-        positions = lib::hb_buffer_get_glyph_positions(m_buffer, &count);
+        hb_glyph_info_t* glyphs = lib::hb_buffer_get_glyph_infos(m_buffer, &count);
+        hb_glyph_position_t* places = lib::hb_buffer_get_glyph_positions(m_buffer, &count);
+        show_missing(font, glyphs, places);
+        infos = glyphs;
+        positions = places;
     }
     ~ShapedRun() { lib::hb_buffer_destroy(m_buffer); }
     ShapedRun(const ShapedRun&) = delete;
@@ -112,6 +115,23 @@ public:
     const hb_glyph_position_t* positions = nullptr;
 
 private:
+    // A character the font has no glyph for (an emoji) would be drawn as an empty box, easy to
+    // take for a drawing fault: it is drawn as a question mark instead, with that mark's width.
+    // The text behind it is kept, so a PDF still holds the character itself.
+    void show_missing(hb_font_t* font, hb_glyph_info_t* glyphs, hb_glyph_position_t* places) const {
+        hb_codepoint_t mark = 0;
+        if (lib::hb_font_get_nominal_glyph(font, MISSING_MARK, &mark) == 0 || mark == 0) {
+            return;
+        }
+        for (unsigned int i = 0; i < count; ++i) {
+            if (glyphs[i].codepoint == 0) {
+                glyphs[i].codepoint = mark;
+                places[i].x_advance = lib::hb_font_get_glyph_h_advance(font, mark);
+            }
+        }
+    }
+
+    static constexpr hb_codepoint_t MISSING_MARK = '?';
     hb_buffer_t* m_buffer;
 };
 

@@ -89,6 +89,8 @@ namespace tavri::support::raster::lib {
     X(hb_face_create)                     \
     X(hb_font_create)                     \
     X(hb_font_destroy)                    \
+    X(hb_font_get_nominal_glyph)          \
+    X(hb_font_get_glyph_h_advance)        \
     X(hb_font_set_scale)                  \
     X(hb_ot_font_set_funcs)               \
     X(hb_buffer_create)                   \

@@ -104,6 +104,22 @@ TEST(PictureTest, FontFileDrawsJapaneseChineseAndVietnamese) {
     EXPECT_EQ(font.measure("a\nb").height, 2 * font.line_height());
 }
 
+TEST(PictureTest, ACharacterTheFontLacksIsDrawnAsAQuestionMark) {
+    const std::filesystem::path file = std::filesystem::path(TAVRI_BUILD_DIR) /
+                                       "share/tavrimusic/resources/fonts/NotoSansCJKjp-Bold.otf";
+    const Font font = Font::load(file, 36);
+    ASSERT_FALSE(font.is_default());
+    // An emoji, which the font has no glyph for, takes the place and the look of "?".
+    const Size size = font.measure("\U0001F3B5");
+    EXPECT_EQ(size, font.measure("?"));
+    Picture emoji(size, Channels::RGBA, CLEAR);
+    emoji.draw_text(font, "\U0001F3B5", 0, 0, RED);
+    Picture mark(size, Channels::RGBA, CLEAR);
+    mark.draw_text(font, "?", 0, 0, RED);
+    EXPECT_EQ(count_not(emoji, CLEAR), count_not(mark, CLEAR));
+    EXPECT_GT(count_not(emoji, CLEAR), 0U);
+}
+
 // The same picture drawn on both canvases: a drawing turned into pixels gives the pixels.
 TEST(PictureTest, ADrawingLooksLikeTheSamePictureInPixels) {
     const std::filesystem::path file = std::filesystem::path(TAVRI_BUILD_DIR) /
