@@ -41,9 +41,6 @@ public:
 
     virtual void accept(LineElementVisitor& visitor) const = 0;
 
-    // Running number in the song, written by renderers as they walk it.
-    [[nodiscard]] int get_index() const { return m_index; }
-    void set_index(int index) { m_index = index; }
     // Times the element is played.
     [[nodiscard]] int get_repeat() const { return m_repeat; }
     void set_repeat(int repeat) { m_repeat = repeat; }
@@ -54,7 +51,6 @@ protected:
     LineElement& operator=(const LineElement&) = default;
 
 private:
-    int m_index = 0;
     int m_repeat;
 };
 

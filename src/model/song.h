@@ -13,7 +13,7 @@
 #include "support/output.h"
 
 // A parsed song: lines of elements, top to bottom, and its metadata. Built once by the
-// parser; afterwards only the metadata and the elements' running indexes change.
+// parser; afterwards only the metadata changes.
 namespace tavri::model {
 
 // What the sheet prints for one metadata key: a localised label ending in ": ", then the value.

@@ -10,6 +10,11 @@ namespace {
 constexpr std::size_t MIN_LINES_NUMBERED = 6;
 // The least space between a line's last instrument and its number, in gaps between instruments.
 constexpr double NUMBER_PAD = 0.1;
+// The space between a text and the line of icons it belongs to (a heading or a rule's text
+// over the line it opens, a lyric under its icons), in heights of the text's lines, and at most
+// half the gap around texts (which follows the icons' height): a text reads with its own line,
+// set apart from the others by the usual gaps between lines.
+constexpr double NEAR_TEXT = 0.5;
 
 bool is_rule_type(const std::string& type) {
     return type == "ruler" || type == "layer";
@@ -20,6 +25,30 @@ bool is_heading(const model::LineElement& element) {
     return voice != nullptr && voice->get_emphasis() && voice->get_emphasis()->starts_with('h');
 }
 
+// What a line is to the lines around it.
+enum class Role {
+    ICONS,      // a line of instruments
+    HEADING,    // a heading: opens the line after it
+    RULE_TEXT,  // a rule or layer mark with a text: opens the line after it
+    RULE,       // a rule or layer mark without text
+    LYRIC,      // any other text: goes with the icons before it
+};
+
+Role role_of(const model::Line& line) {
+    const model::LineElement& line0 = *line.front();
+    if (line0.get_is_tonal()) {
+        return Role::ICONS;
+    }
+    if (is_rule_type(line0.get_type())) {
+        return line0.get_is_textual() ? Role::RULE_TEXT : Role::RULE;
+    }
+    return is_heading(line0) ? Role::HEADING : Role::LYRIC;
+}
+
+bool opens_line(Role role) {
+    return role == Role::HEADING || role == Role::RULE_TEXT;
+}
+
 // A song line laid out across, before it is set on a page: its sub-lines with boxes at y 0.
 struct Shape {
     std::size_t row = 0;
@@ -27,7 +56,23 @@ struct Shape {
     std::string type;
     int number = 0;
     std::vector<SubLine> sub_lines;
+    Role role = Role::ICONS;
+    // The height of one line of its first text (texts only).
+    double text_height = 0;
 };
+
+// What placing a line needs to know of the line above it on the page.
+struct Above {
+    Role role = Role::ICONS;
+    // Where its last sub-line ends, the space below it left out.
+    double end = 0;
+    double text_height = 0;
+};
+
+Above above_of(const Shape& shape, const LaidLine& line) {
+    const SubLine& last = line.sub_lines.back();
+    return {.role = shape.role, .end = last.y + last.height, .text_height = shape.text_height};
+}
 
 class Layouter {
 public:
@@ -49,10 +94,17 @@ private:
     [[nodiscard]] Shape shape_tonal(std::size_t row, const model::Line& line, int number) const;
     [[nodiscard]] Shape shape_text(std::size_t row, const model::Line& line) const;
     [[nodiscard]] Shape shape_rule(std::size_t row, const model::Line& line) const;
-    // The sub-lines [from, to) of the shape set at y below a line of type `previous` (none at
-    // the top of a page).
+    // The sub-lines [from, to) of the shape set at y below the line `above` (none at the top of
+    // a page).
     [[nodiscard]] LaidLine place(const Shape& shape, std::size_t from, std::size_t to, double y,
-                                 const std::optional<std::string>& previous) const;
+                                 const std::optional<Above>& above) const;
+    // The lines from `from` up to `to` (which may stop inside a line, between two of its
+    // sub-lines) set from y on.
+    [[nodiscard]] std::vector<LaidLine> place_range(Position from, Position to, double y,
+                                                    std::optional<Above> above) const;
+    // Where the lines kept together at `at` may break: between the sub-lines of their line of
+    // icons, and at their end; the first place after `at` first.
+    [[nodiscard]] std::vector<Position> break_places(Position at) const;
     // One page from `start`; returns where the next page starts.
     Position lay_page(Page& page, Position start, double bottom, bool whole_lines_only) const;
     [[nodiscard]] std::size_t first_row(Position position) const;
@@ -89,6 +141,7 @@ void Layouter::shape_rows() {
         } else {
             m_shapes.push_back(shape_rule(row, line));
         }
+        m_shapes.back().role = role_of(line);
     }
 }
 
@@ -212,6 +265,11 @@ Shape Layouter::shape_text(std::size_t row, const model::Line& line) const {
         sub.height = std::max(sub.height, block.height);
         x += block.width + m_settings.instr_gap_h;
     }
+    // A rule's text stands below the rule, which takes the room of one line of text.
+    const Box& first = shape.sub_lines.front().boxes.front();
+    const std::size_t lines =
+        std::max<std::size_t>(1, first.lines.size()) + (line.front()->get_is_decorative() ? 1 : 0);
+    shape.text_height = first.height / static_cast<double>(lines);
     return shape;
 }
 
@@ -230,25 +288,37 @@ Shape Layouter::shape_rule(std::size_t row, const model::Line& line) const {
 }
 
 LaidLine Layouter::place(const Shape& shape, std::size_t from, std::size_t to, double y,
-                         const std::optional<std::string>& previous) const {
+                         const std::optional<Above>& above) const {
     LaidLine laid{shape.row, shape.kind, shape.type, std::nullopt, from, {}, y, y, 0};
     const double text_half = m_settings.text_gap / 2;
     const double instr_gap = m_settings.instr_gap_v;
+    // A thin rule sets a line of keys, or the heading that opens it, apart from the line of
+    // keys or words above.
+    const auto separate = [&] {
+        y += text_half;
+        laid.separator = Box{.kind = BoxKind::SEPARATOR,
+                             .x = 0,
+                             .y = y,
+                             .width = m_settings.line_width,
+                             .height = m_settings.separator_height,
+                             .row = shape.row,
+                             .lines = {}};
+        y += text_half;
+    };
+    // Never as far as the gap around texts, which sets a text apart on its other side.
+    const auto near_text = [&](double text_height) {
+        return std::min(NEAR_TEXT * text_height, text_half);
+    };
+    const bool set_apart = above && above->role != Role::RULE && !opens_line(above->role);
     for (std::size_t k = from; k < to; ++k) {
         SubLine sub = shape.sub_lines[k];
         if (shape.kind == LineKind::TONAL) {
-            if (k == from && previous) {
-                // A thin rule sets a line of keys apart from the line of keys or words above.
-                if (!is_rule_type(*previous)) {
-                    y += text_half;
-                    laid.separator = Box{.kind = BoxKind::SEPARATOR,
-                                         .x = 0,
-                                         .y = y,
-                                         .width = m_settings.line_width,
-                                         .height = m_settings.separator_height,
-                                         .row = shape.row,
-                                         .lines = {}};
-                    y += text_half;
+            if (k == from && above && opens_line(above->role)) {
+                // Close under the heading or rule text that opens it.
+                y = above->end + near_text(above->text_height);
+            } else if (k == from && above) {
+                if (set_apart) {
+                    separate();
                 }
                 y += m_settings.line_gap;
             } else if (k > from) {
@@ -257,7 +327,13 @@ LaidLine Layouter::place(const Shape& shape, std::size_t from, std::size_t to, d
             sub.y = y;
             y += sub.height + instr_gap / 2;
         } else {
-            if (k == from) {
+            if (k == from && above && shape.role == Role::LYRIC && above->role == Role::ICONS) {
+                // Close under its icons.
+                y = above->end + near_text(shape.text_height);
+            } else if (k == from) {
+                if (shape.role == Role::HEADING && set_apart) {
+                    separate();
+                }
                 y += text_half;
             }
             sub.y = y;
@@ -275,6 +351,38 @@ LaidLine Layouter::place(const Shape& shape, std::size_t from, std::size_t to, d
     return laid;
 }
 
+std::vector<LaidLine> Layouter::place_range(Position from, Position to, double y,
+                                            std::optional<Above> above) const {
+    std::vector<LaidLine> lines;
+    for (Position at = from; at != to && !at_end(at);) {
+        const Shape& shape = m_shapes[m_groups[at.group][at.row]];
+        const bool stops_inside = to.group == at.group && to.row == at.row;
+        const std::size_t end = stops_inside ? to.sub_line : shape.sub_lines.size();
+        LaidLine line = place(shape, at.sub_line, end, y, above);
+        y = line.bottom;
+        above = above_of(shape, line);
+        lines.push_back(std::move(line));
+        at = stops_inside ? to : next_row(at);
+    }
+    return lines;
+}
+
+std::vector<Layouter::Position> Layouter::break_places(Position at) const {
+    const std::vector<std::size_t>& group = m_groups[at.group];
+    std::vector<Position> places;
+    for (std::size_t row = at.row; row < group.size(); ++row) {
+        const Shape& shape = m_shapes[group[row]];
+        if (shape.kind != LineKind::TONAL) {
+            continue;
+        }
+        for (std::size_t k = row == at.row ? at.sub_line + 1 : 1; k < shape.sub_lines.size(); ++k) {
+            places.push_back({at.group, row, k});
+        }
+    }
+    places.push_back({at.group + 1, 0, 0});
+    return places;
+}
+
 std::size_t Layouter::first_row(Position position) const {
     if (at_end(position)) {
         return m_song.get_num_lines();
@@ -285,85 +393,85 @@ std::size_t Layouter::first_row(Position position) const {
 Layouter::Position Layouter::lay_page(Page& page, Position at, double bottom,
                                       bool whole_lines_only) const {
     double y = 0;
-    std::optional<std::string> previous;
+    std::optional<Above> above;
     const double room = bottom - page.song_top;
-    const auto commit = [&](LaidLine line) {
+    const auto commit = [&](const Shape& shape, LaidLine line) {
         y = line.bottom;
-        previous = line.type;
+        above = above_of(shape, line);
         page.lines.push_back(std::move(line));
     };
-    const auto fits = [&](const LaidLine& line) { return line.bottom <= room; };
-    const auto fits_a_page = [&](const std::vector<std::size_t>& group) {
-        double top = 0;
-        std::optional<std::string> above;
-        for (const std::size_t index : group) {
-            const Shape& shape = m_shapes[index];
-            const LaidLine line = place(shape, 0, shape.sub_lines.size(), top, above);
-            top = line.bottom;
-            above = line.type;
+    const auto commit_all = [&](Position from, std::vector<LaidLine> lines) {
+        for (LaidLine& line : lines) {
+            commit(m_shapes[m_groups[from.group][from.row]], std::move(line));
+            from = next_row(from);
         }
-        return top <= room;
+    };
+    const auto fits = [&](const LaidLine& line) { return line.bottom <= room; };
+    const auto all_fit = [&](const std::vector<LaidLine>& lines) {
+        return !lines.empty() && fits(lines.back());
     };
     while (!at_end(at)) {
-        const std::vector<std::size_t>& group = m_groups[at.group];
+        const Position end{at.group + 1, 0, 0};
         if (at.row == 0 && at.sub_line == 0) {
             // The lines kept together, when they fit.
-            std::vector<LaidLine> trial;
-            double trial_y = y;
-            std::optional<std::string> trial_previous = previous;
-            bool all_fit = true;
-            for (const std::size_t index : group) {
-                const Shape& shape = m_shapes[index];
-                LaidLine line = place(shape, 0, shape.sub_lines.size(), trial_y, trial_previous);
-                if (!fits(line)) {
-                    all_fit = false;
-                    break;
-                }
-                trial_y = line.bottom;
-                trial_previous = line.type;
-                trial.push_back(std::move(line));
-            }
-            if (all_fit) {
-                for (LaidLine& line : trial) {
-                    commit(std::move(line));
-                }
-                ++at.group;
+            std::vector<LaidLine> trial = place_range(at, end, y, above);
+            if (all_fit(trial)) {
+                commit_all(at, std::move(trial));
+                at = end;
                 continue;
             }
             // Lines kept together that a page holds start a page; others start here.
-            if (!page.lines.empty() && fits_a_page(group)) {
+            if (!page.lines.empty() &&
+                place_range(at, end, 0, std::nullopt).back().bottom <= room) {
                 return at;
             }
         }
-        // Lines kept together that no page holds, or the rest of them: line by line.
-        const Shape& shape = m_shapes[group[at.row]];
+        if (!page.lines.empty() && whole_lines_only) {
+            return at;
+        }
+        // Lines kept together that no page holds break between the sub-lines of their line of
+        // icons, as late as the page allows: what opens the line stays with its first
+        // sub-line, a lyric with its last.
+        std::optional<Position> last_fit;
+        for (const Position place : break_places(at)) {
+            if (!all_fit(place_range(at, place, y, above))) {
+                break;
+            }
+            last_fit = place;
+        }
+        if (last_fit) {
+            commit_all(at, place_range(at, *last_fit, y, above));
+            if (*last_fit == end) {
+                at = end;
+                continue;
+            }
+            return *last_fit;
+        }
+        if (!page.lines.empty()) {
+            return at;
+        }
+        // Not even that fits an empty page: line by line, as many sub-lines as it holds.
+        const Shape& shape = m_shapes[m_groups[at.group][at.row]];
         const std::size_t count = shape.sub_lines.size();
-        LaidLine line = place(shape, at.sub_line, count, y, previous);
+        LaidLine line = place(shape, at.sub_line, count, y, above);
         if (fits(line)) {
-            commit(std::move(line));
+            commit(shape, std::move(line));
             at = next_row(at);
             continue;
         }
-        const bool line_fits_a_page =
-            place(shape, at.sub_line, count, 0, std::nullopt).bottom <= room;
-        if (!page.lines.empty() && (line_fits_a_page || whole_lines_only)) {
-            return at;
+        std::size_t stop = at.sub_line;
+        while (stop < count && fits(place(shape, at.sub_line, stop + 1, y, above))) {
+            ++stop;
         }
-        // A line taller than a page: as many of its sub-lines as the page holds, at least one
-        // on an empty page.
-        std::size_t end = at.sub_line;
-        while (end < count && fits(place(shape, at.sub_line, end + 1, y, previous))) {
-            ++end;
-        }
-        if (end == at.sub_line) {
+        if (stop == at.sub_line) {
             if (!page.lines.empty()) {
                 return at;
             }
-            end = at.sub_line + 1;
+            stop = at.sub_line + 1;
         }
-        commit(place(shape, at.sub_line, end, y, previous));
-        at.sub_line = end;
-        if (end == count) {
+        commit(shape, place(shape, at.sub_line, stop, y, above));
+        at.sub_line = stop;
+        if (stop == count) {
             at = next_row(at);
         }
         return at;
@@ -391,15 +499,17 @@ Layout Layouter::run(const std::function<std::string(std::size_t)>& note_text) {
             const double note_top = m_settings.bottom - room.height;
             page = Page{page.song_top, {}, std::nullopt};
             next = lay_page(page, at, note_top, true);
-            // A line that the page split counts as not drawn, unless the page holds nothing else.
-            if (next.sub_line > 0 && page.lines.size() > 1) {
-                page.lines.pop_back();
-                next.sub_line = 0;
+            // Lines kept together that the page split count as not drawn, unless the page holds
+            // nothing else.
+            const Position group{next.group, 0, 0};
+            if (next != group && page.lines.front().row < first_row(group)) {
+                while (page.lines.back().row >= first_row(group)) {
+                    page.lines.pop_back();
+                }
+                next = group;
             }
             layout.cut = true;
-            layout.lines_drawn = next.sub_line > 0 && page.lines.size() == 1
-                                     ? m_shapes[m_groups[next.group][next.row]].row
-                                     : first_row(next);
+            layout.lines_drawn = first_row(next);
             const TextBlock note = m_measure.note(
                 note_text(m_song.get_num_lines() - layout.lines_drawn), m_settings.line_width);
             page.note = Box{.kind = BoxKind::NOTE,

@@ -18,9 +18,15 @@
 //
 // The page breaking keeps together what is read together: a heading, a rule or a layer mark
 // goes with the line after it, a lyric with the icons it follows. A line that fits on a page
-// is never split, and lines go on a page while they fit. A line taller than a whole page is
-// split between its sub-lines. The page limit ends the last page between two lines, above a
+// is never split, and lines go on a page while they fit. Lines kept together that no page holds
+// are split between the sub-lines of their line of icons only: a heading stays with the first
+// sub-line, a lyric with the last. The page limit ends the last page between two lines, above a
 // note telling how many lines are not drawn.
+//
+// Texts stand near the line they belong to: a heading or a rule's text half a text line above
+// the line it opens (at most half the gap around texts), a lyric as far below its icons; the
+// usual gaps between lines set them apart from the others, and the thin rule above a line of
+// keys goes above its heading.
 namespace tavri::render::layout {
 
 enum class BoxKind {

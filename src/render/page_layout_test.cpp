@@ -53,6 +53,41 @@ std::string describe(const Box& box) {
                        box.height);
 }
 
+// Where the line's first sub-line starts and its last ends.
+double top_of(const LaidLine& line) {
+    return line.sub_lines.front().y;
+}
+double end_of(const LaidLine& line) {
+    return line.sub_lines.back().y + line.sub_lines.back().height;
+}
+
+// A text stands nearer the line of icons it belongs to than the line on its other side: a
+// heading or a rule's text over the line it opens, a lyric under its icons.
+std::vector<std::string> rhythm_faults(const Page& page, const model::Song& song, std::size_t p) {
+    std::vector<std::string> faults;
+    const std::vector<LaidLine>& lines = page.lines;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const LaidLine& before = lines[i - 1];
+        const LaidLine& text = lines[i];
+        const LaidLine& after = lines[i + 1];
+        if (text.kind != LineKind::TEXT) {
+            continue;
+        }
+        const double above = top_of(text) - end_of(before);
+        const double below = top_of(after) - end_of(text);
+        const bool opens =
+            keeps_with_next(song.get_line(text.row)) && after.kind == LineKind::TONAL;
+        const bool follows = is_lyric(song.get_line(text.row)) && before.kind == LineKind::TONAL;
+        if ((opens && below >= above) || (follows && above >= below)) {
+            faults.push_back(
+                fmt::format("page {}: text {} is {:.1f} below the line above and "
+                            "{:.1f} above the line below",
+                            p, text.row, above, below));
+        }
+    }
+    return faults;
+}
+
 // What a reader would call a fault of the pages, one message each.
 std::vector<std::string> faults_of(const Layout& layout, const model::Song& song) {
     std::vector<std::string> faults;
@@ -98,6 +133,8 @@ std::vector<std::string> faults_of(const Layout& layout, const model::Song& song
             faults.push_back(fmt::format("page {} is empty", p));
             return faults;
         }
+        const std::vector<std::string> rhythm = rhythm_faults(page, song, p);
+        faults.insert(faults.end(), rhythm.begin(), rhythm.end());
         const bool last_page = p + 1 == layout.pages.size();
         const model::Line& last = song.get_line(page.lines.back().row);
         if (!last_page && keeps_with_next(last)) {
@@ -106,12 +143,11 @@ std::vector<std::string> faults_of(const Layout& layout, const model::Song& song
         }
     }
     for (std::size_t p = 1; p < layout.pages.size(); ++p) {
-        // A lyric after icons whose end is on the page before, when both fit a page.
+        // A lyric after icons whose end is on the page before.
         const LaidLine& first = layout.pages[p].lines.front();
         const LaidLine& before = layout.pages[p - 1].lines.back();
         if (is_lyric(song.get_line(first.row)) && before.row + 1 == first.row &&
-            song.get_line(before.row).front()->get_is_tonal() &&
-            heights[before.row] + heights[first.row] <= room) {
+            song.get_line(before.row).front()->get_is_tonal()) {
             faults.push_back(
                 fmt::format("page {} opens with the lyric {} of the page before", p, first.row));
         }
@@ -361,6 +397,42 @@ TEST_F(PageLayoutTest, ALineSplitsOnlyWhenNoPageHoldsIt) {
     EXPECT_EQ(layout.pages[1].lines.front().first_sub_line,
               layout.pages[0].lines.back().sub_lines.size());
     EXPECT_FALSE(layout.cut);
+}
+
+TEST_F(PageLayoutTest, LinesKeptTogetherThatNoPageHoldsBreakOnlyBetweenSubLines) {
+    // A heading, 110 harps (14 sub-lines of 8) and their lyric: taller than a page. The heading
+    // opens the first page's six sub-lines; the second page could hold the other eight but not
+    // their lyric, so it holds seven, and the last sub-line opens the third page with the lyric.
+    std::vector<model::Line> lines;
+    lines.push_back(harps(3));
+    lines.push_back(line_of(lyric("##Chorus")));
+    lines.push_back(harps(110));
+    lines.push_back(line_of(lyric("la la")));
+    lines.push_back(harps(3));
+    const model::Song song = song_of(std::move(lines));
+    const Layout layout = lay_out(song, fake_page(), FakeMeasure(), no_note);
+    EXPECT_EQ(rows_by_page(layout),
+              (std::vector<std::vector<std::size_t>>{{0, 1, 2}, {2}, {2, 3, 4}}));
+    ASSERT_EQ(layout.pages.size(), 3u);
+    std::size_t sub_lines = 0;
+    for (const Page& page : layout.pages) {
+        for (const LaidLine& line : page.lines) {
+            if (line.row == 2) {
+                EXPECT_EQ(line.first_sub_line, sub_lines);
+                sub_lines += line.sub_lines.size();
+            }
+        }
+    }
+    EXPECT_EQ(sub_lines, 14u);
+    EXPECT_EQ(layout.pages[2].lines.front().sub_lines.size(), 1u);
+    EXPECT_EQ(faults_of(layout, song), std::vector<std::string>{});
+
+    // On the last page a limit allows, lines kept together that it would split are left out
+    // whole: the heading does not stay behind above the note.
+    const Layout cut = lay_out(song, fake_page(1), FakeMeasure(), no_note);
+    EXPECT_TRUE(cut.cut);
+    EXPECT_EQ(rows_by_page(cut), (std::vector<std::vector<std::size_t>>{{0}}));
+    EXPECT_EQ(cut.lines_drawn, 1u);
 }
 
 TEST_F(PageLayoutTest, LineNumbersCountOnAcrossPagesAndStayInside) {

@@ -16,11 +16,11 @@ namespace tavri::render {
 namespace {
 
 using model::RenderMode;
-using RenderFunction = std::optional<RenderBuffers> (*)(model::Song&, RenderMode,
+using RenderFunction = std::optional<RenderBuffers> (*)(const model::Song&, RenderMode,
                                                         const RenderSettings&,
                                                         const support::MessageSink&);
 
-std::optional<RenderBuffers> render_html(model::Song& song, RenderMode,
+std::optional<RenderBuffers> render_html(const model::Song& song, RenderMode,
                                          const RenderSettings& settings,
                                          const support::MessageSink& messages) {
     return html::HtmlSongRenderer(song.get_locale(), settings.gamepad, get_theme(settings),
@@ -28,27 +28,27 @@ std::optional<RenderBuffers> render_html(model::Song& song, RenderMode,
         .write_buffers(song, settings.css_mode);
 }
 
-std::optional<RenderBuffers> render_text(model::Song& song, RenderMode render_mode,
+std::optional<RenderBuffers> render_text(const model::Song& song, RenderMode render_mode,
                                          const RenderSettings&,
                                          const support::MessageSink& messages) {
     return text::AsciiSongRenderer(song.get_locale(), messages).write_buffers(song, render_mode);
 }
 
-std::optional<RenderBuffers> render_midi(model::Song& song, RenderMode,
+std::optional<RenderBuffers> render_midi(const model::Song& song, RenderMode,
                                          const RenderSettings& settings,
                                          const support::MessageSink& messages) {
     return midi::MidiSongRenderer(song.get_locale(), get_tempo(settings), messages)
         .write_buffers(song);
 }
 
-std::optional<RenderBuffers> render_json(model::Song& song, RenderMode,
+std::optional<RenderBuffers> render_json(const model::Song& song, RenderMode,
                                          const RenderSettings& settings,
                                          const support::MessageSink& messages) {
     return json::TavrijsonSongRenderer(song.get_locale(), get_tempo(settings), messages)
         .write_buffers(song);
 }
 
-std::optional<RenderBuffers> render_svg(model::Song& song, RenderMode,
+std::optional<RenderBuffers> render_svg(const model::Song& song, RenderMode,
                                         const RenderSettings& settings,
                                         const support::MessageSink& messages) {
     svg::SvgSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
@@ -57,7 +57,7 @@ std::optional<RenderBuffers> render_svg(model::Song& song, RenderMode,
     return renderer.write_buffers(song, settings.css_mode);
 }
 
-std::optional<RenderBuffers> render_png(model::Song& song, RenderMode,
+std::optional<RenderBuffers> render_png(const model::Song& song, RenderMode,
                                         const RenderSettings& settings,
                                         const support::MessageSink& messages) {
     png::PngSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
@@ -66,7 +66,7 @@ std::optional<RenderBuffers> render_png(model::Song& song, RenderMode,
     return renderer.write_buffers(song);
 }
 
-std::optional<RenderBuffers> render_pdf(model::Song& song, RenderMode,
+std::optional<RenderBuffers> render_pdf(const model::Song& song, RenderMode,
                                         const RenderSettings& settings,
                                         const support::MessageSink& messages) {
     return RenderBuffers{render_pdf_booklet(song, settings, messages)};
@@ -127,7 +127,7 @@ std::vector<RenderMode> get_rendered_modes() {
     return modes;
 }
 
-std::optional<RenderBuffers> render_song(model::Song& song, RenderMode render_mode,
+std::optional<RenderBuffers> render_song(const model::Song& song, RenderMode render_mode,
                                          const RenderSettings& settings,
                                          const support::MessageSink& messages) {
     const RenderFunction render = find_renderer(render_mode);
@@ -137,7 +137,7 @@ std::optional<RenderBuffers> render_song(model::Song& song, RenderMode render_mo
     return render(song, render_mode, settings, messages);
 }
 
-RenderBuffer render_pdf_booklet(model::Song& song, const RenderSettings& settings,
+RenderBuffer render_pdf_booklet(const model::Song& song, const RenderSettings& settings,
                                 const support::MessageSink& messages) {
     png::PdfSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
                                   settings.gamepad, get_theme(settings), messages);

@@ -27,10 +27,10 @@ namespace tavri::render {
 
 // The song's buffers in the mode, one per output file, from a renderer built for this call in
 // the song's locale. Absent when the mode has no renderer, or the renderer gave no buffers.
-// Rewrites the running index of the song's elements. Rendering errors (SongRendererError)
+// Rendering errors (SongRendererError)
 // reach the caller; the renderer's warnings go to `messages`.
 [[nodiscard]] std::optional<RenderBuffers> render_song(
-    model::Song& song, model::RenderMode render_mode, const RenderSettings& settings = {},
+    const model::Song& song, model::RenderMode render_mode, const RenderSettings& settings = {},
     const support::MessageSink& messages = support::print);
 
 // The file-name suffix of a PDF booklet.
@@ -38,9 +38,9 @@ inline constexpr std::string_view PDF_EXTENSION = ".pdf";
 
 // The song's pages as one PDF booklet, drawn as the PNG pages are (aspect ratio, theme and
 // gamepad of the settings), with no page limit. render_song gives it for RenderMode::PDF.
-[[nodiscard]] RenderBuffer render_pdf_booklet(model::Song& song,
-                                              const RenderSettings& settings = {},
-                                              const support::MessageSink& messages = support::print);
+[[nodiscard]] RenderBuffer render_pdf_booklet(
+    const model::Song& song, const RenderSettings& settings = {},
+    const support::MessageSink& messages = support::print);
 
 // Defaults shared by the renderers that take these settings.
 // The page ratio (width / height) of the settings' AspectRatio; 16/9 when absent.

@@ -13,8 +13,9 @@ Each page is opened at a phone width (390 px) and at 1280 px and checked:
   - no network request, no console error (the two site scripts the page names, which only
     the web site serves, excepted), nothing run from the song's hostile texts;
   - no line wider than the page; the print style keeps each line on one page;
-  - at the phone width (touch layout), two instruments or more to a row, pauses narrower than
-    half an instrument, and every repeat mark just after its icon, on its row.
+  - at the phone width (touch and gamepad layouts), two instruments or more to a row (one only
+    when it is wider than half the line), pauses narrower than half an instrument, and every
+    repeat mark just after its icon, on its row.
 A screenshot of every page at both widths is kept in OUT_DIR. The key check is also run on a
 page with one key removed, and must fail there.
 Exit status: 0 passed, 1 failed, 77 skipped (no Chromium, driver or Selenium).
@@ -180,10 +181,11 @@ if (document.querySelectorAll('div.instr').length === 0) { problems.push('no ins
 return problems;
 """
 
-# On a phone (touch layout): the instruments of a line (pauses included) stand two or more to
-# a row (every row but a line's last), a pause or unreadable sign is narrower than half an instrument, and a
-# repeat mark stands on the row of its icon, just after it. Returns [problems, instruments per
-# row of every line that has two or more].
+# On a phone: the instruments of a line (pauses included) stand two or more to a row (every row
+# but a line's last; an instrument wider than half the line, such as a long run of buttons, may
+# stand alone), a pause or unreadable sign is narrower than half an instrument, and a repeat
+# mark stands on the row of its icon, just after it. Returns [problems, instruments per row of
+# every line that has two or more].
 CHECK_PHONE_ROWS = """
 const problems = [];
 const rowsOfLines = [];
@@ -194,15 +196,18 @@ for (const line of document.querySelectorAll('div.line')) {
   if (instruments.length < 2) { continue; }
   // Rows in page order: an instrument below the bottom of the row so far opens the next one.
   const counts = [];
+  const widest = [];
   let bottom = -Infinity;
   for (const instr of instruments) {
     const box = instr.getBoundingClientRect();
-    if (box.top >= bottom - 0.5) { counts.push(0); }
+    if (box.top >= bottom - 0.5) { counts.push(0); widest.push(0); }
     counts[counts.length - 1] += 1;
+    widest[widest.length - 1] = Math.max(widest[widest.length - 1], box.width);
     bottom = Math.max(bottom, box.bottom);
   }
   rowsOfLines.push(counts);
-  if (counts.slice(0, -1).some((count) => count < 2)) {
+  const half = line.getBoundingClientRect().width / 2;
+  if (counts.slice(0, -1).some((count, row) => count < 2 && widest[row] <= half)) {
     problems.push(line.id + ': instruments per row ' + counts.join(', '));
   }
 }
@@ -297,7 +302,7 @@ def check_page(driver, name, path, kind, shots):
             problems.append(f"{where}: an alert is open")
         except NoAlertPresentException:
             pass
-        if kind == "touch" and width == PHONE:
+        if width == PHONE:
             phone_problems, rows = driver.execute_script(CHECK_PHONE_ROWS)
             problems += [f"{where}: {p}" for p in phone_problems]
             print(f"{where}: instruments per row {rows}")

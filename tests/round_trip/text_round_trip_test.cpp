@@ -172,21 +172,6 @@ TEST(AsciiSongRendererTest, LinesOfEveryKind) {
               "A2B2 A1-A3*3");
 }
 
-TEST(AsciiSongRendererTest, RunningIndexCountsOverTheWholeSong) {
-    model::Song song("en_US");
-    song.add_line(line_of(icon({{{0, 0}, 0}}), icon({})));
-    song.add_line(line_of(std::make_unique<model::Ruler>("--")));
-    song.add_line(line_of(icon({}), icon({}), icon({})));
-    (void)render(song, RenderMode::TAVRIASCII);
-    std::vector<int> indexes;
-    for (const auto& line : song.get_lines()) {
-        for (const auto& element : line) {
-            indexes.push_back(element->get_index());
-        }
-    }
-    EXPECT_EQ(indexes, (std::vector<int>{0, 1, 2, 3, 4, 5}));
-}
-
 TEST(AsciiSongRendererTest, DrumKeysAreNamedOnTheDrumGrid) {
     model::Song song("en_US");
     song.add_line(line_of(icon<model::Drum>({{{1, 0}, 0}}), icon<model::Drum>({{{1, 3}, 0}})));

@@ -42,18 +42,18 @@ HtmlInstrumentRenderer::HtmlInstrumentRenderer(std::optional<std::string> locale
       m_gamepad(gamepad),
       m_note_renderer(gamepad) {}
 
-std::string HtmlInstrumentRenderer::render(const model::LineElement& element) {
-    return model::render_element(*this, element);
+std::string HtmlInstrumentRenderer::render(const model::LineElement& element, int index) {
+    return model::render_element(*this, element, index);
 }
 
-std::string HtmlInstrumentRenderer::render_harp(const model::Harp& instrument) {
-    return m_gamepad ? render_button_grid(instrument) : render_touch_grid(instrument);
+std::string HtmlInstrumentRenderer::render_harp(const model::Harp& instrument, int index) {
+    return m_gamepad ? render_button_grid(instrument, index) : render_touch_grid(instrument, index);
 }
 
-std::string HtmlInstrumentRenderer::render_touch_grid(const model::Harp& instrument) {
-    std::string markup = fmt::format("<div class=\"{}\" id=\"instr-{}\">",
-                                     with_state("instr " + instrument.get_type(), instrument),
-                                     instrument.get_index());
+std::string HtmlInstrumentRenderer::render_touch_grid(const model::Harp& instrument, int index) {
+    std::string markup =
+        fmt::format("<div class=\"{}\" id=\"instr-{}\">",
+                    with_state("instr " + instrument.get_type(), instrument), index);
     for (int row = 0; row < instrument.get_num_rows(); ++row) {
         for (int column = 0; column < instrument.get_num_columns(); ++column) {
             markup +=
@@ -67,7 +67,7 @@ std::string HtmlInstrumentRenderer::render_touch_grid(const model::Harp& instrum
     return markup;
 }
 
-std::string HtmlInstrumentRenderer::render_button_grid(const model::Harp& instrument) {
+std::string HtmlInstrumentRenderer::render_button_grid(const model::Harp& instrument, int index) {
     const bool still = instrument.get_is_silent() || instrument.get_is_broken();
     const int frames = still ? 1 : std::max(1, instrument.get_num_frames());
     const std::string grid = still ? "grid11"
@@ -75,9 +75,8 @@ std::string HtmlInstrumentRenderer::render_button_grid(const model::Harp& instru
                                                  instrument.get_num_frames());
     // The number of columns goes with the markup itself: a class per count could not tell a
     // run of 11 ("grid111") from a chord of 11, nor reach a run of any length.
-    std::string markup =
-        fmt::format("<div class=\"{}\" id=\"instr-{}\" style=\"--tv-frames:{}\">",
-                    with_state("instr gp " + grid, instrument), instrument.get_index(), frames);
+    std::string markup = fmt::format("<div class=\"{}\" id=\"instr-{}\" style=\"--tv-frames:{}\">",
+                                     with_state("instr gp " + grid, instrument), index, frames);
     markup += render_buttons(instrument);
     if (still) {
         markup += m_note_renderer.render(
@@ -134,13 +133,13 @@ const notation::NoteParser& HtmlInstrumentRenderer::button_names(model::Shape sh
     return *found->second;
 }
 
-std::string HtmlInstrumentRenderer::render_voice(const model::Voice& voice) {
+std::string HtmlInstrumentRenderer::render_voice(const model::Voice& voice, int /*index*/) {
     const std::string emphasis = voice.get_emphasis().value_or("");
     return fmt::format("<div class=\"lyrics\">{}{}{}</div>", open_tag(emphasis),
                        sanitize_lyric(voice.get_lyric()), close_tag(emphasis));
 }
 
-std::string HtmlInstrumentRenderer::render_ruler(const model::Ruler& ruler) {
+std::string HtmlInstrumentRenderer::render_ruler(const model::Ruler& ruler, int /*index*/) {
     const std::string code = ruler.get_code().value_or("");
     std::string markup;
     if (code == "__") {
@@ -158,8 +157,8 @@ std::string HtmlInstrumentRenderer::render_ruler(const model::Ruler& ruler) {
     return markup;
 }
 
-std::string HtmlInstrumentRenderer::render_layer(const model::Layer& layer) {
-    return render_ruler(layer);
+std::string HtmlInstrumentRenderer::render_layer(const model::Layer& layer, int index) {
+    return render_ruler(layer, index);
 }
 
 std::string HtmlInstrumentRenderer::render_repeat(int count) const {

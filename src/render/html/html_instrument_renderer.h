@@ -28,25 +28,26 @@ public:
                            std::optional<model::GamepadLayout> gamepad,
                            const support::MessageSink& messages = support::print);
 
-    [[nodiscard]] std::string render(const model::LineElement& element);
+    // `index` is the element's number in the sheet, in the id of an instrument ("instr-3").
+    [[nodiscard]] std::string render(const model::LineElement& element, int index);
 
     // Touch: a division of class "instr harp" or "instr drum" (plus "broken" or "silent")
     // holding every key in row order. Gamepad: a division of class "instr gp grid<B><F>"
     // holding the buttons slot by slot across the frames. Followed by the repeat mark when
     // repeated, except a silent gamepad icon, which is written once per repeat. Throws
     // notation::NoteLookupError when the gamepad layout has no buttons for the instrument.
-    [[nodiscard]] std::string render_harp(const model::Harp& instrument);
+    [[nodiscard]] std::string render_harp(const model::Harp& instrument, int index);
     // <div class="lyrics"> with the lyric, wrapped in its emphasis tag.
-    [[nodiscard]] std::string render_voice(const model::Voice& voice);
+    [[nodiscard]] std::string render_voice(const model::Voice& voice, int index);
     // The rule of the code (solid, dashed, double), then the text in a paragraph.
-    [[nodiscard]] std::string render_ruler(const model::Ruler& ruler);
-    [[nodiscard]] std::string render_layer(const model::Layer& layer);
+    [[nodiscard]] std::string render_ruler(const model::Ruler& ruler, int index);
+    [[nodiscard]] std::string render_layer(const model::Layer& layer, int index);
     // "x<count>" in a division of class "repeat" ("gp repeat" with a gamepad).
     [[nodiscard]] std::string render_repeat(int count) const;
 
 private:
-    [[nodiscard]] std::string render_touch_grid(const model::Harp& instrument);
-    [[nodiscard]] std::string render_button_grid(const model::Harp& instrument);
+    [[nodiscard]] std::string render_touch_grid(const model::Harp& instrument, int index);
+    [[nodiscard]] std::string render_button_grid(const model::Harp& instrument, int index);
     [[nodiscard]] std::string render_buttons(const model::Harp& instrument);
     // The layout's gamepad notation for the grid, made on first use.
     [[nodiscard]] const notation::NoteParser& button_names(model::Shape shape);

@@ -66,7 +66,7 @@ HtmlSongRenderer::HtmlSongRenderer(std::optional<std::string> locale,
                              gamepad ? model::get_platform(*gamepad) : model::GamePlatform::MOBILE);
 }
 
-std::optional<RenderBuffers> HtmlSongRenderer::write_buffers(model::Song& song,
+std::optional<RenderBuffers> HtmlSongRenderer::write_buffers(const model::Song& song,
                                                              model::CSSMode css_mode) {
     std::string buffer;
     write_headers(buffer, song, css_mode);
@@ -121,7 +121,7 @@ void HtmlSongRenderer::write_style(std::string& buffer, model::CSSMode css_mode)
     }
 }
 
-void HtmlSongRenderer::write_ascii(std::string& buffer, model::Song& song) const {
+void HtmlSongRenderer::write_ascii(std::string& buffer, const model::Song& song) const {
     buffer += "\n<div id=\"ascii\" style=\"display:none;\" hidden>";
     const auto texts = text::AsciiSongRenderer(get_locale(), get_messages())
                            .write_buffers(song, model::RenderMode::TAVRIASCII);
@@ -131,7 +131,7 @@ void HtmlSongRenderer::write_ascii(std::string& buffer, model::Song& song) const
     buffer += "\n</div>";
 }
 
-void HtmlSongRenderer::write_transcript(std::string& buffer, model::Song& song) const {
+void HtmlSongRenderer::write_transcript(std::string& buffer, const model::Song& song) const {
     HtmlInstrumentRenderer renderer(get_locale(), m_gamepad, get_messages());
     const bool numbered = layout::is_numbered(song);
     buffer += "\n<div id=\"transcript\">";
@@ -151,13 +151,14 @@ void HtmlSongRenderer::write_transcript(std::string& buffer, model::Song& song) 
         }
         buffer += fmt::format("\n<div class=\"line\" id=\"line-{}\">", i);
         for (const auto& element : line) {
-            element->set_index(index++);
+            const int number = index++;
             // A repeated icon and its repeat mark (or its copies) are kept together: a narrow
             // screen wraps the line before or after them, never between them.
             if (element->get_is_tonal() && element->get_repeat() > 1) {
-                buffer += "\n<div class=\"repeated\">" + renderer.render(*element) + "</div>";
+                buffer +=
+                    "\n<div class=\"repeated\">" + renderer.render(*element, number) + "</div>";
             } else {
-                buffer += "\n" + renderer.render(*element);
+                buffer += "\n" + renderer.render(*element, number);
             }
         }
         if (numbered && tonal) {

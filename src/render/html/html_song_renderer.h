@@ -25,22 +25,22 @@ public:
                      std::string_view theme = model::theme::THEMES.front(),
                      support::MessageSink messages = support::print);
 
-    // One text buffer with the page. Sets every element's running index, from 0 in reading
-    // order. Throws notation::NoteLookupError when the gamepad layout has no buttons for the
+    // One text buffer with the page. Elements are numbered from 0 in reading order (their
+    // ids). Throws notation::NoteLookupError when the gamepad layout has no buttons for the
     // song's instrument.
     [[nodiscard]] std::optional<RenderBuffers> write_buffers(
-        model::Song& song, model::CSSMode css_mode = model::CSSMode::EMBED);
+        const model::Song& song, model::CSSMode css_mode = model::CSSMode::EMBED);
 
     // The doctype, the head (creation time in UTC, title, scripts, style) and the header: the
     // title and one paragraph per other metadata entry.
     void write_headers(std::string& buffer, const model::Song& song, model::CSSMode css_mode) const;
     // The hidden division id="ascii" with the song in the grid notation, escaped.
-    void write_ascii(std::string& buffer, model::Song& song) const;
+    void write_ascii(std::string& buffer, const model::Song& song) const;
     void write_footer(std::string& buffer) const;
 
 private:
     void write_style(std::string& buffer, model::CSSMode css_mode) const;
-    void write_transcript(std::string& buffer, model::Song& song) const;
+    void write_transcript(std::string& buffer, const model::Song& song) const;
 
     std::optional<model::GamepadLayout> m_gamepad;
 };

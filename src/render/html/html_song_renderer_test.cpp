@@ -27,7 +27,7 @@ using render::testing::trill_keys;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string page_of(model::Song& song, std::optional<GamepadLayout> gamepad = std::nullopt,
+std::string page_of(const model::Song& song, std::optional<GamepadLayout> gamepad = std::nullopt,
                     model::CSSMode css_mode = model::CSSMode::EMBED) {
     const auto buffers = HtmlSongRenderer("en_US", gamepad).write_buffers(song, css_mode);
     EXPECT_TRUE(buffers && buffers->size() == 1);
@@ -35,14 +35,14 @@ std::string page_of(model::Song& song, std::optional<GamepadLayout> gamepad = st
 }
 
 // The page from the transcript on, which holds no theme or time.
-std::string transcript_of(model::Song& song, std::optional<GamepadLayout> gamepad = {}) {
+std::string transcript_of(const model::Song& song, std::optional<GamepadLayout> gamepad = {}) {
     const std::string page = page_of(song, gamepad);
     return page.substr(page.find("\n<div id=\"transcript\">"));
 }
 
 std::string render_one(const model::LineElement& element,
                        std::optional<GamepadLayout> gamepad = std::nullopt) {
-    return HtmlInstrumentRenderer("en_US", gamepad).render(element);
+    return HtmlInstrumentRenderer("en_US", gamepad).render(element, 0);
 }
 
 std::size_t count(std::string_view text, std::string_view part) {

@@ -121,7 +121,6 @@ void TavrijsonSongRenderer::write_old_format(std::string& out, const JsonLayers&
     const TavrijsonInstrumentRenderer instrument_renderer(get_locale(), get_messages());
     const double beat = 60'000.0 / m_bpm;
     double time = 0;
-    int index = 0;
     bool first = true;
     const std::function<void(std::int64_t, std::string_view)> write_key =
         [&](std::int64_t at, std::string_view key) {
@@ -134,8 +133,7 @@ void TavrijsonSongRenderer::write_old_format(std::string& out, const JsonLayers&
         };
     out += '[';
     for (const auto& [number, layer] : layers) {
-        for (model::LineElement* element : layer.elements) {
-            element->set_index(index++);
+        for (const model::LineElement* element : layer.elements) {
             for (int repeat = 0; repeat < element->get_repeat(); ++repeat) {
                 time += beat;
                 instrument_renderer.for_each_timed_key(*element, number, time, write_key);

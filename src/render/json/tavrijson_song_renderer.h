@@ -23,7 +23,7 @@ namespace tavri::render::json {
 // drum icons in reading order. The elements belong to the song.
 struct JsonLayer {
     std::string name;
-    std::vector<model::LineElement*> elements;
+    std::vector<const model::LineElement*> elements;
 };
 // Layers by number, from 1.
 using JsonLayers = std::map<int, JsonLayer>;
@@ -40,7 +40,7 @@ public:
 
     // One text buffer: a one-element array holding the song object (title, artist,
     // transcript, key, tempo, its layers, then the song in the column form and in the
-    // timed-key form). Sets each icon's running index, counted over all layers.
+    // timed-key form).
     [[nodiscard]] std::optional<RenderBuffers> write_buffers(const model::Song& song);
 
     // Layer 1 (unnamed) first; each layer mark opens the next layer under its text (a mark

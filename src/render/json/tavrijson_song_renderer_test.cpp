@@ -117,7 +117,6 @@ TEST(TavrijsonSongRenderer, LayersFollowOneAnotherInTimeAndShareColumns) {
     EXPECT_EQ(object["instruments"][1]["name"], "Flute");
     EXPECT_EQ(object["songNotes"], notes({{272, "1Key0"}, {545, "1Key1"}, {818, "2Key14"}}));
     EXPECT_EQ(object["columns"], Value::parse(R"([[0, [[0, "1"], [14, "2"]]], [0, [[1, "1"]]]])"));
-    EXPECT_EQ(song.get_instrument(4, 0)->get_index(), 2);
 }
 
 TEST(TavrijsonSongRenderer, LayerMarkBeforeAnyIconNamesTheFirstLayer) {

@@ -17,7 +17,7 @@ PdfSongRenderer::PdfSongRenderer(std::optional<std::string> locale, double aspec
     }
 }
 
-RenderBuffer PdfSongRenderer::write_booklet(model::Song& song) {
+RenderBuffer PdfSongRenderer::write_booklet(const model::Song& song) {
     support::raster::PdfDocument document(model::theme::png_settings().png_dpi.first,
                                           song.get_title(), m_paper);
     // A booklet is never cut: it holds the whole song, however long.

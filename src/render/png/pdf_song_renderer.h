@@ -24,9 +24,8 @@ public:
 
     // The booklet of the whole song, pages at the PNG sheets' resolution (a 16/9 page is
     // 1,000 × 562.5 points), except that A4 pages are printed on A4 paper (595.3 × 841.9
-    // points), the page scaled to fit it. Sets every element's running index, from 0 on each
-    // page.
-    [[nodiscard]] RenderBuffer write_booklet(model::Song& song);
+    // points), the page scaled to fit it.
+    [[nodiscard]] RenderBuffer write_booklet(const model::Song& song);
 
 private:
     std::optional<support::raster::PaperSize> m_paper;

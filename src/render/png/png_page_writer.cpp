@@ -46,8 +46,7 @@ public:
 
     [[nodiscard]] layout::PageSettings settings() const;
     [[nodiscard]] layout::Layout lay_out(std::size_t max_pages) const;
-    // The page; sets the running index of the song's elements drawn on it.
-    [[nodiscard]] Picture draw(model::Song& song, const layout::Page& page, std::size_t filenum);
+    [[nodiscard]] Picture draw(const layout::Page& page, std::size_t filenum);
 
     [[nodiscard]] double header_height(std::size_t page) const override;
     [[nodiscard]] std::pair<double, double> instrument_size(
@@ -70,8 +69,7 @@ private:
     [[nodiscard]] SizeD mark_fit(double height) const {
         return {3.0 * m_instr_spacings.first, height};
     }
-    void draw_box(model::Song& song, Picture& picture, const Box& box, const layout::SubLine& sub,
-                  int left, int top);
+    void draw_box(Picture& picture, const Box& box, const layout::SubLine& sub, int left, int top);
 
     PngSongRenderer& m_page;
     const model::Song& m_song;
@@ -183,7 +181,7 @@ layout::TextBlock PngPageWriter::note(std::string_view text, double width) const
             .height = static_cast<double>(height + PngSongRenderer::SHEET_MARGINS.second)};
 }
 
-Picture PngPageWriter::draw(model::Song& song, const layout::Page& page, std::size_t filenum) {
+Picture PngPageWriter::draw(const layout::Page& page, std::size_t filenum) {
     Picture picture({m_page.m_sheet_size.first, m_page.m_sheet_size.second}, Channels::RGBA,
                     m_page.m_colours.harp, m_page.m_canvas);
     const int left = PngSongRenderer::SHEET_MARGINS.first;
@@ -197,7 +195,7 @@ Picture PngPageWriter::draw(model::Song& song, const layout::Page& page, std::si
         }
         for (const layout::SubLine& sub : line.sub_lines) {
             for (const Box& box : sub.boxes) {
-                draw_box(song, picture, box, sub, left, top);
+                draw_box(picture, box, sub, left, top);
             }
         }
     }
@@ -219,8 +217,8 @@ Picture PngPageWriter::draw(model::Song& song, const layout::Page& page, std::si
     return picture;
 }
 
-void PngPageWriter::draw_box(model::Song& song, Picture& picture, const Box& box,
-                             const layout::SubLine& sub, int left, int top) {
+void PngPageWriter::draw_box(Picture& picture, const Box& box, const layout::SubLine& sub, int left,
+                             int top) {
     const int x = left + nearest(box.x);
     const int y = top + nearest(box.y);
     if (box.kind == BoxKind::NUMBER) {
@@ -228,14 +226,13 @@ void PngPageWriter::draw_box(model::Song& song, Picture& picture, const Box& box
         picture.paste(*number, x, y + nearest(sub.height) - number->height());
         return;
     }
-    model::LineElement& element = *song.get_line(box.row)[box.column];
+    const model::LineElement& element = *m_song.get_line(box.row)[box.column];
     if (box.kind == BoxKind::REPEAT) {
         const double height = instrument_size(element).second;
         const PicturePtr mark = m_instruments.get_repeat_png(element, mark_fit(height), m_t);
         picture.paste(*mark, x, y + nearest(height) - mark->height());
         return;
     }
-    element.set_index(box.index);
     const double rescale = element.get_is_tonal() ? m_r : m_t;
     const PicturePtr drawn = m_instruments.render(element, rescale, SizeD{box.width, box.height});
     picture.paste(*drawn, x, y);
@@ -255,12 +252,13 @@ layout::Layout PngSongRenderer::lay_out(const model::Song& song) {
     return PngPageWriter(*this, song).lay_out(m_max_pages);
 }
 
-PngSongRenderer::PagesDrawn PngSongRenderer::draw_pages(model::Song& song, std::size_t max_pages,
+PngSongRenderer::PagesDrawn PngSongRenderer::draw_pages(const model::Song& song,
+                                                        std::size_t max_pages,
                                                         const std::function<void(Picture)>& take) {
     PngPageWriter writer(*this, song);
     const layout::Layout laid = writer.lay_out(max_pages);
     for (std::size_t filenum = 0; filenum < laid.pages.size(); ++filenum) {
-        take(writer.draw(song, laid.pages[filenum], filenum));
+        take(writer.draw(laid.pages[filenum], filenum));
     }
     return {.cut = laid.cut, .lines_drawn = laid.lines_drawn};
 }

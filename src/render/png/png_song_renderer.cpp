@@ -208,7 +208,7 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
     return {x, y};
 }
 
-std::optional<RenderBuffers> PngSongRenderer::write_buffers(model::Song& song) {
+std::optional<RenderBuffers> PngSongRenderer::write_buffers(const model::Song& song) {
     RenderBuffers buffers;
     const auto& settings = theme::png_settings();
     const support::raster::PngOptions options{.compression = settings.png_compress,

@@ -39,10 +39,9 @@ public:
     // The song's pages, laid out once for all of them (render/page_layout.h). Stops when the
     // list holds the most pages allowed (set_max_pages): the last page then ends between two
     // lines and says at its foot how many lines are not drawn, and a warning names the song
-    // and the lines drawn. Sets every element's running index, from 0 on each page. Pages are
-    // encoded on a second thread while later pages are drawn, unless set_encoding_threads(1)
-    // was called; the bytes are the same.
-    [[nodiscard]] std::optional<RenderBuffers> write_buffers(model::Song& song);
+    // and the lines drawn. Pages are encoded on a second thread while later pages are drawn, unless
+    // set_encoding_threads(1) was called; the bytes are the same.
+    [[nodiscard]] std::optional<RenderBuffers> write_buffers(const model::Song& song);
     // Where write_buffers puts everything of the song.
     [[nodiscard]] layout::Layout lay_out(const model::Song& song);
 
@@ -102,7 +101,7 @@ protected:
     // Lays the song out and draws its pages, handing each to `take` in order, until the song
     // ends or `max_pages` (0: no limit) were drawn. When the song goes on beyond the last page,
     // that page ends between two lines and tells at its foot how many are not drawn.
-    PagesDrawn draw_pages(model::Song& song, std::size_t max_pages,
+    PagesDrawn draw_pages(const model::Song& song, std::size_t max_pages,
                           const std::function<void(Picture)>& take);
 
 private:

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 
@@ -29,6 +30,16 @@ Picture decoded(const RenderBuffer& buffer) {
     return std::move(*picture);
 }
 
+// The last instrument drawn on the page.
+const layout::Box& last_instrument(const layout::Page& page) {
+    const auto& boxes = page.lines.back().sub_lines.back().boxes;
+    const auto found = std::ranges::find_if(boxes.rbegin(), boxes.rend(), [](const auto& box) {
+        return box.kind == layout::BoxKind::INSTRUMENT;
+    });
+    EXPECT_NE(found, boxes.rend());
+    return *found;
+}
+
 bool is_grey(Rgba colour) {
     return colour.red == colour.green && colour.green == colour.blue && colour.red >= 100 &&
            colour.red <= 200;
@@ -39,7 +50,7 @@ protected:
     void SetUp() override { model::theme::set_resource_root({}); }
     void TearDown() override { model::theme::set_resource_root({}); }
 
-    RenderBuffers render(model::Song& song, double ratio = WIDE,
+    RenderBuffers render(const model::Song& song, double ratio = WIDE,
                          std::optional<model::GamepadLayout> gamepad = std::nullopt,
                          std::string theme = "light", int threads = 2) {
         PngSongRenderer renderer("en_US", ratio, gamepad, std::move(theme), sink());
@@ -243,9 +254,11 @@ TEST_F(PngSongRendererTest, LongSongsBreakIntoPagesUpToTheFileLimit) {
     for (const auto& buffer : pages) {
         EXPECT_EQ(decoded(buffer).size(), (Size{2667, 1500}));
     }
-    // Indices start again on every page: the last element's index is below the song's count.
-    const auto& last_line = song.get_line(song.get_num_lines() - 1);
-    EXPECT_LT(last_line.back()->get_index(), 30);
+    // Numbers start again on every page: the last element's number is below the song's count.
+    const layout::Layout laid =
+        PngSongRenderer("en_US", WIDE, std::nullopt, "light", sink()).lay_out(song);
+    EXPECT_EQ(laid.pages.size(), pages.size());
+    EXPECT_LT(last_instrument(laid.pages.back()).index, 30);
     EXPECT_TRUE(m_messages.empty());
 
     model::Song endless = song_of(harp_lines(300));
@@ -271,9 +284,11 @@ TEST_F(PngSongRendererTest, ASongCutAtThePageLimitEndsBetweenLinesAndSaysSo) {
     ASSERT_TRUE(std::regex_match(m_messages[0], match, warning)) << m_messages[0];
     const int drawn = std::stoi(match[1].str());
     EXPECT_GT(drawn, 0);
-    // Every element of the rows counted was drawn on the page, indexed in reading order.
-    const auto& last_drawn = song.get_line(static_cast<std::size_t>(drawn - 1));
-    EXPECT_EQ(last_drawn.back()->get_index(), drawn * 12 - 1);
+    // Every element of the rows counted was drawn on the page, numbered in reading order.
+    const layout::Layout laid = renderer.lay_out(song);
+    ASSERT_EQ(laid.pages.size(), 1U);
+    EXPECT_EQ(laid.pages.front().lines.back().row, static_cast<std::size_t>(drawn - 1));
+    EXPECT_EQ(last_instrument(laid.pages.front()).index, drawn * 12 - 1);
     // The note: text in the font colour in the band at the foot of the page.
     const Picture page = decoded(pages.front());
     int dark = 0;

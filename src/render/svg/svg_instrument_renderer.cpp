@@ -72,29 +72,29 @@ SvgInstrumentRenderer::SvgInstrumentRenderer(std::optional<std::string> locale,
       m_gamepad_gaps(relative_gaps()),
       m_note_renderer(m_platform, gamepad) {}
 
-std::string SvgInstrumentRenderer::render(const model::LineElement& element, double x,
+std::string SvgInstrumentRenderer::render(const model::LineElement& element, int index, double x,
                                           std::string_view width, std::string_view height,
                                           const InstrumentLayout& layout) {
-    return model::render_element(*this, element, x, width, height, layout);
+    return model::render_element(*this, element, index, x, width, height, layout);
 }
 
-std::string SvgInstrumentRenderer::render_harp(const model::Harp& harp, double x,
+std::string SvgInstrumentRenderer::render_harp(const model::Harp& harp, int index, double x,
                                                std::string_view width, std::string_view height,
                                                const InstrumentLayout& layout) {
     if (!m_gamepad) {
-        return render_touch_harp(harp, x, width, height);
+        return render_touch_harp(harp, index, x, width, height);
     }
     const GridSize* line_grid = std::get_if<GridSize>(&layout);
-    return render_gamepad_harp(harp, x, width, height, line_grid ? *line_grid : GridSize{});
+    return render_gamepad_harp(harp, index, x, width, height, line_grid ? *line_grid : GridSize{});
 }
 
-std::string SvgInstrumentRenderer::render_touch_harp(const model::Harp& harp, double x,
+std::string SvgInstrumentRenderer::render_touch_harp(const model::Harp& harp, int index, double x,
                                                      std::string_view width,
                                                      std::string_view height) const {
     const char* state = harp.get_is_broken() ? " broken" : (harp.get_is_silent() ? " silent" : "");
     std::string out =
         fmt::format(R"(<svg x="{}" y="0" width="{}" height="{}" class="instr {}{}" id="instr-{}">)",
-                    fixed(x), width, height, harp.get_type(), state, harp.get_index());
+                    fixed(x), width, height, harp.get_type(), state, index);
     if (!harp.get_is_broken() && !harp.get_is_silent()) {
         out.append("\n<use xlink:href=\"#instr\" />");
     }
@@ -115,7 +115,7 @@ std::string SvgInstrumentRenderer::render_touch_harp(const model::Harp& harp, do
     return out;
 }
 
-std::string SvgInstrumentRenderer::render_gamepad_harp(const model::Harp& harp, double x,
+std::string SvgInstrumentRenderer::render_gamepad_harp(const model::Harp& harp, int index, double x,
                                                        std::string_view width,
                                                        std::string_view height,
                                                        GridSize line_grid) {
@@ -127,15 +127,14 @@ std::string SvgInstrumentRenderer::render_gamepad_harp(const model::Harp& harp, 
                            row_height);
     };
     if (harp.get_is_silent() && !harp.get_is_broken()) {
-        return gamepad_frame("gp instr silent", x, width, height, harp.get_index(),
+        return gamepad_frame("gp instr silent", x, width, height, index,
                              symbol(m_note_renderer.get_silent_svg()));
     }
     if (harp.get_is_broken()) {
-        return gamepad_frame("gp instr broken", x, width, height, harp.get_index(),
+        return gamepad_frame("gp instr broken", x, width, height, index,
                              symbol(m_note_renderer.get_broken_svg()));
     }
-    return gamepad_frame("gp instr", x, width, height, harp.get_index(),
-                         render_gamepad_keys(harp, line_grid));
+    return gamepad_frame("gp instr", x, width, height, index, render_gamepad_keys(harp, line_grid));
 }
 
 double SvgInstrumentRenderer::get_button_share(GridSize line_grid) {
@@ -197,23 +196,23 @@ const notation::NoteParser& SvgInstrumentRenderer::gamepad_parser(model::Shape s
     return *parser;
 }
 
-std::string SvgInstrumentRenderer::render_voice(const model::Voice& voice, double x,
+std::string SvgInstrumentRenderer::render_voice(const model::Voice& voice, int index, double x,
                                                 std::string_view /*width*/, std::string_view height,
                                                 const InstrumentLayout& /*layout*/) {
     const auto& emphasis = voice.get_emphasis();
     return fmt::format(
         "\n<svg x=\"{}\" y=\"0\" width=\"100%\" height=\"{}\" class=\"voice\" id=\"voice-{}\">"
         "\n<text x=\"0%\" y=\"50%\" class=\"voice{}\">{}</text></svg>",
-        fixed(x), height, voice.get_index(), emphasis ? emphasis_suffix(*emphasis) : "",
+        fixed(x), height, index, emphasis ? emphasis_suffix(*emphasis) : "",
         escape_xml(voice.get_lyric(true)));
 }
 
-std::string SvgInstrumentRenderer::render_ruler(const model::Ruler& ruler, double x,
+std::string SvgInstrumentRenderer::render_ruler(const model::Ruler& ruler, int index, double x,
                                                 std::string_view /*width*/, std::string_view height,
                                                 const InstrumentLayout& /*layout*/) {
     std::string out = fmt::format(
         "\n<svg x=\"{}\" y=\"0\" width=\"100%\" height=\"{}\" class=\"ruler\" id=\"ruler-{}\">\n",
-        fixed(x), height, ruler.get_index());
+        fixed(x), height, index);
     const std::string code = ruler.text_form();
     if (code == "__" || code == "--") {
         out.append(fmt::format(R"(<line x1="0%" y1="0%" x2="100%" y2="0%" class="{}" />)",
@@ -231,10 +230,10 @@ std::string SvgInstrumentRenderer::render_ruler(const model::Ruler& ruler, doubl
     return out;
 }
 
-std::string SvgInstrumentRenderer::render_layer(const model::Layer& layer, double x,
+std::string SvgInstrumentRenderer::render_layer(const model::Layer& layer, int index, double x,
                                                 std::string_view width, std::string_view height,
                                                 const InstrumentLayout& layout) {
-    return render_ruler(layer, x, width, height, layout);
+    return render_ruler(layer, index, x, width, height, layout);
 }
 
 std::string SvgInstrumentRenderer::render_repeat(const model::LineElement& element, double x,

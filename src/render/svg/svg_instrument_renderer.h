@@ -43,19 +43,21 @@ public:
                           std::optional<model::GamepadLayout> gamepad = std::nullopt,
                           const support::MessageSink& messages = support::print);
 
-    // The element's markup at x (line units), `width` and `height` being texts like "8.85%".
-    [[nodiscard]] std::string render(const model::LineElement& element, double x,
+    // The element's markup at x (line units), `width` and `height` being texts like "8.85%";
+    // `index` is the element's number on its page, in its id ("instr-3").
+    [[nodiscard]] std::string render(const model::LineElement& element, int index, double x,
                                      std::string_view width, std::string_view height,
                                      const InstrumentLayout& layout);
-    [[nodiscard]] std::string render_harp(const model::Harp& harp, double x, std::string_view width,
-                                          std::string_view height, const InstrumentLayout& layout);
-    [[nodiscard]] std::string render_voice(const model::Voice& voice, double x,
+    [[nodiscard]] std::string render_harp(const model::Harp& harp, int index, double x,
+                                          std::string_view width, std::string_view height,
+                                          const InstrumentLayout& layout);
+    [[nodiscard]] std::string render_voice(const model::Voice& voice, int index, double x,
                                            std::string_view width, std::string_view height,
                                            const InstrumentLayout& layout);
-    [[nodiscard]] std::string render_ruler(const model::Ruler& ruler, double x,
+    [[nodiscard]] std::string render_ruler(const model::Ruler& ruler, int index, double x,
                                            std::string_view width, std::string_view height,
                                            const InstrumentLayout& layout);
-    [[nodiscard]] std::string render_layer(const model::Layer& layer, double x,
+    [[nodiscard]] std::string render_layer(const model::Layer& layer, int index, double x,
                                            std::string_view width, std::string_view height,
                                            const InstrumentLayout& layout);
     // "x<count>" beside an element played several times, in a box `height` high from the top
@@ -83,10 +85,10 @@ public:
     [[nodiscard]] const GapTable& gamepad_gaps() const { return m_gamepad_gaps; }
 
 private:
-    [[nodiscard]] std::string render_touch_harp(const model::Harp& harp, double x,
+    [[nodiscard]] std::string render_touch_harp(const model::Harp& harp, int index, double x,
                                                 std::string_view width,
                                                 std::string_view height) const;
-    [[nodiscard]] std::string render_gamepad_harp(const model::Harp& harp, double x,
+    [[nodiscard]] std::string render_gamepad_harp(const model::Harp& harp, int index, double x,
                                                   std::string_view width, std::string_view height,
                                                   GridSize line_grid);
     [[nodiscard]] std::string render_gamepad_keys(const model::Harp& harp, GridSize line_grid);

@@ -39,9 +39,9 @@ std::vector<std::pair<std::string, std::string>> places_of(const std::string& ma
 
 std::string render(const model::LineElement& element,
                    std::optional<model::GamepadLayout> gamepad = std::nullopt,
-                   InstrumentLayout layout = 1.4553) {
+                   InstrumentLayout layout = 1.4553, int index = 0) {
     SvgInstrumentRenderer renderer("en_US", gamepad ? "playstation" : "mobile", gamepad);
-    return renderer.render(element, 0, "8.85%", "100%", layout);
+    return renderer.render(element, index, 0, "8.85%", "100%", layout);
 }
 
 TEST(SvgInstrumentRendererTest, TouchHarpHasItsPanelAndFifteenKeysOnTheGrid) {
@@ -116,11 +116,12 @@ TEST(SvgInstrumentRendererTest, EveryPressOfATouchRunShowsItsNumber) {
     // A1-B1-A1-B1: each key shows both its numbers, on a tag under the key (two numbers and a
     // dot are too wide to keep clear of the mark inside it).
     const std::string trill = render(*testing::run_of(testing::trill_keys()));
-    EXPECT_NE(trill.find(R"(class="q1 q3" width="21.00%" height="21.00%" />)"
-                         R"(<use xlink:href="#crdm" x="1.50%" y="4.50%" width="21.00%" )"
-                         R"(height="21.00%" /><svg x="1.50%" y="4.50%" width="21.00%" )"
-                         R"(height="21.00%" viewBox="0 0 100 100" class="qlabel"><rect class="qtag" )"),
-              std::string::npos)
+    EXPECT_NE(
+        trill.find(R"(class="q1 q3" width="21.00%" height="21.00%" />)"
+                   R"(<use xlink:href="#crdm" x="1.50%" y="4.50%" width="21.00%" )"
+                   R"(height="21.00%" /><svg x="1.50%" y="4.50%" width="21.00%" )"
+                   R"(height="21.00%" viewBox="0 0 100 100" class="qlabel"><rect class="qtag" )"),
+        std::string::npos)
         << trill;
     EXPECT_EQ(testing::frame_numbers_in(trill), testing::one_to(4));
     EXPECT_NE(trill.find(">1</tspan><tspan x=\"50.00\">·</tspan><tspan x=\"61.12\">3</tspan>"
@@ -326,33 +327,33 @@ TEST(SvgInstrumentRendererTest, GamepadSizesFollowChordsAndRuns) {
 
 TEST(SvgInstrumentRendererTest, LyricsAndRulesAsTextWithTheirClasses) {
     auto bold = testing::lyric("**Loud** part");
-    bold->set_index(3);
     auto verse = testing::layer_mark("##Verse");
     auto plain = std::make_unique<model::Ruler>("__");
     plain->set_text("Bridge & <coda>");
     const struct {
         const model::LineElement* element;
+        int index;
         std::string_view expected;
     } cases[] = {
-        {bold.get(),
+        {bold.get(), 3,
          "\n<svg x=\"0.00\" y=\"0\" width=\"100%\" height=\"100%\" class=\"voice\" id=\"voice-3\">"
          "\n<text x=\"0%\" y=\"50%\" class=\"voice bold\">Loud</text></svg>"},
-        {verse.get(),
+        {verse.get(), 0,
          "\n<svg x=\"0.00\" y=\"0\" width=\"100%\" height=\"100%\" class=\"ruler\" "
          "id=\"ruler-0\">\n"
          R"(<line x1="0%" y1="5%" x2="100%" y2="5%" class="double" />)"
          R"(<line x1="0%" y1="15%" x2="100%" y2="15%" class="double" />)"
          "\n<text x=\"0%\" y=\"75%\" class=\"ruler text  h2\">Verse</text></svg>"},
-        {plain.get(),
+        {plain.get(), 7,
          "\n<svg x=\"0.00\" y=\"0\" width=\"100%\" height=\"100%\" class=\"ruler\" "
-         "id=\"ruler-0\">\n"
+         "id=\"ruler-7\">\n"
          R"(<line x1="0%" y1="0%" x2="100%" y2="0%" class="solid" />)"
          "\n<text x=\"0%\" y=\"75%\" class=\"ruler text  \">Bridge &amp; "
          "&lt;coda&gt;</text></svg>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(render(*c.element), c.expected);
+        EXPECT_EQ(render(*c.element, std::nullopt, 1.4553, c.index), c.expected);
     }
 }
 

@@ -190,7 +190,7 @@ layout::TextBlock SvgMeasure::note(std::string_view text, double width) const {
     return {.lines = std::move(lines), .width = width, .height = height};
 }
 
-SvgPageWriter::SvgPageWriter(const SvgSongRenderer& page, model::Song& song, std::string& out)
+SvgPageWriter::SvgPageWriter(const SvgSongRenderer& page, const model::Song& song, std::string& out)
     : m_page(page),
       m_song(song),
       m_instruments(page.get_locale(), page.m_platform, page.m_gamepad, page.get_messages()),
@@ -249,12 +249,11 @@ void SvgPageWriter::write_box(const Box& box, const layout::SubLine& /*sub*/, Gr
         m_out.append("</svg>\n");
         return;
     }
-    model::LineElement& element = *m_song.get_line(box.row)[box.column];
+    const model::LineElement& element = *m_song.get_line(box.row)[box.column];
     if (box.kind == BoxKind::REPEAT) {
         m_out.append(m_instruments.render_repeat(element, box.x, mark_height(grid)));
         return;
     }
-    element.set_index(box.index);
     if (box.kind == BoxKind::TEXT && !box.lines.empty()) {
         write_wrapped_text(box, element);
         return;
@@ -265,7 +264,7 @@ void SvgPageWriter::write_box(const Box& box, const layout::SubLine& /*sub*/, Gr
     if (box.number == 0) {
         m_out.append("\n");
     }
-    m_out.append(m_instruments.render(element, box.x, width, "100%", last));
+    m_out.append(m_instruments.render(element, box.index, box.x, width, "100%", last));
 }
 
 void SvgPageWriter::write_wrapped_text(const Box& box, const model::LineElement& element) {
@@ -277,7 +276,7 @@ void SvgPageWriter::write_wrapped_text(const Box& box, const model::LineElement&
         m_out.append(
             fmt::format("\n<svg x=\"{}\" y=\"0\" width=\"100%\" height=\"100%\" class=\"voice\" "
                         "id=\"voice-{}\">",
-                        fixed(box.x), element.get_index()));
+                        fixed(box.x), box.index));
         const auto& emphasis = voice->get_emphasis();
         text_class = "voice" + (emphasis ? emphasis_class(*emphasis) : std::string());
     } else {
@@ -285,7 +284,7 @@ void SvgPageWriter::write_wrapped_text(const Box& box, const model::LineElement&
         m_out.append(
             fmt::format("\n<svg x=\"{}\" y=\"0\" width=\"100%\" height=\"100%\" class=\"ruler\" "
                         "id=\"ruler-{}\">\n",
-                        fixed(box.x), element.get_index()));
+                        fixed(box.x), box.index));
         const std::string code = ruler != nullptr ? ruler->text_form() : "";
         if (code == "__" || code == "--") {
             m_out.append(fmt::format(R"(<line x1="0%" y1="0%" x2="100%" y2="0%" class="{}" />)",

@@ -39,7 +39,7 @@ private:
 class SvgPageWriter {
 public:
     // Writes into `out`.
-    SvgPageWriter(const SvgSongRenderer& page, model::Song& song, std::string& out);
+    SvgPageWriter(const SvgSongRenderer& page, const model::Song& song, std::string& out);
 
     // The page's lines.
     void write_lines(const layout::Page& page);
@@ -52,7 +52,7 @@ private:
     [[nodiscard]] std::string mark_height(GridSize grid) const;
 
     const SvgSongRenderer& m_page;
-    model::Song& m_song;
+    const model::Song& m_song;
     SvgInstrumentRenderer m_instruments;
     std::string& m_out;
 };

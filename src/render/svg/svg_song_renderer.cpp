@@ -205,7 +205,7 @@ layout::Layout SvgSongRenderer::lay_out(const model::Song& song) {
     });
 }
 
-std::optional<RenderBuffers> SvgSongRenderer::write_buffers(model::Song& song,
+std::optional<RenderBuffers> SvgSongRenderer::write_buffers(const model::Song& song,
                                                             model::CSSMode css_mode) {
     const layout::Layout laid = lay_out(song);
     RenderBuffers buffers;

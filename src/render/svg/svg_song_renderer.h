@@ -38,9 +38,9 @@ public:
     // The song's pages, laid out once for all of them (render/page_layout.h). Stops when the
     // list holds the most pages allowed (set_max_pages): the last page then ends between two
     // lines and says at its foot how many lines are not drawn, and a warning names the song and
-    // the lines drawn. Sets every element's running index, from 0 on each page.
+    // the lines drawn. Elements are numbered from 0 on each page (their ids).
     [[nodiscard]] std::optional<RenderBuffers> write_buffers(
-        model::Song& song, model::CSSMode css_mode = model::CSSMode::EMBED);
+        const model::Song& song, model::CSSMode css_mode = model::CSSMode::EMBED);
 
     // Where write_buffers puts everything of the song.
     [[nodiscard]] layout::Layout lay_out(const model::Song& song);

@@ -149,7 +149,7 @@ std::vector<model::Line> harp_lines(int lines, int per_line = 1) {
     return all;
 }
 
-std::vector<std::string> render_pages(model::Song& song, double ratio = WIDE,
+std::vector<std::string> render_pages(const model::Song& song, double ratio = WIDE,
                                       std::optional<model::GamepadLayout> gamepad = std::nullopt,
                                       CSSMode css_mode = CSSMode::EMBED) {
     SvgSongRenderer renderer("en_US", ratio, gamepad);

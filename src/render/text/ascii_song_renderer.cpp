@@ -99,10 +99,9 @@ private:
 };
 
 std::string render_line(const model::Line& line, AsciiInstrumentRenderer& renderer,
-                        NoteParsers& note_parsers, int& index) {
+                        NoteParsers& note_parsers) {
     std::string text;
     for (const auto& element : line) {
-        element->set_index(index++);
         text += renderer.render(*element, note_parsers.for_element(*element));
         if (element->get_repeat() > 1) {
             text += fmt::format("{}{}", DELIMITERS.repeat, element->get_repeat());
@@ -120,7 +119,7 @@ AsciiSongRenderer::AsciiSongRenderer(std::optional<std::string> locale,
                                      support::MessageSink messages)
     : SongRenderer(std::move(locale), std::move(messages)) {}
 
-std::optional<RenderBuffers> AsciiSongRenderer::write_buffers(model::Song& song,
+std::optional<RenderBuffers> AsciiSongRenderer::write_buffers(const model::Song& song,
                                                               RenderMode render_mode) {
     if (std::ranges::find(TEXT_MODES, render_mode) == TEXT_MODES.end()) {
         throw SongRendererError(
@@ -130,10 +129,9 @@ std::optional<RenderBuffers> AsciiSongRenderer::write_buffers(model::Song& song,
     AsciiInstrumentRenderer renderer(get_locale(), get_messages());
 
     std::string text = render_header(song, render_mode, note_parsers.for_shape(model::HARP_SHAPE));
-    int index = 0;
     for (const auto& line : song.get_lines()) {
         text += '\n';
-        text += render_line(line, renderer, note_parsers, index);
+        text += render_line(line, renderer, note_parsers);
     }
     RenderBuffers buffers;
     buffers.emplace_back(TextBuffer{std::move(text)});

@@ -21,11 +21,10 @@ public:
     // One text buffer: the metadata lines; for pitch notations the tonic of their first
     // degree ("#$1=G", not for English, which writes the pitches of the song's key) or, when
     // the song's key is no English name, a caution that C was assumed, and the octave of the
-    // first key; then one line per song line. Sets every element's running index, from 0 over
-    // the whole song. Keys are named by the mode's note parser on the grid of their own
-    // instrument.
+    // first key; then one line per song line. Keys are named by the mode's note parser on the
+    // grid of their own instrument.
     // Throws SongRendererError for a mode that is not a text mode.
-    [[nodiscard]] std::optional<RenderBuffers> write_buffers(model::Song& song,
+    [[nodiscard]] std::optional<RenderBuffers> write_buffers(const model::Song& song,
                                                              model::RenderMode render_mode);
 };
 
