@@ -9,6 +9,7 @@
 #include "model/note.h"
 #include "notation/factory.h"
 #include "render/gamepad_panel.h"
+#include "render/legible.h"
 #include "render/svg/svg_markup.h"
 
 namespace tavri::render::svg {
@@ -40,6 +41,15 @@ TouchGrid touch_grid(const model::Harp& harp) {
     const double relative = harp.get_aspect_ratio() / (5.0 / 3.0);
     const double s = relative * relative;
     return {0.21 * s, 0.12 * s, 0.15 * s};
+}
+
+// From one row of keys to the next, and from one column to the next, as shares of the
+// instrument's height and width.
+double row_pitch(const TouchGrid& grid, int rows) {
+    return (1 - 2 * grid.y0 * 1.07) / std::max(1, rows - 1);
+}
+double column_pitch(const TouchGrid& grid, int columns) {
+    return (1 - 2 * grid.x0) / std::max(1, columns - 1);
 }
 
 // " bold", " italic", " <emphasis>" or nothing: the class suffix of an emphasised text.
@@ -99,20 +109,36 @@ std::string SvgInstrumentRenderer::render_touch_harp(const model::Harp& harp, do
         out.append("\n<use xlink:href=\"#instr\" />");
     }
     const TouchGrid grid = touch_grid(harp);
+    const RunLabelFit fit = run_label_fit(harp);
     const std::string w = percent(100 * grid.key_width);
     const int rows = harp.get_num_rows();
     const int columns = harp.get_num_columns();
     for (int r = 0; r < rows; ++r) {
         out.push_back('\n');
-        const double y = grid.y0 + r * (1 - 2 * grid.y0 * 1.07) / (rows - 1) - grid.key_width / 2;
+        const double y = grid.y0 + r * row_pitch(grid, rows) - grid.key_width / 2;
         for (int c = 0; c < columns; ++c) {
-            const double xc = grid.x0 + c * (1 - 2 * grid.x0) / (columns - 1) - grid.key_width / 2;
+            const double xc = grid.x0 + c * column_pitch(grid, columns) - grid.key_width / 2;
             out.append(m_note_renderer.render(harp.get_note_from_coord({r, c}), percent(100 * xc),
-                                              percent(100 * y), w, w, nullptr));
+                                              percent(100 * y), w, w, nullptr, fit));
         }
     }
     out.append("\n</svg>");
     return out;
+}
+
+RunLabelFit SvgInstrumentRenderer::run_label_fit(const model::Harp& harp) const {
+    const auto [width, height] = m_touch_size;
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    // A key's symbol is square, as large as the smaller side of its box allows.
+    const TouchGrid grid = touch_grid(harp);
+    const double side = grid.key_width * std::min(width, height);
+    const double pitch = std::min(column_pitch(grid, harp.get_num_columns()) * width,
+                                  row_pitch(grid, harp.get_num_rows()) * height);
+    return {.min_font = legible::MIN_SVG_FONT / side,
+            .margin = (legible::MIN_MARK_MARGIN + 0.5) / side,
+            .room = pitch / side - PLATE_GAP};
 }
 
 std::string SvgInstrumentRenderer::render_gamepad_harp(const model::Harp& harp, double x,

@@ -194,7 +194,9 @@ SvgPageWriter::SvgPageWriter(const SvgSongRenderer& page, model::Song& song, std
     : m_page(page),
       m_song(song),
       m_instruments(page.get_locale(), page.m_platform, page.m_gamepad, page.get_messages()),
-      m_out(out) {}
+      m_out(out) {
+    m_instruments.set_touch_size(page.m_harp_size);
+}
 
 void SvgPageWriter::write_lines(const layout::Page& page) {
     for (const layout::LaidLine& line : page.lines) {
