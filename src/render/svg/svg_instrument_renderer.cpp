@@ -126,6 +126,18 @@ std::string SvgInstrumentRenderer::render_touch_harp(const model::Harp& harp, do
     return out;
 }
 
+std::pair<double, double> SvgInstrumentRenderer::get_touch_sign_span(
+    const model::Harp& harp, std::pair<double, double> size) {
+    const auto [width, height] = size;
+    const TouchGrid grid = touch_grid(harp);
+    const model::Coord middle = harp.get_middle_coord();
+    // The key's box, and the square symbol centred in it.
+    const double centre =
+        (grid.x0 + middle.column * column_pitch(grid, harp.get_num_columns())) * width;
+    const double side = grid.key_width * std::min(width, height);
+    return {centre - side / 2, centre + side / 2};
+}
+
 RunLabelFit SvgInstrumentRenderer::run_label_fit(const model::Harp& harp) const {
     const auto [width, height] = m_touch_size;
     if (width <= 0 || height <= 0) {
@@ -270,6 +282,14 @@ std::string SvgInstrumentRenderer::render_repeat(const model::LineElement& eleme
         return {};
     }
     const std::string digits = std::to_string(count);
+    // Beside a touch pause's sign, at its height: the sign stands in the middle of the line.
+    const auto* harp = dynamic_cast<const model::Harp*>(&element);
+    if (!m_gamepad && harp != nullptr && harp->get_is_silent() && !harp->get_is_broken()) {
+        return fmt::format(
+            "\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"{}\">"
+            "\n<text x=\"2%\" y=\"50%\" dy=\"0.35em\" class=\"repeat\">x{}</text></svg>",
+            fixed(x), digits.size(), height, count);
+    }
     return fmt::format(
         "\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"{}\">"
         "\n<text x=\"2%\" y=\"{}%\" class=\"repeat\">x{}</text></svg>",

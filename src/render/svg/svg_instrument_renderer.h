@@ -86,6 +86,10 @@ public:
     // The size of a touch instrument on the page, in its units: the run numbers on its keys
     // are then laid out to be legible at that size. Unset (0, 0), they keep to the key's mark.
     void set_touch_size(std::pair<double, double> size) { m_touch_size = size; }
+    // The left and right edges of the sign of a silent or broken touch instrument of that size,
+    // from the instrument's left edge, in the size's units.
+    [[nodiscard]] static std::pair<double, double> get_touch_sign_span(
+        const model::Harp& harp, std::pair<double, double> size);
     // How the run numbers of a key of the harp fit, at the touch size set.
     [[nodiscard]] RunLabelFit run_label_fit(const model::Harp& harp) const;
 

@@ -116,11 +116,12 @@ TEST(SvgInstrumentRendererTest, EveryPressOfATouchRunShowsItsNumber) {
     // A1-B1-A1-B1: each key shows both its numbers, on a tag under the key (two numbers and a
     // dot are too wide to keep clear of the mark inside it).
     const std::string trill = render(*testing::run_of(testing::trill_keys()));
-    EXPECT_NE(trill.find(R"(class="q1 q3" width="21.00%" height="21.00%" />)"
-                         R"(<use xlink:href="#crdm" x="1.50%" y="4.50%" width="21.00%" )"
-                         R"(height="21.00%" /><svg x="1.50%" y="4.50%" width="21.00%" )"
-                         R"(height="21.00%" viewBox="0 0 100 100" class="qlabel"><rect class="qtag" )"),
-              std::string::npos)
+    EXPECT_NE(
+        trill.find(R"(class="q1 q3" width="21.00%" height="21.00%" />)"
+                   R"(<use xlink:href="#crdm" x="1.50%" y="4.50%" width="21.00%" )"
+                   R"(height="21.00%" /><svg x="1.50%" y="4.50%" width="21.00%" )"
+                   R"(height="21.00%" viewBox="0 0 100 100" class="qlabel"><rect class="qtag" )"),
+        std::string::npos)
         << trill;
     EXPECT_EQ(testing::frame_numbers_in(trill), testing::one_to(4));
     EXPECT_NE(trill.find(">1</tspan><tspan x=\"50.00\">·</tspan><tspan x=\"61.12\">3</tspan>"

@@ -21,6 +21,8 @@ using layout::BoxKind;
 constexpr double VOICE_FONT = 14;
 constexpr double RULE_TEXT_FONT = 15;
 constexpr double NUMBER_FONT = 11;
+// From a touch pause's sign to its count, in gaps between instruments.
+constexpr double PAUSE_COUNT_GAP = 0.25;
 // Between the baselines of a text broken into lines, in font sizes.
 constexpr double LINE_SPACING = 1.25;
 
@@ -142,14 +144,22 @@ std::pair<double, double> SvgMeasure::instrument_size(const model::LineElement& 
     return m_page.m_harp_size;
 }
 
-layout::RepeatMark SvgMeasure::repeat_mark(const model::LineElement& /*element*/) const {
+layout::RepeatMark SvgMeasure::repeat_mark(const model::LineElement& element) const {
     // A button fills its box to the edge, where a harp's panel has a border inside: the mark
     // keeps the gap of a quick run's frames from the last button.
-    const double offset = m_page.m_gamepad ? SvgInstrumentRenderer::get_gamepad_gaps(
-                                                 SizeKind::ABSOLUTE, m_page.m_gamepad_rescale)
-                                                 .at("quaver-gapH")
-                                           : 0;
+    double offset = m_page.m_gamepad ? SvgInstrumentRenderer::get_gamepad_gaps(
+                                           SizeKind::ABSOLUTE, m_page.m_gamepad_rescale)
+                                           .at("quaver-gapH")
+                                     : 0;
     const double advance = m_page.get_instr_spacings().first;
+    // A touch pause is a small sign in the middle of a whole instrument's room: its count
+    // stands beside the sign, not at the far end of the room.
+    if (const auto* harp = dynamic_cast<const model::Harp*>(&element);
+        !m_page.m_gamepad && harp != nullptr && harp->get_is_silent() && !harp->get_is_broken()) {
+        const double sign_right =
+            SvgInstrumentRenderer::get_touch_sign_span(*harp, m_page.m_harp_size).second;
+        offset = sign_right + PAUSE_COUNT_GAP * advance - m_page.m_harp_size.first;
+    }
     return {.offset = offset, .width = std::max(0.0, advance - offset), .advance = advance};
 }
 
