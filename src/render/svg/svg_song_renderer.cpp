@@ -72,7 +72,7 @@ SvgSongRenderer::SvgSongRenderer(std::optional<std::string> locale, double aspec
       m_max_gp_notes_line(scaled_count(theme::SVG_SETTINGS.max_gp_notes_line, aspect_ratio)),
       m_view_width(VIEW_HEIGHT * aspect_ratio),
       m_min_dim(0.01 * m_view_width),
-      m_line_width(m_view_width - MARGINS.first),
+      m_line_width(m_view_width - 2 * MARGINS.first),
       m_text_height(theme::SVG_SETTINGS.font_size * PT2PX),
       m_rule_height(theme::SVG_SETTINGS.font_size * PT2PX * 0.15),
       m_layer_height(theme::SVG_SETTINGS.font_size * PT2PX),
