@@ -208,6 +208,40 @@ TEST_F(SvgSongRendererTest, GeometryOfTheFivePageShapes) {
     }
 }
 
+// The song area, every line and every rule end as far from the right edge as they start from
+// the left one.
+TEST_F(SvgSongRendererTest, LeftAndRightMarginsAreEqual) {
+    for (const AspectRatio ratio : {AspectRatio::WIDESCREEN, AspectRatio::A4}) {
+        SCOPED_TRACE(model::member_name(ratio));
+        std::vector<model::Line> lines = harp_lines(6, 12);
+        lines.push_back(line_of(testing::rule()));
+        lines.push_back(harps(12));
+        model::Song song = song_of(std::move(lines));
+        SvgSongRenderer renderer("en_US", model::get_ratio(ratio));
+        const std::string page =
+            std::get<TextBuffer>(renderer.write_buffers(song).value().front()).text;
+        const auto song_at = page.rfind("<svg", page.find(R"(class="song")"));
+        const std::string_view tag(page.data() + song_at, 200);
+        const double left = number_of(attribute(tag, "x"));
+        const double width = number_of(attribute(tag, "width"));
+        EXPECT_GT(left, 0);
+        EXPECT_NEAR(renderer.get_view_width() - left - width, left, 0.01);
+        // Lines, separators and rules are as wide as the song area, or narrower.
+        const std::regex widths(R"re(<svg x="[\d.]+" y="[\d.]+" width="([\d.]+)")re");
+        for (std::sregex_iterator it(page.begin() + static_cast<long>(song_at), page.end(), widths),
+             end;
+             it != end; ++it) {
+            EXPECT_LE(std::stod((*it)[1]), width + 0.01);
+        }
+        const PlacedPage placed = read_page(page, width);
+        for (const PlacedLine& line : placed.lines) {
+            for (const Box& instrument : line.instruments) {
+                EXPECT_LE(instrument.right, width + 0.05);
+            }
+        }
+    }
+}
+
 TEST_F(SvgSongRendererTest, LongLinesWrapAfterThePageWidthInHarps) {
     const struct {
         double ratio;
