@@ -282,13 +282,17 @@ std::string SvgInstrumentRenderer::render_repeat(const model::LineElement& eleme
         return {};
     }
     const std::string digits = std::to_string(count);
-    // Beside a touch pause's sign, at its height: the sign stands in the middle of the line.
+    // Beside a touch pause's sign, level with it: the sign is drawn on its instrument's middle
+    // key, and the instrument is as high as the line.
     const auto* harp = dynamic_cast<const model::Harp*>(&element);
     if (!m_gamepad && harp != nullptr && harp->get_is_silent() && !harp->get_is_broken()) {
+        const TouchGrid grid = touch_grid(*harp);
+        const double middle =
+            grid.y0 + harp->get_middle_coord().row * row_pitch(grid, harp->get_num_rows());
         return fmt::format(
             "\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"{}\">"
-            "\n<text x=\"2%\" y=\"50%\" dy=\"0.35em\" class=\"repeat\">x{}</text></svg>",
-            fixed(x), digits.size(), height, count);
+            "\n<text x=\"2%\" y=\"{}\" dy=\"0.35em\" class=\"repeat\">x{}</text></svg>",
+            fixed(x), digits.size(), height, percent(100 * middle), count);
     }
     return fmt::format(
         "\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"{}\">"

@@ -477,6 +477,14 @@ TEST(SvgInstrumentRendererTest, RepeatMarkIsAsWideAsItsDigits) {
         SvgInstrumentRenderer renderer("en_US", c.gamepad ? "playstation" : "mobile", gamepad);
         EXPECT_EQ(renderer.render_repeat(*harp, 116.84), c.expected);
     }
+    // A touch pause's count stands level with its sign, on the instrument's middle key.
+    for (const auto& [pause, level] :
+         {std::pair(icon({}, 3), "48.95%"), std::pair(icon<model::Drum>({}, 3), "75.38%")}) {
+        const std::string mark = SvgInstrumentRenderer("en_US").render_repeat(*pause, 50);
+        EXPECT_NE(mark.find(fmt::format(R"(y="{}" dy="0.35em" class="repeat">x3<)", level)),
+                  std::string::npos)
+            << mark;
+    }
     // Beside a line's first row of buttons when chords make the line taller.
     SvgInstrumentRenderer renderer("en_US", "playstation", model::GamepadLayout::PS1);
     EXPECT_EQ(renderer.render_repeat(*icon({{{0, 0}}}, 3), 50,
