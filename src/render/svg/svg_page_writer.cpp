@@ -168,8 +168,12 @@ bool SvgMeasure::repeats_as_copies(const model::LineElement& element) const {
     return m_page.m_gamepad.has_value() && is_silent_instrument(element);
 }
 
-double SvgMeasure::number_width(int number) const {
+double line_number_width(int number) {
     return static_cast<double>(std::to_string(number).size()) * 0.55 * NUMBER_FONT;
+}
+
+double SvgMeasure::number_width(int number) const {
+    return line_number_width(number);
 }
 
 layout::TextBlock SvgMeasure::text(const model::LineElement& element, double width) const {

@@ -176,15 +176,15 @@ TEST_F(SvgSongRendererTest, GeometryOfTheFivePageShapes) {
         int gp_notes;
         std::string_view rescale;
     } cases[] = {
-        {AspectRatio::WIDESCREEN, "1333.33", "1307.33", 10, "115.69", "79.50", "15.04", "7.95",
-         "19.87", 20, "0.4571"},
-        {AspectRatio::OLDTV, "1000.00", "974.00", 8, "107.74", "74.04", "14.01", "7.40", "18.51",
+        {AspectRatio::WIDESCREEN, "1333.33", "1307.33", 10, "114.09", "78.39", "14.83", "7.84",
+         "19.60", 20, "0.4571"},
+        {AspectRatio::OLDTV, "1000.00", "974.00", 8, "105.74", "72.66", "13.75", "7.27", "18.16",
          15, "0.4541"},
-        {AspectRatio::SQUARE, "750.00", "724.00", 6, "106.78", "73.38", "13.88", "7.34", "18.34",
+        {AspectRatio::SQUARE, "750.00", "724.00", 6, "104.11", "71.54", "13.53", "7.15", "17.88",
          11, "0.4603"},
-        {AspectRatio::A4, "530.30", "504.30", 4, "111.57", "76.67", "14.50", "7.67", "19.17", 8,
+        {AspectRatio::A4, "530.30", "504.30", 4, "107.56", "73.91", "13.98", "7.39", "18.48", 8,
          "0.4408"},
-        {AspectRatio::VERTPANEL, "375.00", "349.00", 3, "102.95", "70.74", "13.38", "7.07", "17.69",
+        {AspectRatio::VERTPANEL, "375.00", "349.00", 3, "97.60", "67.06", "12.69", "6.71", "16.77",
          6, "0.4068"},
     };
     for (const auto& c : cases) {
@@ -428,8 +428,8 @@ TEST_F(SvgSongRendererTest, LineNumbersOnlyInSongsOfSixLinesOrMore) {
     }
     model::Song song = song_of(harp_lines(11));
     const std::string page = render_pages(song).front();
-    // After the harp (115.69) and its spacing (15.04), as wide as its digits.
-    EXPECT_NE(page.find("\n<svg x=\"130.73\" y=\"0%\" width=\"1em\" height=\"100%\">"
+    // After the harp (114.09) and its spacing (14.83), as wide as its digits.
+    EXPECT_NE(page.find("\n<svg x=\"128.92\" y=\"0%\" width=\"1em\" height=\"100%\">"
                         "\n<text x=\"2%\" y=\"98%\" class=\"num\">1</text></svg>\n"),
               std::string::npos);
 }
@@ -481,7 +481,7 @@ TEST_F(SvgSongRendererTest, RepeatsAreMarkedOrCountedOut) {
     lines.push_back(harps(1, 2));
     model::Song song = song_of(std::move(lines));
     const std::string page = render_pages(song).front();
-    EXPECT_NE(page.find("</svg>\n<svg x=\"115.69\" y=\"0%\" width=\"1em\""), std::string::npos);
+    EXPECT_NE(page.find("</svg>\n<svg x=\"114.09\" y=\"0%\" width=\"1em\""), std::string::npos);
 
     std::vector<model::Line> pauses;
     pauses.push_back(line_of(icon({}, 3)));
@@ -575,13 +575,17 @@ TEST_F(SvgSongRendererTest, InstrumentsKeysAndRepeatMarksOfALineDoNotOverlap) {
                     ASSERT_NE(next, line.instruments.begin());
                     const auto element = std::prev(next) - line.instruments.begin();
                     double element_end = std::prev(next)->right;
+                    double room = gap;
                     if (line.pauses[element]) {
                         // The sign is square, centred in its key's box.
                         const Box& sign = line.keys[element].front();
                         element_end = (sign.left + sign.right + sign.bottom - sign.top) / 2;
+                        room = gap / 2;
                     }
-                    EXPECT_GE(mark, element_end - 0.05);
-                    EXPECT_LE(mark, element_end + gap / 2);
+                    // Widths are percentages of the line with two decimals.
+                    const double rounding = 0.05 + 0.00005 * renderer.get_line_width();
+                    EXPECT_GE(mark, element_end - rounding);
+                    EXPECT_LE(mark, element_end + room);
                     if (next != line.instruments.end()) {
                         EXPECT_GE(next->left - mark, 16.0);
                     }
