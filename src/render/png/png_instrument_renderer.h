@@ -59,8 +59,8 @@ struct PngColours {
                                                     double width, std::size_t max_lines = 0);
 
 // The frame numbers that the touch drawing writes on a key of a quick run, in pixels of the
-// instrument's picture as the page shows it: the text's box (after any squeeze to its layout width)
-// and, for a long label, the tag under the key.
+// instrument's picture as the page shows it: the text's box (after any squeeze to its layout
+// width) and the plate it stands on (or, for a long label without one, the tag under the key).
 struct RunLabelPlace {
     model::Coord coord;
     std::string text;
