@@ -18,6 +18,14 @@ constexpr double INSIDE_MAX_FONT = 0.41;
 constexpr double INSIDE_MIN_FONT = 0.26;
 constexpr double DIAMOND_REACH = 0.25;
 constexpr double CIRCLE_REACH = 0.195;
+// The least room so kept, between the digits and the root's circle.
+constexpr double INSIDE_MARGIN = 0.235 - CIRCLE_REACH;
+
+// A plate is never smaller than the largest mark (the root's diamond, 0.44 of the key from its
+// centre to its outer edge), so that it hides the mark whole.
+constexpr double PLATE_MIN = 0.9;
+// Digits are never squeezed to less than this share of their width.
+constexpr double PLATE_MIN_SQUEEZE = 0.2;
 
 // The tag under the key: it starts where the key's rounded square ends, so it touches neither
 // the mark nor the key, and ends before the next row (0.46 of a key below at the least).
@@ -77,6 +85,16 @@ std::vector<std::pair<std::string, double>> split_label(std::string_view label) 
     return pieces;
 }
 
+// The pieces of the label side by side at the layout's font size, centred on its centre_x.
+void place_pieces(RunLabelLayout& layout, std::string_view label) {
+    double x = layout.centre_x - label_em_width(label) * layout.font_size / 2;
+    for (auto& [text, ems] : split_label(label)) {
+        const double width = ems * layout.font_size;
+        layout.pieces.push_back({std::move(text), x + width / 2});
+        x += width;
+    }
+}
+
 }  // namespace
 
 double label_em_width(std::string_view label) {
@@ -119,18 +137,55 @@ RunLabelLayout layout_run_label(std::string_view label) {
         layout.digits_top = TAG_TOP + (TAG_HEIGHT - DIGIT_HEIGHT * font) / 2;
         layout.baseline = layout.digits_top + DIGIT_HEIGHT * font;
     }
-    double x = layout.centre_x - k * layout.font_size / 2;
-    for (auto& [text, ems] : split_label(label)) {
-        const double width = ems * layout.font_size;
-        layout.pieces.push_back({std::move(text), x + width / 2});
-        x += width;
+    place_pieces(layout, label);
+    return layout;
+}
+
+RunLabelLayout layout_run_label(std::string_view label, const RunLabelFit& fit) {
+    RunLabelLayout inside = layout_run_label(label);
+    if (fit.min_font <= 0 ||
+        (!inside.on_tag && inside.font_size >= fit.min_font && INSIDE_MARGIN >= fit.margin)) {
+        return inside;
     }
+    // The digits' box centred on the key, its corners on a circle: the plate's inner edge
+    // lies the margin beyond them.
+    const double font = fit.min_font;
+    const double width = label_em_width(label) * font;
+    const double height = DIGIT_HEIGHT * font;
+    double diameter =
+        std::max(PLATE_MIN, std::hypot(width, height) + 2 * (fit.margin + PLATE_RING + PLATE_EDGE));
+    double squeeze = 1;
+    if (fit.room > 0 && diameter > fit.room) {
+        diameter = std::max(PLATE_MIN, fit.room);
+        const double inner = diameter / 2 - PLATE_EDGE - PLATE_RING - fit.margin;
+        const double half_width =
+            inner > height / 2 ? std::sqrt(inner * inner - height * height / 4) : 0;
+        squeeze = std::clamp(2 * half_width / width, PLATE_MIN_SQUEEZE, 1.0);
+    }
+    RunLabelLayout layout;
+    layout.on_plate = true;
+    layout.plate_diameter = diameter;
+    layout.plate_ring = PLATE_RING;
+    layout.font_size = font;
+    layout.digits_top = 0.5 - height / 2;
+    layout.baseline = 0.5 + height / 2;
+    layout.text_width = width * squeeze;
+    layout.squeeze = squeeze;
+    place_pieces(layout, label);
     return layout;
 }
 
 std::string run_label_svg(const RunLabelLayout& layout) {
     const auto units = [](double share) { return fmt::format("{:.2f}", 100 * share); };
     std::string markup;
+    if (layout.on_plate) {
+        const double radius = layout.plate_diameter / 2;
+        markup += fmt::format(R"(<circle class="qtag" cx="50.00" cy="50.00" r="{}" />)"
+                              R"(<circle class="qn" cx="50.00" cy="50.00" r="{}" />)"
+                              R"(<circle class="qtag" cx="50.00" cy="50.00" r="{}" />)",
+                              units(radius), units(radius - PLATE_EDGE),
+                              units(radius - PLATE_EDGE - layout.plate_ring));
+    }
     if (layout.on_tag) {
         markup += fmt::format(
             R"(<rect class="qtag" x="{}" y="{}" width="{}" height="{}" rx="{}" ry="{}" />)",

@@ -45,7 +45,30 @@ struct RunLabelLayout {
     double tag_y = 0;
     double tag_width = 0;
     double tag_height = 0;
+    // The round plate the text stands on instead (on_plate only): centred on the key, filled
+    // with the run colour inside a ring of the number colour, and edged with the run colour.
+    // The diameter is the outer one; the ring lies within the edge.
+    bool on_plate = false;
+    double plate_diameter = 0;
+    double plate_ring = 0;
 };
+
+// How large a label must be and how much room it has, in key widths, for a key drawn at a
+// known size on its page.
+struct RunLabelFit {
+    // The smallest font size that a reader takes in at a glance on that page.
+    double min_font = 0;
+    // The least room between the digits and the inner edge of the mark or plate around them.
+    double margin = 0;
+    // The widest plate centred on the key that keeps clear of the plates of its neighbours.
+    double room = 0;
+};
+
+// The ring of a plate, the edge of the run colour around it (so that the ring shows on a pale
+// panel too), and the room kept between the plates of two neighbouring keys, in key widths.
+inline constexpr double PLATE_RING = 0.06;
+inline constexpr double PLATE_EDGE = 0.04;
+inline constexpr double PLATE_GAP = 0.1;
 
 // The width of a label in ems: digits 0.59 em (the sheets' bold font), the dot 0.30 em, any
 // other character 0.6 em.
@@ -64,9 +87,17 @@ inline constexpr double DIGIT_HEIGHT = 0.72;
 //   0.6 is not enough.
 [[nodiscard]] RunLabelLayout layout_run_label(std::string_view label);
 
+// The layout of a label that must be at least `fit.min_font` large: inside the mark when it is
+// that large there; otherwise on a round plate over the key, as small as holds the digits with
+// the margin (never smaller than the key's mark, which it covers) and at most `fit.room` wide.
+// Digits too wide for the widest plate are squeezed across, never made smaller. Without a
+// minimum (0) it is layout_run_label(label).
+[[nodiscard]] RunLabelLayout layout_run_label(std::string_view label, const RunLabelFit& fit);
+
 // The label as SVG elements in a 100 × 100 view of the key: its tag (class "qtag") when it has
-// one, then its text (class "qn"), one tspan per piece, whose text content is the label. The
-// label holds digits and dots only, so it needs no escaping.
+// one, or its plate (discs of classes "qtag", "qn" and "qtag", each smaller: edge, ring, fill),
+// then its text (class "qn"), one tspan per piece, whose text content is the label. The label holds
+// digits and dots only, so it needs no escaping.
 [[nodiscard]] std::string run_label_svg(const RunLabelLayout& layout);
 
 }  // namespace tavri::render

@@ -193,7 +193,17 @@ PicturePtr PngInstrumentRenderer::render_harp(const model::Harp& harp, double re
         rescale = std::min(rescale, max_size->width / picture->width());
         rescale = std::min(rescale, max_size->height / picture->height());
     }
-    return scaled(picture, rescale);
+    PicturePtr shown = scaled(picture, rescale);
+    if (picture->empty() || get_run_labels(harp).empty()) {
+        return shown;
+    }
+    // Run numbers are drawn on the scaled picture, at the size the page shows them.
+    Picture labelled = shown->copy();
+    const double scale = static_cast<double>(labelled.width()) / picture->width();
+    for (const RunLabelPlace& label : get_run_labels(harp, scale)) {
+        draw_run_label(labelled, label);
+    }
+    return std::make_shared<const Picture>(std::move(labelled));
 }
 
 double PngInstrumentRenderer::key_rescale(int columns) const {
@@ -259,45 +269,7 @@ PicturePtr PngInstrumentRenderer::render_mobile_harp(const model::Harp& harp) {
             }
         }
     }
-    for (const RunLabelPlace& label : get_run_labels(harp)) {
-        draw_run_label(*result, label);
-    }
     return result;
-}
-
-std::vector<RunLabelPlace> PngInstrumentRenderer::get_run_labels(const model::Harp& harp) const {
-    std::vector<RunLabelPlace> labels;
-    if (m_gamepad || harp.get_is_broken() || harp.get_is_silent()) {
-        return labels;
-    }
-    for (int row = 0; row < harp.get_num_rows(); ++row) {
-        for (int column = 0; column < harp.get_num_columns(); ++column) {
-            const std::string text = get_frame_label(harp.get_note_from_coord({row, column}));
-            if (text.empty()) {
-                continue;
-            }
-            const RunLabelLayout layout = layout_run_label(text);
-            const KeyPlace key = key_place(harp, {row, column});
-            RunLabelPlace place{.coord = {row, column},
-                                .text = text,
-                                .layout = layout,
-                                .key_x = key.x,
-                                .key_y = key.y,
-                                .key_side = key.side};
-            place.font_px = std::max(1, nearest(layout.font_size * key.side));
-            place.width = layout.text_width * key.side;
-            place.height = DIGIT_HEIGHT * place.font_px;
-            place.x = key.x + layout.centre_x * key.side - place.width / 2;
-            place.y = key.y + layout.digits_top * key.side;
-            place.on_tag = layout.on_tag;
-            place.tag_x = key.x + layout.tag_x * key.side;
-            place.tag_y = key.y + layout.tag_y * key.side;
-            place.tag_width = layout.tag_width * key.side;
-            place.tag_height = layout.tag_height * key.side;
-            labels.push_back(std::move(place));
-        }
-    }
-    return labels;
 }
 
 namespace {
@@ -330,9 +302,95 @@ std::pair<int, int> digit_rows(const Font& font) {
     return rows;
 }
 
+// The smallest font whose digits ink as many rows as a reader needs on a page.
+int legible_font_px() {
+    static const int size = [] {
+        int px = static_cast<int>(std::ceil(legible::MIN_PNG_DIGIT_INK_PX / DIGIT_HEIGHT)) - 2;
+        while (digit_rows(scaled_font(px)).second < legible::MIN_PNG_DIGIT_INK_PX && px < 200) {
+            ++px;
+        }
+        return px;
+    }();
+    return size;
+}
+
+// The run colour that a plate is filled with: that of the theme's tag.
+Rgba run_colour(const std::string& platform) {
+    const PicturePtr tag = theme_picture(platform, "run-tag");
+    if (!tag || tag->empty()) {
+        return {53, 60, 74, 255};
+    }
+    const Picture pixels = tag->rasterised();
+    return pixels.pixel(pixels.width() / 2, pixels.height() / 2);
+}
+
 }  // namespace
 
+std::vector<RunLabelPlace> PngInstrumentRenderer::get_run_labels(const model::Harp& harp,
+                                                                 double scale) const {
+    std::vector<RunLabelPlace> labels;
+    if (m_gamepad || harp.get_is_broken() || harp.get_is_silent()) {
+        return labels;
+    }
+    const int rows = harp.get_num_rows();
+    const int columns = harp.get_num_columns();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const std::string text = get_frame_label(harp.get_note_from_coord({row, column}));
+            if (text.empty()) {
+                continue;
+            }
+            KeyPlace key = key_place(harp, {row, column});
+            key = {key.x * scale, key.y * scale, key.side * scale};
+            // The nearest neighbour's key, across or down, bounds the plate.
+            const KeyPlace across = key_place(harp, {row, column == 0 ? 1 : column - 1});
+            const KeyPlace down = key_place(harp, {row == 0 ? 1 : row - 1, column});
+            const double pitch = scale * std::min(std::abs(across.x - key.x / scale),
+                                                  std::abs(down.y - key.y / scale));
+            const RunLabelFit fit{.min_font = legible_font_px() / key.side,
+                                  .margin = (legible::MIN_MARK_MARGIN + 1) / key.side,
+                                  .room = pitch / key.side - PLATE_GAP};
+            const RunLabelLayout layout = layout_run_label(text, fit);
+            RunLabelPlace place{.coord = {row, column},
+                                .text = text,
+                                .layout = layout,
+                                .key_x = key.x,
+                                .key_y = key.y,
+                                .key_side = key.side};
+            place.font_px = std::max(1, nearest(layout.font_size * key.side));
+            place.width = layout.text_width * key.side;
+            place.height = DIGIT_HEIGHT * place.font_px;
+            place.x = key.x + layout.centre_x * key.side - place.width / 2;
+            place.y = key.y + layout.digits_top * key.side;
+            place.on_tag = layout.on_tag;
+            place.tag_x = key.x + layout.tag_x * key.side;
+            place.tag_y = key.y + layout.tag_y * key.side;
+            place.tag_width = layout.tag_width * key.side;
+            place.tag_height = layout.tag_height * key.side;
+            place.on_plate = layout.on_plate;
+            place.plate_x = key.x + 0.5 * key.side;
+            place.plate_y = key.y + 0.5 * key.side;
+            place.plate_diameter = layout.plate_diameter * key.side;
+            place.plate_ring = layout.plate_ring * key.side;
+            labels.push_back(std::move(place));
+        }
+    }
+    return labels;
+}
+
 void PngInstrumentRenderer::draw_run_label(Picture& picture, const RunLabelPlace& label) const {
+    if (label.on_plate) {
+        // The edge, then the ring within it, then the fill within the ring.
+        const Rgba fill = run_colour(m_platform);
+        const double edge = PLATE_EDGE * label.key_side;
+        const auto disc = [&](double diameter, Rgba colour) {
+            picture.fill_round_rect(label.plate_x - diameter / 2, label.plate_y - diameter / 2,
+                                    diameter, diameter, diameter / 2, colour, colour, 0);
+        };
+        disc(label.plate_diameter, fill);
+        disc(label.plate_diameter - 2 * edge, m_colours.harp);
+        disc(label.plate_diameter - 2 * (edge + label.plate_ring), fill);
+    }
     if (label.on_tag) {
         if (const PicturePtr tag = theme_picture(m_platform, "run-tag")) {
             const Size size{std::max(1, nearest(label.tag_width)),

@@ -59,8 +59,8 @@ struct PngColours {
                                                     double width, std::size_t max_lines = 0);
 
 // The frame numbers that the touch drawing writes on a key of a quick run, in pixels of the
-// instrument's picture: the text's box (after any squeeze to its layout width) and, for a long
-// label, the tag under the key.
+// instrument's picture as the page shows it: the text's box (after any squeeze to its layout
+// width) and the plate it stands on (or, for a long label without one, the tag under the key).
 struct RunLabelPlace {
     model::Coord coord;
     std::string text;
@@ -79,6 +79,12 @@ struct RunLabelPlace {
     double tag_y = 0;
     double tag_width = 0;
     double tag_height = 0;
+    // Or on a round plate over the key: its centre and outer diameter, and its ring.
+    bool on_plate = false;
+    double plate_x = 0;
+    double plate_y = 0;
+    double plate_diameter = 0;
+    double plate_ring = 0;
 };
 
 class PngInstrumentRenderer : public InstrumentRenderer {
@@ -128,8 +134,10 @@ public:
     [[nodiscard]] static Font lyric_font(double rescale);
     [[nodiscard]] static Font rule_font(const model::Ruler& ruler, double rescale);
     // The labels of the keys of a quick run in the touch drawing of the instrument, keys row by
-    // row: every frame of a key, so a key pressed twice shows both numbers ("1·3").
-    [[nodiscard]] std::vector<RunLabelPlace> get_run_labels(const model::Harp& harp) const;
+    // row: every frame of a key, so a key pressed twice shows both numbers ("1·3"). In pixels
+    // of the drawing scaled by `scale`, where the digits are legible (legible.h).
+    [[nodiscard]] std::vector<RunLabelPlace> get_run_labels(const model::Harp& harp,
+                                                            double scale = 1) const;
 
     // Relative gamepad gaps: keys ending in "H" scale with the note width, others with its
     // height.

@@ -9,6 +9,8 @@
 
 #include "model/instruments.h"
 #include "model/theme_assets.h"
+#include "render/legible.h"
+#include "render/png/png_song_renderer.h"
 #include "render/testing/song_fixtures.h"
 #include "support/testing/temp_dir.h"
 
@@ -284,6 +286,102 @@ TEST_F(PngInstrumentRendererTest, EveryPressOfATouchRunIsWrittenOnItsKey) {
     // Chords and gamepads carry no numbers.
     EXPECT_TRUE(
         renderer.get_run_labels(dynamic_cast<const model::Harp&>(*icon({{{0, 0}}}))).empty());
+}
+
+// A quick run over every key of a touch instrument, and round again: single numbers, two
+// digits, and keys pressed twice ("1·9").
+template <class Instrument>
+std::unique_ptr<model::LineElement> round_run(int length) {
+    const Instrument shape;
+    std::vector<model::Coord> keys;
+    for (int i = 0; i < length; ++i) {
+        keys.push_back(
+            {(i / shape.get_num_columns()) % shape.get_num_rows(), i % shape.get_num_columns()});
+    }
+    return testing::run_of<Instrument>(keys);
+}
+
+int colour_distance(Rgba a, Rgba b) {
+    return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+}
+
+// The numbers of a quick run as a PNG page shows them (and the PDF booklet, which draws the
+// same page as a drawing), at every page shape, in both themes: digits whose ink is at least
+// the legible height, on a plate whose ring they keep clear of.
+TEST_F(PngInstrumentRendererTest, RunNumbersAreLegibleAtThePageSize) {
+    for (const std::string theme : {"light", "dark"}) {
+        for (const model::AspectRatio ratio :
+             {model::AspectRatio::WIDESCREEN, model::AspectRatio::OLDTV, model::AspectRatio::SQUARE,
+              model::AspectRatio::A4, model::AspectRatio::VERTPANEL}) {
+            for (const std::string type : {"harp", "drum"}) {
+                for (const auto canvas :
+                     {support::raster::Canvas::PIXELS, support::raster::Canvas::DRAWING}) {
+                    SCOPED_TRACE(fmt::format("{} {} {} {}", theme, model::member_name(ratio), type,
+                                             canvas == support::raster::Canvas::PIXELS));
+                    PngSongRenderer page("en_US", model::get_ratio(ratio), std::nullopt, theme,
+                                         [](std::string_view) {});
+                    page.switch_harp(type);
+                    // As many instruments on a line as the page holds: the smallest they get.
+                    const double rescale = page.set_harp_rescale(1000);
+                    (void)make(type, "mobile", std::nullopt, theme);
+                    PngInstrumentRenderer renderer("en_US", type, "mobile", std::nullopt,
+                                                   support::print, canvas);
+                    const auto run =
+                        type == "drum" ? round_run<model::Drum>(12) : round_run<model::Harp>(17);
+                    const auto& harp = dynamic_cast<const model::Harp&>(*run);
+                    const Picture picture =
+                        renderer.render(harp, rescale, std::nullopt)->rasterised();
+                    const double scale =
+                        static_cast<double>(picture.width()) / renderer.get_harp_size().width;
+                    const Rgba digit = loaded_colours().harp;
+                    const Picture tag = theme_picture("mobile", "run-tag")->rasterised();
+                    const Rgba fill = tag.pixel(tag.width() / 2, tag.height() / 2);
+                    const auto labels = renderer.get_run_labels(harp, scale);
+                    ASSERT_EQ(labels.size(), type == "drum" ? 8U : 15U);
+                    for (const RunLabelPlace& label : labels) {
+                        SCOPED_TRACE(label.text);
+                        ASSERT_TRUE(label.on_plate);
+                        const double inner = label.plate_diameter / 2 - label.plate_ring -
+                                             PLATE_EDGE * label.key_side;
+                        int top = picture.height();
+                        int bottom = -1;
+                        int near_ring = 0;
+                        for (int y = static_cast<int>(label.plate_y - inner);
+                             y <= static_cast<int>(label.plate_y + inner); ++y) {
+                            for (int x = static_cast<int>(label.plate_x - inner);
+                                 x <= static_cast<int>(label.plate_x + inner); ++x) {
+                                const Rgba p = picture.pixel(x, y);
+                                if (colour_distance(p, digit) >= colour_distance(p, fill)) {
+                                    continue;
+                                }
+                                const double d =
+                                    std::hypot(x + 0.5 - label.plate_x, y + 0.5 - label.plate_y);
+                                if (d < inner - 1) {
+                                    top = std::min(top, y);
+                                    bottom = std::max(bottom, y);
+                                }
+                                // Between one and two pixels inside the ring: the plate alone.
+                                near_ring +=
+                                    d >= inner - 1 - legible::MIN_MARK_MARGIN && d < inner - 1 ? 1
+                                                                                               : 0;
+                            }
+                        }
+                        EXPECT_GE(bottom - top + 1, legible::MIN_PNG_DIGIT_INK_PX);
+                        EXPECT_EQ(near_ring, 0);
+                        EXPECT_GE(label.plate_x - label.plate_diameter / 2, 0);
+                        EXPECT_LE(label.plate_x + label.plate_diameter / 2, picture.width());
+                    }
+                    for (std::size_t i = 0; i < labels.size(); ++i) {
+                        for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                            EXPECT_GT(std::hypot(labels[i].plate_x - labels[j].plate_x,
+                                                 labels[i].plate_y - labels[j].plate_y),
+                                      (labels[i].plate_diameter + labels[j].plate_diameter) / 2);
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 // Buttons left to right in the order played: a key played twice shows its button twice.

@@ -70,6 +70,18 @@ private:
         return {3.0 * m_instr_spacings.first, height};
     }
     void draw_box(Picture& picture, const Box& box, const layout::SubLine& sub, int left, int top);
+    [[nodiscard]] bool is_touch_pause(const model::LineElement& element) const {
+        const auto* harp = dynamic_cast<const model::Harp*>(&element);
+        return !m_page.m_gamepad && harp != nullptr && harp->get_is_silent() &&
+               !harp->get_is_broken();
+    }
+    // The right edge of the pause sign in an instrument's room `room` wide, as drawn there:
+    // centred, at the instruments' scale.
+    [[nodiscard]] double pause_sign_right(double room) const {
+        const PicturePtr sign = theme_picture(m_page.m_platform, "silent-symbol");
+        const double width = sign ? sign->width() * m_r : 0;
+        return (room + width) / 2;
+    }
 
     PngSongRenderer& m_page;
     const model::Song& m_song;
@@ -142,6 +154,14 @@ layout::RepeatMark PngPageWriter::repeat_mark(const model::LineElement& element)
     double advance = offset + std::max<double>(mark->width(), gap);
     if (on_panel) {
         advance += gap;
+    }
+    // A touch pause is a small sign in the middle of a whole instrument's room: its count
+    // stands beside the sign, not at the far end of the room.
+    if (is_touch_pause(element)) {
+        const double room = instrument_size(element).first;
+        return {.offset = pause_sign_right(room) + gap / 4 - room,
+                .width = static_cast<double>(mark->width()),
+                .advance = advance};
     }
     return {.offset = offset, .width = static_cast<double>(mark->width()), .advance = advance};
 }
@@ -230,7 +250,9 @@ void PngPageWriter::draw_box(Picture& picture, const Box& box, const layout::Sub
     if (box.kind == BoxKind::REPEAT) {
         const double height = instrument_size(element).second;
         const PicturePtr mark = m_instruments.get_repeat_png(element, mark_fit(height), m_t);
-        picture.paste(*mark, x, y + nearest(height) - mark->height());
+        // Beside a touch pause's sign, level with it; under other instruments' last row.
+        const int below = nearest(height) - mark->height();
+        picture.paste(*mark, x, y + (is_touch_pause(element) ? below / 2 : below));
         return;
     }
     const double rescale = element.get_is_tonal() ? m_r : m_t;

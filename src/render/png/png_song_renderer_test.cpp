@@ -93,6 +93,52 @@ TEST_F(PngSongRendererTest, PageShapesFollowTheAspectRatio) {
     EXPECT_TRUE(m_messages.empty());
 }
 
+// A touch pause played three times: its "x3" right beside the sign in the middle of the
+// pause's room, level with it, whatever the page's shape.
+TEST_F(PngSongRendererTest, APauseCountStandsBesideItsSign) {
+    for (const model::AspectRatio ratio :
+         {model::AspectRatio::WIDESCREEN, model::AspectRatio::A4, model::AspectRatio::VERTPANEL}) {
+        SCOPED_TRACE(model::member_name(ratio));
+        std::vector<model::Line> lines;
+        lines.push_back(line_of(icon({}, 3)));
+        model::Song song = song_of(std::move(lines));
+        PngSongRenderer renderer("en_US", model::get_ratio(ratio), std::nullopt, "light", sink());
+        const layout::Page laid = renderer.lay_out(song).pages.front();
+        const layout::Box& pause = laid.lines.front().sub_lines.front().boxes.front();
+        const Picture page = decoded(render(song, model::get_ratio(ratio)).front());
+        // The columns and rows that hold ink in the pause's band, from the left margin on.
+        const Rgba background = page.pixel(0, 0);
+        const int left = PngSongRenderer::SHEET_MARGINS.first;
+        const int top = static_cast<int>(laid.song_top + pause.y);
+        std::vector<int> columns;
+        std::vector<int> rows;
+        for (int x = left; x < page.width(); ++x) {
+            for (int y = top; y < top + static_cast<int>(pause.height); ++y) {
+                if (page.pixel(x, y) != background) {
+                    columns.push_back(x);
+                    rows.push_back(y);
+                }
+            }
+        }
+        ASSERT_FALSE(columns.empty());
+        // The sign, then a gap, then the count: the widest gap between two inked columns.
+        std::sort(columns.begin(), columns.end());
+        int gap = 0;
+        int sign_right = 0;
+        for (std::size_t i = 1; i < columns.size(); ++i) {
+            if (columns[i] - columns[i - 1] > gap) {
+                gap = columns[i] - columns[i - 1];
+                sign_right = columns[i - 1];
+            }
+        }
+        EXPECT_GT(sign_right, left + pause.width / 2);  // the sign is in the middle
+        EXPECT_LE(gap, renderer.get_instr_spacings(renderer.get_harp_rescale()).first / 2);
+        // Level with the sign: nothing below the sign's lowest row.
+        const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+        EXPECT_LT(*highest - *lowest, pause.height / 2);
+    }
+}
+
 TEST_F(PngSongRendererTest, DarkThemePageHasTheDarkBackground) {
     model::Song song = song_of(harp_lines(2));
     const Picture page = decoded(render(song, WIDE, std::nullopt, "dark").at(0));

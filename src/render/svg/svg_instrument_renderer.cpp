@@ -9,6 +9,7 @@
 #include "model/note.h"
 #include "notation/factory.h"
 #include "render/gamepad_panel.h"
+#include "render/legible.h"
 #include "render/svg/svg_markup.h"
 
 namespace tavri::render::svg {
@@ -40,6 +41,15 @@ TouchGrid touch_grid(const model::Harp& harp) {
     const double relative = harp.get_aspect_ratio() / (5.0 / 3.0);
     const double s = relative * relative;
     return {0.21 * s, 0.12 * s, 0.15 * s};
+}
+
+// From one row of keys to the next, and from one column to the next, as shares of the
+// instrument's height and width.
+double row_pitch(const TouchGrid& grid, int rows) {
+    return (1 - 2 * grid.y0 * 1.07) / std::max(1, rows - 1);
+}
+double column_pitch(const TouchGrid& grid, int columns) {
+    return (1 - 2 * grid.x0) / std::max(1, columns - 1);
 }
 
 // " bold", " italic", " <emphasis>" or nothing: the class suffix of an emphasised text.
@@ -99,20 +109,48 @@ std::string SvgInstrumentRenderer::render_touch_harp(const model::Harp& harp, in
         out.append("\n<use xlink:href=\"#instr\" />");
     }
     const TouchGrid grid = touch_grid(harp);
+    const RunLabelFit fit = run_label_fit(harp);
     const std::string w = percent(100 * grid.key_width);
     const int rows = harp.get_num_rows();
     const int columns = harp.get_num_columns();
     for (int r = 0; r < rows; ++r) {
         out.push_back('\n');
-        const double y = grid.y0 + r * (1 - 2 * grid.y0 * 1.07) / (rows - 1) - grid.key_width / 2;
+        const double y = grid.y0 + r * row_pitch(grid, rows) - grid.key_width / 2;
         for (int c = 0; c < columns; ++c) {
-            const double xc = grid.x0 + c * (1 - 2 * grid.x0) / (columns - 1) - grid.key_width / 2;
+            const double xc = grid.x0 + c * column_pitch(grid, columns) - grid.key_width / 2;
             out.append(m_note_renderer.render(harp.get_note_from_coord({r, c}), percent(100 * xc),
-                                              percent(100 * y), w, w, nullptr));
+                                              percent(100 * y), w, w, nullptr, fit));
         }
     }
     out.append("\n</svg>");
     return out;
+}
+
+std::pair<double, double> SvgInstrumentRenderer::get_touch_sign_span(
+    const model::Harp& harp, std::pair<double, double> size) {
+    const auto [width, height] = size;
+    const TouchGrid grid = touch_grid(harp);
+    const model::Coord middle = harp.get_middle_coord();
+    // The key's box, and the square symbol centred in it.
+    const double centre =
+        (grid.x0 + middle.column * column_pitch(grid, harp.get_num_columns())) * width;
+    const double side = grid.key_width * std::min(width, height);
+    return {centre - side / 2, centre + side / 2};
+}
+
+RunLabelFit SvgInstrumentRenderer::run_label_fit(const model::Harp& harp) const {
+    const auto [width, height] = m_touch_size;
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    // A key's symbol is square, as large as the smaller side of its box allows.
+    const TouchGrid grid = touch_grid(harp);
+    const double side = grid.key_width * std::min(width, height);
+    const double pitch = std::min(column_pitch(grid, harp.get_num_columns()) * width,
+                                  row_pitch(grid, harp.get_num_rows()) * height);
+    return {.min_font = legible::MIN_SVG_FONT / side,
+            .margin = (legible::MIN_MARK_MARGIN + 0.5) / side,
+            .room = pitch / side - PLATE_GAP};
 }
 
 std::string SvgInstrumentRenderer::render_gamepad_harp(const model::Harp& harp, int index, double x,
@@ -243,6 +281,18 @@ std::string SvgInstrumentRenderer::render_repeat(const model::LineElement& eleme
         return {};
     }
     const std::string digits = std::to_string(count);
+    // Beside a touch pause's sign, level with it: the sign is drawn on its instrument's middle
+    // key, and the instrument is as high as the line.
+    const auto* harp = dynamic_cast<const model::Harp*>(&element);
+    if (!m_gamepad && harp != nullptr && harp->get_is_silent() && !harp->get_is_broken()) {
+        const TouchGrid grid = touch_grid(*harp);
+        const double middle =
+            grid.y0 + harp->get_middle_coord().row * row_pitch(grid, harp->get_num_rows());
+        return fmt::format(
+            "\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"{}\">"
+            "\n<text x=\"2%\" y=\"{}\" dy=\"0.35em\" class=\"repeat\">x{}</text></svg>",
+            fixed(x), digits.size(), height, percent(100 * middle), count);
+    }
     return fmt::format(
         "\n<svg x=\"{}\" y=\"0%\" width=\"{}em\" height=\"{}\">"
         "\n<text x=\"2%\" y=\"{}%\" class=\"repeat\">x{}</text></svg>",

@@ -14,6 +14,7 @@
 #include "model/sheet_layout.h"
 #include "notation/note_parser.h"
 #include "render/instrument_renderer.h"
+#include "render/run_label.h"
 #include "render/svg/svg_note_renderer.h"
 #include "support/output.h"
 
@@ -84,6 +85,16 @@ public:
 
     [[nodiscard]] const GapTable& gamepad_gaps() const { return m_gamepad_gaps; }
 
+    // The size of a touch instrument on the page, in its units: the run numbers on its keys
+    // are then laid out to be legible at that size. Unset (0, 0), they keep to the key's mark.
+    void set_touch_size(std::pair<double, double> size) { m_touch_size = size; }
+    // The left and right edges of the sign of a silent or broken touch instrument of that size,
+    // from the instrument's left edge, in the size's units.
+    [[nodiscard]] static std::pair<double, double> get_touch_sign_span(
+        const model::Harp& harp, std::pair<double, double> size);
+    // How the run numbers of a key of the harp fit, at the touch size set.
+    [[nodiscard]] RunLabelFit run_label_fit(const model::Harp& harp) const;
+
 private:
     [[nodiscard]] std::string render_touch_harp(const model::Harp& harp, int index, double x,
                                                 std::string_view width,
@@ -100,6 +111,7 @@ private:
     GapTable m_gamepad_gaps;
     SvgNoteRenderer m_note_renderer;
     std::map<std::pair<int, int>, std::unique_ptr<notation::NoteParser>> m_gamepad_parsers;
+    std::pair<double, double> m_touch_size{0, 0};
 };
 
 }  // namespace tavri::render::svg

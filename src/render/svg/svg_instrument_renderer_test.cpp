@@ -9,6 +9,9 @@
 #include "model/instruments.h"
 #include "model/sheet_layout.h"
 #include "notation/factory.h"
+#include "render/legible.h"
+#include "render/run_label.h"
+#include "render/svg/svg_song_renderer.h"
 #include "render/testing/song_fixtures.h"
 
 namespace tavri::render::svg {
@@ -128,6 +131,98 @@ TEST(SvgInstrumentRendererTest, EveryPressOfATouchRunShowsItsNumber) {
                          "</text></svg>"),
               std::string::npos);
     EXPECT_EQ(count_of(trill, "class=\"qlabel\""), 2U);
+}
+
+// A quick run over every key of a touch instrument, and round again: single numbers, two
+// digits, and keys pressed twice ("1·9").
+template <class Instrument>
+std::unique_ptr<model::LineElement> round_run(int length) {
+    const Instrument shape;
+    const int rows = shape.get_num_rows();
+    const int columns = shape.get_num_columns();
+    std::vector<model::Coord> keys;
+    for (int i = 0; i < length; ++i) {
+        keys.push_back({(i / columns) % rows, i % columns});
+    }
+    return testing::run_of<Instrument>(keys);
+}
+
+// The numbers of a quick run as an SVG page shows them at its own size (a unit a pixel): at
+// least the legible font size; the digits inside their plate's ring with a margin; each plate
+// inside the instrument and clear of the others.
+TEST(SvgInstrumentRendererTest, RunNumbersAreLegibleAtThePageSize) {
+    const std::regex label_re(
+        R"re(<use xlink:href="#note" x="([\d.]+)%" y="([\d.]+)%" class="[^"]*" width="([\d.]+)%"[^>]*/>)re"
+        R"re(<use [^>]*/><svg [^>]*class="qlabel"[^>]*>(.*?)</svg>)re");
+    const std::regex circle_re(
+        R"re(<circle class="(\w+)" cx="50.00" cy="50.00" r="([\d.]+)" />)re");
+    const std::regex text_re(
+        R"re(font-size="([\d.]+)".*?(?:scale\(([\d.]+) 1\).*?)?>(.*)</text>)re");
+    for (const model::AspectRatio ratio :
+         {model::AspectRatio::WIDESCREEN, model::AspectRatio::OLDTV, model::AspectRatio::SQUARE,
+          model::AspectRatio::A4, model::AspectRatio::VERTPANEL}) {
+        for (const bool drum : {false, true}) {
+            SCOPED_TRACE(fmt::format("{} {}", model::member_name(ratio), drum ? "drum" : "harp"));
+            std::vector<model::Line> lines;
+            lines.push_back(
+                testing::line_of(drum ? round_run<model::Drum>(12) : round_run<model::Harp>(17)));
+            const model::Song song = testing::song_of(std::move(lines));
+            SvgSongRenderer page("en_US", model::get_ratio(ratio));
+            (void)page.lay_out(song);
+            const auto [width, height] = page.get_harp_size();
+            SvgInstrumentRenderer renderer("en_US");
+            renderer.set_touch_size(page.get_harp_size());
+            const auto& run = dynamic_cast<const model::Harp&>(*song.get_line(0)[0]);
+            const std::string markup =
+                renderer.render(run, 0, 0, "100%", "100%", page.get_harp_AspectRatio());
+
+            struct Plate {
+                double x, y, radius;
+            };
+            std::vector<Plate> plates;
+            int labels = 0;
+            for (std::sregex_iterator it(markup.begin(), markup.end(), label_re), end; it != end;
+                 ++it, ++labels) {
+                const auto& m = *it;
+                // The key's box, and the square view of 100 units centred in it.
+                const double box_w = std::stod(m[3]) / 100 * width;
+                const double box_h = std::stod(m[3]) / 100 * height;
+                const double unit = std::min(box_w, box_h) / 100;
+                const double cx = std::stod(m[1]) / 100 * width + box_w / 2;
+                const double cy = std::stod(m[2]) / 100 * height + box_h / 2;
+                const std::string inner = m[4];
+                std::smatch text;
+                ASSERT_TRUE(std::regex_search(inner, text, text_re)) << inner;
+                const double font = std::stod(text[1]) * unit;
+                const double squeeze = text[2].matched ? std::stod(text[2]) : 1.0;
+                std::string label = std::regex_replace(text[3].str(), std::regex("<[^>]*>"), "");
+                SCOPED_TRACE(label);
+                EXPECT_GE(font, legible::MIN_SVG_FONT - 0.01);
+                std::vector<double> radii;
+                for (std::sregex_iterator c(inner.begin(), inner.end(), circle_re); c != end; ++c) {
+                    radii.push_back(std::stod((*c)[2]) * unit);
+                }
+                ASSERT_EQ(radii.size(), 3U) << inner;  // edge, ring, fill
+                const double digits_w = label_em_width(label) * font * squeeze;
+                const double digits_h = DIGIT_HEIGHT * font;
+                EXPECT_LE(std::hypot(digits_w, digits_h) / 2 + legible::MIN_MARK_MARGIN,
+                          radii[2] + 0.01);
+                EXPECT_GE(cx - radii[0], 0);
+                EXPECT_LE(cx + radii[0], width);
+                EXPECT_GE(cy - radii[0], 0);
+                EXPECT_LE(cy + radii[0], height);
+                plates.push_back({cx, cy, radii[0]});
+            }
+            EXPECT_EQ(labels, drum ? 8 : 15);
+            for (std::size_t i = 0; i < plates.size(); ++i) {
+                for (std::size_t j = i + 1; j < plates.size(); ++j) {
+                    EXPECT_GT(std::hypot(plates[i].x - plates[j].x, plates[i].y - plates[j].y),
+                              plates[i].radius + plates[j].radius)
+                        << i << " and " << j;
+                }
+            }
+        }
+    }
 }
 
 TEST(SvgInstrumentRendererTest, SilentAndBrokenShowOneSymbolInTheMiddle) {
@@ -381,6 +476,14 @@ TEST(SvgInstrumentRendererTest, RepeatMarkIsAsWideAsItsDigits) {
             c.gamepad ? std::optional(model::GamepadLayout::PS1) : std::nullopt;
         SvgInstrumentRenderer renderer("en_US", c.gamepad ? "playstation" : "mobile", gamepad);
         EXPECT_EQ(renderer.render_repeat(*harp, 116.84), c.expected);
+    }
+    // A touch pause's count stands level with its sign, on the instrument's middle key.
+    for (const auto& [pause, level] :
+         {std::pair(icon({}, 3), "48.95%"), std::pair(icon<model::Drum>({}, 3), "75.38%")}) {
+        const std::string mark = SvgInstrumentRenderer("en_US").render_repeat(*pause, 50);
+        EXPECT_NE(mark.find(fmt::format(R"(y="{}" dy="0.35em" class="repeat">x3<)", level)),
+                  std::string::npos)
+            << mark;
     }
     // Beside a line's first row of buttons when chords make the line taller.
     SvgInstrumentRenderer renderer("en_US", "playstation", model::GamepadLayout::PS1);

@@ -19,16 +19,18 @@ std::string plain_use(std::string_view id, std::string_view xs, std::string_view
     return plain_use(id, xs, ys, w, w);
 }
 
-// The frame numbers of a key of a quick run, drawn in the key's own units over the key.
+// The frame numbers of a key of a quick run, drawn in the key's own units over the key; a
+// plate reaches beyond the key.
 std::string run_numbers(const model::Note& note, std::string_view xs, std::string_view ys,
-                        std::string_view w) {
+                        std::string_view w, const RunLabelFit& fit) {
     const std::string label = get_frame_label(note);
     if (label.empty()) {
         return {};
     }
+    const RunLabelLayout layout = layout_run_label(label, fit);
     return fmt::format(
-        R"(<svg x="{}" y="{}" width="{}" height="{}" viewBox="0 0 100 100" class="qlabel">{}</svg>)",
-        xs, ys, w, w, run_label_svg(layout_run_label(label)));
+        R"(<svg x="{}" y="{}" width="{}" height="{}" viewBox="0 0 100 100" class="qlabel"{}>{}</svg>)",
+        xs, ys, w, w, layout.on_plate ? R"( overflow="visible")" : "", run_label_svg(layout));
 }
 
 std::string joined(const std::vector<std::string>& classes) {
@@ -45,7 +47,8 @@ SvgNoteRenderer::SvgNoteRenderer(std::string platform, std::optional<model::Game
 std::string SvgNoteRenderer::render(const model::Note& note, std::string_view xs,
                                     std::string_view ys, std::string_view widths,
                                     std::string_view heights,
-                                    const notation::NoteParser* gamepad_parser) const {
+                                    const notation::NoteParser* gamepad_parser,
+                                    const RunLabelFit& fit) const {
     switch (get_note_state(note, m_gamepad)) {
         case NoteState::BROKEN_SYMBOL:
             return plain_use(get_broken_svg(), xs, ys, widths);
@@ -60,7 +63,7 @@ std::string SvgNoteRenderer::render(const model::Note& note, std::string_view xs
                 R"(<use xlink:href="#note" x="{}" y="{}" class="{}" width="{}" height="{}" />{}{})",
                 xs, ys, joined(get_highlight_classes(note)), widths, widths,
                 plain_use(get_mobile_svg(get_note_aspect(note)), xs, ys, widths),
-                run_numbers(note, xs, ys, widths));
+                run_numbers(note, xs, ys, widths, fit));
         case NoteState::GAMEPAD_BUTTON:
             break;
     }

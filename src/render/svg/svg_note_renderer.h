@@ -9,6 +9,7 @@
 #include "model/note.h"
 #include "notation/note_parser.h"
 #include "render/note_renderer.h"
+#include "render/run_label.h"
 
 // One key of an SVG sheet: `use` references to the symbols of the theme's SVG template. The
 // template draws the shapes and the style sheet colours them; nothing is drawn here.
@@ -29,11 +30,13 @@ public:
     // symbols are square); a gamepad button is `heights` high, since its instrument is as wide
     // as its own frames but as high as the line's fullest chord. The gamepad parser names the
     // button of a highlighted key; it may be null on the touch grid. The empty text for a key
-    // of a broken or silent instrument other than the middle one.
+    // of a broken or silent instrument other than the middle one. The numbers of a key of a
+    // quick run are laid out to fit (run_label.h).
     [[nodiscard]] std::string render(const model::Note& note, std::string_view xs,
                                      std::string_view ys, std::string_view widths,
                                      std::string_view heights,
-                                     const notation::NoteParser* gamepad_parser) const;
+                                     const notation::NoteParser* gamepad_parser,
+                                     const RunLabelFit& fit = {}) const;
 
     // (100, 110) absolute; (100 ÷ 110, 1) relative to the height.
     [[nodiscard]] static std::pair<double, double> get_gp_note_size(SizeKind kind);

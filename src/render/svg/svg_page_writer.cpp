@@ -21,6 +21,8 @@ using layout::BoxKind;
 constexpr double VOICE_FONT = 14;
 constexpr double RULE_TEXT_FONT = 15;
 constexpr double NUMBER_FONT = 11;
+// From a touch pause's sign to its count, in gaps between instruments.
+constexpr double PAUSE_COUNT_GAP = 0.25;
 // Between the baselines of a text broken into lines, in font sizes.
 constexpr double LINE_SPACING = 1.25;
 
@@ -142,14 +144,22 @@ std::pair<double, double> SvgMeasure::instrument_size(const model::LineElement& 
     return m_page.m_harp_size;
 }
 
-layout::RepeatMark SvgMeasure::repeat_mark(const model::LineElement& /*element*/) const {
+layout::RepeatMark SvgMeasure::repeat_mark(const model::LineElement& element) const {
     // A button fills its box to the edge, where a harp's panel has a border inside: the mark
     // keeps the gap of a quick run's frames from the last button.
-    const double offset = m_page.m_gamepad ? SvgInstrumentRenderer::get_gamepad_gaps(
-                                                 SizeKind::ABSOLUTE, m_page.m_gamepad_rescale)
-                                                 .at("quaver-gapH")
-                                           : 0;
+    double offset = m_page.m_gamepad ? SvgInstrumentRenderer::get_gamepad_gaps(
+                                           SizeKind::ABSOLUTE, m_page.m_gamepad_rescale)
+                                           .at("quaver-gapH")
+                                     : 0;
     const double advance = m_page.get_instr_spacings().first;
+    // A touch pause is a small sign in the middle of a whole instrument's room: its count
+    // stands beside the sign, not at the far end of the room.
+    if (const auto* harp = dynamic_cast<const model::Harp*>(&element);
+        !m_page.m_gamepad && harp != nullptr && harp->get_is_silent() && !harp->get_is_broken()) {
+        const double sign_right =
+            SvgInstrumentRenderer::get_touch_sign_span(*harp, m_page.m_harp_size).second;
+        offset = sign_right + PAUSE_COUNT_GAP * advance - m_page.m_harp_size.first;
+    }
     return {.offset = offset, .width = std::max(0.0, advance - offset), .advance = advance};
 }
 
@@ -158,8 +168,12 @@ bool SvgMeasure::repeats_as_copies(const model::LineElement& element) const {
     return m_page.m_gamepad.has_value() && is_silent_instrument(element);
 }
 
-double SvgMeasure::number_width(int number) const {
+double line_number_width(int number) {
     return static_cast<double>(std::to_string(number).size()) * 0.55 * NUMBER_FONT;
+}
+
+double SvgMeasure::number_width(int number) const {
+    return line_number_width(number);
 }
 
 layout::TextBlock SvgMeasure::text(const model::LineElement& element, double width) const {
@@ -194,7 +208,9 @@ SvgPageWriter::SvgPageWriter(const SvgSongRenderer& page, const model::Song& son
     : m_page(page),
       m_song(song),
       m_instruments(page.get_locale(), page.m_platform, page.m_gamepad, page.get_messages()),
-      m_out(out) {}
+      m_out(out) {
+    m_instruments.set_touch_size(page.m_harp_size);
+}
 
 void SvgPageWriter::write_lines(const layout::Page& page) {
     for (const layout::LaidLine& line : page.lines) {

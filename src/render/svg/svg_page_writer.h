@@ -57,6 +57,9 @@ private:
     std::string& m_out;
 };
 
+// The room a line number takes after the line's last instrument, in view box units.
+[[nodiscard]] double line_number_width(int number);
+
 // The text broken into lines of at most `longest` characters, at spaces; a word longer
 // than a line is cut.
 [[nodiscard]] std::vector<std::string> break_text(std::string_view text, std::size_t longest);

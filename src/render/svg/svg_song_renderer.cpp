@@ -72,11 +72,14 @@ SvgSongRenderer::SvgSongRenderer(std::optional<std::string> locale, double aspec
       m_max_gp_notes_line(scaled_count(theme::SVG_SETTINGS.max_gp_notes_line, aspect_ratio)),
       m_view_width(VIEW_HEIGHT * aspect_ratio),
       m_min_dim(0.01 * m_view_width),
-      m_line_width(m_view_width - MARGINS.first),
+      m_line_width(m_view_width - 2 * MARGINS.first),
       m_text_height(theme::SVG_SETTINGS.font_size * PT2PX),
       m_rule_height(theme::SVG_SETTINGS.font_size * PT2PX * 0.15),
       m_layer_height(theme::SVG_SETTINGS.font_size * PT2PX),
-      m_harp_width(std::max(m_min_dim, m_line_width / (m_max_harps_line * 1.13))),
+      // A full line of harps keeps room for a line number of up to three digits before the
+      // right margin.
+      m_harp_width(
+          std::max(m_min_dim, (m_line_width - line_number_width(999)) / (m_max_harps_line * 1.13))),
       m_harp_rel_aspect_ratio(theme::SVG_SETTINGS.harp_aspect_ratio / HARP_RATIO) {
     theme::load_theme(m_theme, m_platform);
     m_svg_defs = load_svg_template();

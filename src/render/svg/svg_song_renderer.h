@@ -26,6 +26,7 @@ class SvgSongRenderer : public SongRenderer {
 public:
     static constexpr double DEFAULT_ASPECT_RATIO = 16.0 / 9.0;
     static constexpr double VIEW_HEIGHT = 750.0;
+    // Left and right (equal), top and bottom.
     static constexpr std::pair<double, double> MARGINS{13.0, 7.5};
     static constexpr double PT2PX = 4.0 / 3.0;
 

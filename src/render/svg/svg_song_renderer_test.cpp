@@ -53,6 +53,7 @@ struct PlacedLine {
     std::vector<Box> instruments;        // in the line
     std::vector<std::vector<Box>> keys;  // per instrument, in the line
     std::vector<double> repeat_marks;    // x in the line
+    std::vector<bool> pauses;            // per instrument: a touch pause
     bool drawn = false;                  // holds an instrument, a lyric or a rule
 };
 
@@ -98,8 +99,12 @@ PlacedPage read_page(const std::string& page, double line_width) {
         const std::string cls = attribute(tag, "class");
         if (svg && cls.starts_with("line")) {
             const double y = number_of(attribute(tag, "y"));
-            placed.lines.push_back(
-                {{0, y, line_width, y + number_of(attribute(tag, "height"))}, {}, {}, {}, false});
+            placed.lines.push_back({{0, y, line_width, y + number_of(attribute(tag, "height"))},
+                                    {},
+                                    {},
+                                    {},
+                                    {},
+                                    false});
             continue;
         }
         if (placed.lines.empty()) {
@@ -112,6 +117,7 @@ PlacedPage read_page(const std::string& page, double line_width) {
                 {left, 0, left + number_of(attribute(tag, "width")) * line_width / 100,
                  line.box.bottom - line.box.top});
             line.keys.emplace_back();
+            line.pauses.push_back(cls == "instr harp silent");
             line.drawn = true;
         } else if (svg && (cls == "voice" || cls == "ruler")) {
             line.drawn = true;
@@ -170,16 +176,16 @@ TEST_F(SvgSongRendererTest, GeometryOfTheFivePageShapes) {
         int gp_notes;
         std::string_view rescale;
     } cases[] = {
-        {AspectRatio::WIDESCREEN, "1333.33", "1320.33", 10, "116.84", "80.29", "15.19", "8.03",
-         "20.07", 20, "0.4617"},
-        {AspectRatio::OLDTV, "1000.00", "987.00", 8, "109.18", "75.02", "14.19", "7.50", "18.76",
-         15, "0.4601"},
-        {AspectRatio::SQUARE, "750.00", "737.00", 6, "108.70", "74.69", "14.13", "7.47", "18.67",
-         11, "0.4685"},
-        {AspectRatio::A4, "530.30", "517.30", 4, "114.45", "78.64", "14.88", "7.86", "19.66", 8,
-         "0.4522"},
-        {AspectRatio::VERTPANEL, "375.00", "362.00", 3, "106.78", "73.38", "13.88", "7.34", "18.34",
-         6, "0.4219"},
+        {AspectRatio::WIDESCREEN, "1333.33", "1307.33", 10, "114.09", "78.39", "14.83", "7.84",
+         "19.60", 20, "0.4571"},
+        {AspectRatio::OLDTV, "1000.00", "974.00", 8, "105.74", "72.66", "13.75", "7.27", "18.16",
+         15, "0.4541"},
+        {AspectRatio::SQUARE, "750.00", "724.00", 6, "104.11", "71.54", "13.53", "7.15", "17.88",
+         11, "0.4603"},
+        {AspectRatio::A4, "530.30", "504.30", 4, "107.56", "73.91", "13.98", "7.39", "18.48", 8,
+         "0.4408"},
+        {AspectRatio::VERTPANEL, "375.00", "349.00", 3, "97.60", "67.06", "12.69", "6.71", "16.77",
+         6, "0.4068"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(model::member_name(c.ratio));
@@ -199,6 +205,40 @@ TEST_F(SvgSongRendererTest, GeometryOfTheFivePageShapes) {
         const auto pages = render_pages(song, model::get_ratio(c.ratio));
         EXPECT_NE(pages.front().find(fmt::format(R"(viewBox="0.00 0.00 {} 750.00")", c.width)),
                   std::string::npos);
+    }
+}
+
+// The song area, every line and every rule end as far from the right edge as they start from
+// the left one.
+TEST_F(SvgSongRendererTest, LeftAndRightMarginsAreEqual) {
+    for (const AspectRatio ratio : {AspectRatio::WIDESCREEN, AspectRatio::A4}) {
+        SCOPED_TRACE(model::member_name(ratio));
+        std::vector<model::Line> lines = harp_lines(6, 12);
+        lines.push_back(line_of(testing::rule()));
+        lines.push_back(harps(12));
+        model::Song song = song_of(std::move(lines));
+        SvgSongRenderer renderer("en_US", model::get_ratio(ratio));
+        const std::string page =
+            std::get<TextBuffer>(renderer.write_buffers(song).value().front()).text;
+        const auto song_at = page.rfind("<svg", page.find(R"(class="song")"));
+        const std::string_view tag(page.data() + song_at, 200);
+        const double left = number_of(attribute(tag, "x"));
+        const double width = number_of(attribute(tag, "width"));
+        EXPECT_GT(left, 0);
+        EXPECT_NEAR(renderer.get_view_width() - left - width, left, 0.01);
+        // Lines, separators and rules are as wide as the song area, or narrower.
+        const std::regex widths(R"re(<svg x="[\d.]+" y="[\d.]+" width="([\d.]+)")re");
+        for (std::sregex_iterator it(page.begin() + static_cast<long>(song_at), page.end(), widths),
+             end;
+             it != end; ++it) {
+            EXPECT_LE(std::stod((*it)[1]), width + 0.01);
+        }
+        const PlacedPage placed = read_page(page, width);
+        for (const PlacedLine& line : placed.lines) {
+            for (const Box& instrument : line.instruments) {
+                EXPECT_LE(instrument.right, width + 0.05);
+            }
+        }
     }
 }
 
@@ -388,8 +428,8 @@ TEST_F(SvgSongRendererTest, LineNumbersOnlyInSongsOfSixLinesOrMore) {
     }
     model::Song song = song_of(harp_lines(11));
     const std::string page = render_pages(song).front();
-    // After the harp (116.84) and its spacing (15.19), as wide as its digits.
-    EXPECT_NE(page.find("\n<svg x=\"132.03\" y=\"0%\" width=\"1em\" height=\"100%\">"
+    // After the harp (114.09) and its spacing (14.83), as wide as its digits.
+    EXPECT_NE(page.find("\n<svg x=\"128.92\" y=\"0%\" width=\"1em\" height=\"100%\">"
                         "\n<text x=\"2%\" y=\"98%\" class=\"num\">1</text></svg>\n"),
               std::string::npos);
 }
@@ -441,7 +481,7 @@ TEST_F(SvgSongRendererTest, RepeatsAreMarkedOrCountedOut) {
     lines.push_back(harps(1, 2));
     model::Song song = song_of(std::move(lines));
     const std::string page = render_pages(song).front();
-    EXPECT_NE(page.find("</svg>\n<svg x=\"116.84\" y=\"0%\" width=\"1em\""), std::string::npos);
+    EXPECT_NE(page.find("</svg>\n<svg x=\"114.09\" y=\"0%\" width=\"1em\""), std::string::npos);
 
     std::vector<model::Line> pauses;
     pauses.push_back(line_of(icon({}, 3)));
@@ -457,15 +497,15 @@ TEST_F(SvgSongRendererTest, GamepadLineTakesTheSizeOfItsFullestChord) {
     lines.push_back(line_of(icon({{{0, 0}}}), icon({{{0, 0}}, {{1, 1}}, {{2, 2}}})));
     model::Song song = song_of(std::move(lines));
     const std::string page = render_pages(song, WIDE, model::GamepadLayout::PS1).front();
-    // Three buttons of 110 × 0.4617, two gaps of 0.08 of one and the panel's padding of 0.12
-    // above and below: 3.4 buttons, 173 units, rounded.
-    EXPECT_NE(page.find(R"(height="173.00" class="line" id="line-0")"), std::string::npos);
+    // Three buttons of 110 × 0.4571, two gaps of 0.08 of one and the panel's padding of 0.12
+    // above and below: 3.4 buttons, 171 units, rounded.
+    EXPECT_NE(page.find(R"(height="171.00" class="line" id="line-0")"), std::string::npos);
     EXPECT_NE(page.find(R"(id="psbroken")"), std::string::npos);  // the template's symbols
     EXPECT_EQ(count_of(page, R"(class="gp instr")"), 2U);
-    // Each instrument a button and its panel's padding wide (1.24 × 46 of 1320.33 units), each
+    // Each instrument a button and its panel's padding wide (1.24 × 46 of 1307.33 units), each
     // button inside the padding and a chord's share of the line high; the lone button's panel
     // as tall as its own button.
-    EXPECT_EQ(count_of(page, R"(width="4.32%" height="100%" class="gp instr")"), 2U);
+    EXPECT_EQ(count_of(page, R"(width="4.36%" height="100%" class="gp instr")"), 2U);
     EXPECT_EQ(count_of(page, R"(x="9.68%" y="3.53%" width="80.65%" height="29.41%")"), 2U);
     EXPECT_EQ(count_of(page, R"(width="80.65%" height="29.41%")"), 4U);
     EXPECT_EQ(count_of(page, R"(class="gppanel" x="0%" y="0%" width="100%" height="36.47%")"), 1U);
@@ -493,6 +533,7 @@ TEST_F(SvgSongRendererTest, InstrumentsKeysAndRepeatMarksOfALineDoNotOverlap) {
         {WIDE, model::GamepadLayout::SW1},
         {model::get_ratio(AspectRatio::A4), model::GamepadLayout::PS1},
         {WIDE, std::nullopt},
+        {model::get_ratio(AspectRatio::VERTPANEL), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} {}", c.ratio, c.gamepad.has_value()));
@@ -525,16 +566,26 @@ TEST_F(SvgSongRendererTest, InstrumentsKeysAndRepeatMarksOfALineDoNotOverlap) {
                         }
                     }
                 }
-                // A mark stands right after the element it repeats, and before the next one
-                // with the room of a text height.
+                // A mark stands right after the element it repeats, or beside a touch
+                // pause's sign, and before the next one with the room of a text height.
                 for (const double mark : line.repeat_marks) {
                     const auto next =
                         std::find_if(line.instruments.begin(), line.instruments.end(),
                                      [&](const Box& instrument) { return instrument.left > mark; });
                     ASSERT_NE(next, line.instruments.begin());
-                    const double element_end = std::prev(next)->right;
-                    EXPECT_GE(mark, element_end - 0.05);
-                    EXPECT_LE(mark, element_end + gap);
+                    const auto element = std::prev(next) - line.instruments.begin();
+                    double element_end = std::prev(next)->right;
+                    double room = gap;
+                    if (line.pauses[element]) {
+                        // The sign is square, centred in its key's box.
+                        const Box& sign = line.keys[element].front();
+                        element_end = (sign.left + sign.right + sign.bottom - sign.top) / 2;
+                        room = gap / 2;
+                    }
+                    // Widths are percentages of the line with two decimals.
+                    const double rounding = 0.05 + 0.00005 * renderer.get_line_width();
+                    EXPECT_GE(mark, element_end - rounding);
+                    EXPECT_LE(mark, element_end + room);
                     if (next != line.instruments.end()) {
                         EXPECT_GE(next->left - mark, 16.0);
                     }
@@ -667,8 +718,8 @@ TEST_F(SvgSongRendererTest, EachSubLineOfButtonsIsAsTallAsItsOwnFullestChord) {
                   renderer.get_line_width());
     ASSERT_EQ(page.lines.size(), 2U);
     // A button with its panel's padding (1.24 buttons), then three (3.4 buttons).
-    EXPECT_DOUBLE_EQ(page.lines[0].box.bottom - page.lines[0].box.top, 63);
-    EXPECT_DOUBLE_EQ(page.lines[1].box.bottom - page.lines[1].box.top, 173);
+    EXPECT_DOUBLE_EQ(page.lines[0].box.bottom - page.lines[0].box.top, 62);
+    EXPECT_DOUBLE_EQ(page.lines[1].box.bottom - page.lines[1].box.top, 171);
 }
 
 TEST_F(SvgSongRendererTest, HostileTextsGiveWellFormedPages) {
