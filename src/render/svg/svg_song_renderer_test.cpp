@@ -745,7 +745,7 @@ TEST_F(SvgSongRendererTest, HostileTextsGiveWellFormedPages) {
 // sub-lines, so a page bottom can fall between the two.
 TEST_F(SvgSongRendererTest, ASongCutAtThePageLimitEndsBetweenLinesAndSaysSo) {
     const std::regex warning(
-        R"(\*\*\*WARNING: Tune: the SVG sheet was cut at the page limit \((\d+)\): its pages )"
+        R"(tavrimusic: warning: Tune: the SVG sheet was cut at the page limit \((\d+)\): its pages )"
         R"(hold (\d+) of the song's 200 lines\. The PDF booklet and the HTML sheet hold the )"
         R"(whole song\.\n)");
     for (const std::size_t limit : {1U, 2U, 3U, 15U}) {
