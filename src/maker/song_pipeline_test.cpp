@@ -56,9 +56,10 @@ TEST(SongPipelineTest, JsonRecordingOfLayersReadsBackWithItsNotes) {
     };
     parsers::SongParser writer("en_US");
     writer.set_input_mode(model::InputMode::TAVRI);
-    // The second layer comes in on the third beat.
+    // The second layer comes in on the third beat. (Its name keeps it apart: the reader joins
+    // layers named alike.)
     const support::json::Value written = record(
-        writer.parse_song(std::vector<std::string>{"A1 B1 C1 A2", "==", ". . A3 B3*2"}, "C"));
+        writer.parse_song(std::vector<std::string>{"A1 B1 C1 A2", "== Flute", ". . A3 B3*2"}, "C"));
     const auto key = [&](std::size_t i) { return written[0]["songNotes"][i]["key"]; };
     EXPECT_EQ(written[0]["songNotes"].size(), 7U);
     EXPECT_EQ(key(2), "1Key10");

@@ -826,10 +826,9 @@ std::string MidiSongParser::part_line(const PartInfo& part, const Track& track) 
         return fmt::format("{}{}", name == names.end() ? "?" : name->second,
                            floor_div(note, SEMITONES_PER_OCTAVE) - 1);
     };
-    std::string line =
-        fmt::format("## Part {}:{}{} {} notes, {} to {}", part.number, part.name.empty() ? "" : " ",
-                    part.name, part.name.empty() ? "" : ",", part.notes, pitch_name(part.lowest),
-                    pitch_name(part.highest));
+    const std::string name = part.name.empty() ? std::string() : fmt::format(" {},", part.name);
+    std::string line = fmt::format("## Part {}:{} {} notes, {} to {}", part.number, name,
+                                   part.notes, pitch_name(part.lowest), pitch_name(part.highest));
     if (const auto key = extract_key(track)) {
         line += fmt::format(", musical key= {}", *key);
     }

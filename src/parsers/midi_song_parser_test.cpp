@@ -405,7 +405,7 @@ TEST(MidiSongParserTest, MinorKeyIsLaidOutOnItsRelativeMajor) {
     const model::Song song = parser.parse_song(byte_lines(file), "Dm", 1);
     EXPECT_EQ(song.get_music_key(), "F");
     EXPECT_EQ(meta_value(song, "song_key"), "Dm");
-    EXPECT_EQ(song.get_num_instruments(), 8U);
+    EXPECT_EQ(song.get_num_instruments(), 9U);  // the part's line and its 8 notes
     EXPECT_EQ(song.get_num_broken(), 0U);
 }
 

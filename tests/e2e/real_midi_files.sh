@@ -5,7 +5,8 @@
 # music from its first note, lines at bar lines, and a recording that lasts as long as the file.
 # The notes off the harp are told in one line per song, with their causes.
 # Then the same files without questions (one-shot mode), notes folded onto the harp: no note of
-# the key is lost, the melody part comes first, and no sheet opens with a rest.
+# the key is lost and the melody part comes first; the melody alone (--parts melody) opens
+# with a note.
 source "$(dirname "$0")/lib/common.bash" "$1"
 
 MUSIC=/usr/share/games/openttd/baseset/openmsx
@@ -49,5 +50,9 @@ expect_status 0
 expect_no_output "outside its two octaves"
 expect_output "more moved by whole octaves into its two octaves"
 echo "$OUTPUT" >"$WORK/fold_output.txt"
-python3 "$SOURCE_DIR/tests/e2e/lib/midi_import_checks.py" --one-shot "$MUSIC" "$WORK/stdout" \
-  "$WORK/fold_output.txt" || fail "the songs written without questions do not keep the music"
+cp "$WORK/stdout" "$WORK/fold_written.txt"
+one_shot -j 1 --to grid --parts melody --out "$WORK/melody" -- "$MUSIC"/*.mid
+expect_status 0
+python3 "$SOURCE_DIR/tests/e2e/lib/midi_import_checks.py" --one-shot "$MUSIC" \
+  "$WORK/fold_written.txt" "$WORK/fold_output.txt" "$WORK/stdout" ||
+  fail "the songs written without questions do not keep the music"

@@ -1,7 +1,7 @@
 """Checks the songs written from MIDI files against the files themselves.
 
 Usage: midi_import_checks.py SOURCE_DIR OUT_DIR ARTIST PROGRAM_OUTPUT
-       midi_import_checks.py --one-shot SOURCE_DIR LISTING PROGRAM_OUTPUT
+       midi_import_checks.py --one-shot SOURCE_DIR LISTING PROGRAM_OUTPUT MELODY_LISTING
 
 For every SOURCE_DIR/<name>.mid, the batch run wrote OUT_DIR/<ARTIST>__<name> as a JSON
 recording, a MIDI file and grid text. Each song must:
@@ -23,7 +23,10 @@ order (`-j 1 --to grid,json`, notes folded): each song must also
 - lose no note of its key for want of room: the only lost notes are those outside the key;
 - open with the melody: the part of the highest mean pitch (from the file) of those that start
   notes in at least half as many places (as written) as the busiest part, the first among equals;
-- open its sheet with a note, not a rest.
+- start at the music: some part's first icon is no rest (the melody may come in after an
+  intro of the other parts: its sheet then opens with one rest sign and its count).
+MELODY_LISTING is the standard output of the same run with `--parts melody --to grid`: each song
+must hold that part alone, and open with a note.
 Prints one line per fault and exits 1 when there is any.
 """
 
@@ -208,8 +211,8 @@ def check_one_shot(source, stem, said, fault):
     if not sections:
         fault("no part")
         return
-    if sections[0][1][0].startswith("."):
-        fault(f"the sheet starts with a rest: part {sections[0][0]} first")
+    if all(icons[0].startswith(".") for _, icons in sections):
+        fault("every part starts with a rest")
     pitches = original.part_pitches()
     places = {number: sum(1 for icon in icons if not icon.startswith(".")) for number, icons in sections}
     busiest = max(places.values())
@@ -219,22 +222,39 @@ def check_one_shot(source, stem, said, fault):
     if sections[0][0] != melody:
         fault(f"part {sections[0][0]} first, the melody is part {melody}")
     check_length(original, Path(f"{stem}.json.txt"), fault)
+    return melody
 
 
-def one_shot_main(source_dir, listing, program_output):
-    faults = []
+def check_melody_alone(stem, melody, fault):
+    sections = part_sections(Path(f"{stem}_tavriABC15.txt").read_text(encoding="utf-8"))
+    if [number for number, _ in sections] != [melody]:
+        fault(f"--parts melody kept parts {[number for number, _ in sections]}, not {melody}")
+    elif sections[0][1][0].startswith("."):
+        fault("the melody alone starts with a rest")
+
+
+def song_stems(listing):
     stems = []
     for line in Path(listing).read_text(encoding="utf-8").splitlines():
         stem = re.sub(r"(_tavriABC15\.txt|\.json\.txt)$", "", line)
         if stem not in stems:
             stems.append(stem)
+    return stems
+
+
+def one_shot_main(source_dir, listing, program_output, melody_listing):
+    faults = []
+    stems, melody_stems = song_stems(listing), song_stems(melody_listing)
     sources = sorted(Path(source_dir).glob("*.mid"))
     said = Path(program_output).read_text(encoding="utf-8").splitlines()
-    if len(stems) != len(sources):
-        faults.append(f"{len(stems)} songs written for {len(sources)} files")
+    if not len(stems) == len(melody_stems) == len(sources):
+        faults.append(f"{len(stems)} and {len(melody_stems)} songs written for {len(sources)} files")
     else:
-        for source, stem in zip(sources, stems):
-            check_one_shot(source, stem, said, lambda text, name=source.name: faults.append(f"{name}: {text}"))
+        for source, stem, melody_stem in zip(sources, stems, melody_stems):
+            fault = lambda text, name=source.name: faults.append(f"{name}: {text}")
+            melody = check_one_shot(source, stem, said, fault)
+            if melody is not None:
+                check_melody_alone(melody_stem, melody, fault)
     for fault in faults:
         print(f"FAIL: {fault}")
     print(f"{len(sources)} MIDI files checked in one-shot mode, {len(faults)} faults")
