@@ -20,10 +20,11 @@ constexpr std::string_view ALL_FORMATS = "all";
 constexpr std::array<std::string_view, 2> THEMES{"light", "dark"};
 
 // The options that only the one-shot mode has, as CLI11 names them.
-constexpr std::array<std::string_view, 19> ONE_SHOT_OPTIONS{
-    "SONG",     "--to",     "--notation", "--instrument", "--key",      "--octave", "--platform",
-    "--layout", "--aspect", "--theme",    "--bpm",        "--title",    "--artist", "--transcript",
-    "--out",    "--locale", "--jobs",     "--pages",      "--max-notes"};
+constexpr std::array<std::string_view, 21> ONE_SHOT_OPTIONS{
+    "SONG",     "--to",     "--notation", "--instrument", "--key",       "--octave", "--platform",
+    "--layout", "--aspect", "--theme",    "--bpm",        "--title",     "--artist", "--transcript",
+    "--out",    "--locale", "--jobs",     "--pages",      "--max-notes", "--fit",    "--parts"};
+constexpr std::array<std::string_view, 2> FITS{"fold", "strict"};
 
 [[nodiscard]] std::string lower(std::string_view text) {
     std::string lowered(text);
@@ -236,6 +237,20 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
                    "one-shot: octave shift from -6 to 6, or auto (default): the shift that keeps "
                    "the most notes")
         ->type_name("SHIFT");
+    app.add_option("--fit", options.fit,
+                   "one-shot: notes in the key outside the instrument's keys: fold (default) "
+                   "moves them by whole octaves onto the keys, strict leaves them off (as the "
+                   "questions do); grid, keyboard and gamepad notes are never moved")
+        ->type_name("FIT");
+    app.add_option("--parts", options.parts,
+                   "one-shot: parts of a MIDI file to keep, comma-separated: their numbers or "
+                   "names as the sheet's part lines show them, or melody for the first (the "
+                   "melody); default: all")
+        ->delimiter(',')
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->type_name("PARTS");
     app.add_option("--platform", options.platform,
                    "one-shot: mobile (default, touch grid), playstation or switch")
         ->type_name("PLATFORM");
@@ -301,6 +316,9 @@ maker::ConversionSettings settle_conversion(const OneShotOptions& options, std::
                 std::optional(static_cast<double>(model::constants::MAX_BPM)));
     check_range(locale, "-j", options.jobs, 1);
     check_range(locale, "--max-notes", std::optional(options.max_notes), std::size_t{1});
+    if (std::ranges::find(FITS, lower(options.fit)) == FITS.end()) {
+        bad_value(locale, "--fit", options.fit, {std::string(FITS[0]), std::string(FITS[1])});
+    }
     ChosenFormats formats = settle_formats(locale, options.formats);
     return {
         .locale = locale,
@@ -311,6 +329,9 @@ maker::ConversionSettings settle_conversion(const OneShotOptions& options, std::
         .instrument = instrument,
         .song_key = lower(options.key) == AUTO ? std::nullopt : std::optional(options.key),
         .octave_shift = settle_octave(locale, options.octave),
+        .fit =
+            lower(options.fit) == FITS[0] ? notation::RangeFit::FOLD : notation::RangeFit::STRICT,
+        .parts = options.parts,
         .gamepad = settle_layout(locale, options, instrument),
         .aspect_ratio = find_member<model::AspectRatio>(locale, "--aspect", options.aspect),
         .theme = lower(options.theme),

@@ -53,6 +53,8 @@ struct OneShotOptions {
     std::string instrument = "harp";
     std::string key = "auto";
     std::string octave = "auto";
+    std::string fit = "fold";
+    std::vector<std::string> parts;
     std::string platform = "mobile";
     std::optional<std::string> layout;
     std::string aspect = "widescreen";

@@ -157,6 +157,30 @@ TEST(OneShotOptions, ValuesInAnyCase) {
     EXPECT_EQ(settings.bpm, 90.0);
 }
 
+TEST(OneShotOptions, NotesAreFoldedUnlessStrictAndPartsAreListed) {
+    const struct {
+        std::vector<std::string> args;
+        notation::RangeFit fit;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {{}, notation::RangeFit::FOLD, {}},
+        {{"--fit", "Strict"}, notation::RangeFit::STRICT, {}},
+        {{"--fit", "fold", "--parts", "melody"}, notation::RangeFit::FOLD, {"melody"}},
+        {{"--parts", "2,Bass", "--parts", "1"}, notation::RangeFit::FOLD, {"2", "Bass", "1"}},
+    };
+    for (const auto& [args, fit, parts] : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const maker::ConversionSettings settings = settle(args);
+        EXPECT_EQ(settings.fit, fit);
+        EXPECT_EQ(settings.parts, parts);
+    }
+    EXPECT_THROW(static_cast<void>(settle({"--fit", "squeeze"})), ConfigExit);
+    // The songs after the list are songs, not parts.
+    const ParsedOptions options = parse_args({"--parts", "1,2", "a.mid", "b.mid"});
+    EXPECT_EQ(options.one_shot.parts, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(options.one_shot.songs, (std::vector<std::string>{"a.mid", "b.mid"}));
+}
+
 TEST(OneShotOptions, ALayoutMustBelongToThePlatformAndInstrument) {
     EXPECT_EQ(settle({"--platform", "playstation", "--layout", "ps3"}).gamepad,
               model::GamepadLayout::PS3);

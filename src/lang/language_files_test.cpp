@@ -135,7 +135,11 @@ const KeyTree& expected_tree() {
             result.emplace(group + "out_of_range", Placeholders{"count"});
             result.emplace(group + "not_in_key", Placeholders{"count", "key"});
             result.emplace(group + "unreadable", Placeholders{"count"});
+            // Notes moved by octaves onto the instrument: after the causes, or alone.
+            result.emplace(group + "also_folded", Placeholders{"count"});
+            result.emplace(group + "folded", Placeholders{"song", "folded", "notes"});
         }
+        result.emplace("midi_parts/unknown", Placeholders{"part", "parts"});
         result.emplace("open_file", Placeholders{"file_path"});
         // The octave question's guide: which shift keeps the most notes.
         result.emplace("octave_fit/best_shift",

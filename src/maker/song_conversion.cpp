@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "lang/lang.h"
 #include "model/constants.h"
@@ -14,17 +15,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Notes lost by the key with the shift: the given one, else the key's best.
+// Notes lost and notes folded by the key with the shift: the given one, else the key's best.
 struct KeyFit {
     int lost = 0;
+    int folded = 0;
     int shift = 0;
+
+    // Fewer notes lost, then fewer folded.
+    [[nodiscard]] bool better_than(const KeyFit& other) const {
+        return std::pair(lost, folded) < std::pair(other.lost, other.folded);
+    }
 };
 
 [[nodiscard]] KeyFit fit_key(SongPipeline& pipeline, const SongLines& notes, const std::string& key,
-                             std::optional<int> given_shift) {
+                             std::optional<int> given_shift, notation::RangeFit range_fit) {
     const parsers::OctaveFit fit = pipeline.fit_octaves(notes, key);
     const int shift = given_shift.value_or(fit.get_best_shift());
-    return {.lost = fit.get_num_notes() - fit.get_kept(shift), .shift = shift};
+    return {.lost = fit.get_lost(shift, range_fit),
+            .folded = fit.get_folded(shift, range_fit),
+            .shift = shift};
 }
 
 [[nodiscard]] SongLines read_notes(SongPipeline& pipeline, const SongSource& source,
@@ -126,19 +135,20 @@ KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
         key = pipeline.song_parser().get_default_key();
     } else {
         key = keys->front();
-        int fewest_lost = fit_key(pipeline, notes, key, given_shift).lost;
+        KeyFit best = fit_key(pipeline, notes, key, given_shift, settings.fit);
         for (const std::string& candidate : *keys) {
-            const int lost = fit_key(pipeline, notes, candidate, given_shift).lost;
-            if (lost < fewest_lost) {
+            const KeyFit fit = fit_key(pipeline, notes, candidate, given_shift, settings.fit);
+            if (fit.better_than(best)) {
                 key = candidate;
-                fewest_lost = lost;
+                best = fit;
             }
         }
     }
     if (!chromatic) {
         return {.song_key = key, .octave_shift = 0};
     }
-    return {.song_key = key, .octave_shift = fit_key(pipeline, notes, key, given_shift).shift};
+    return {.song_key = key,
+            .octave_shift = fit_key(pipeline, notes, key, given_shift, settings.fit).shift};
 }
 
 std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const SongLines& notes,
@@ -179,6 +189,8 @@ std::size_t convert_song(const SongSource& source, const ConversionSettings& set
     pipeline.start_song(parsers::Warnings::SHOWN);
     pipeline.set_limits(settings.limits);
     pipeline.song_parser().set_instrument_type(settings.instrument);
+    pipeline.song_parser().set_range_fit(settings.fit);
+    pipeline.song_parser().set_parts(settings.parts);
 
     const SongLines notes = read_notes(pipeline, source, settings.locale);
     const NotationFit notation = settle_input_mode(pipeline, notes, settings);

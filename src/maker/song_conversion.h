@@ -13,6 +13,7 @@
 #include "maker/song_pipeline.h"
 #include "model/constants.h"
 #include "model/modes.h"
+#include "notation/note_parser.h"
 #include "support/output.h"
 
 // Converting one song without a question: every choice the dialogue would ask for is either
@@ -31,6 +32,11 @@ struct ConversionSettings {
     model::InstrumentType instrument = model::InstrumentType::HARP;
     std::optional<std::string> song_key;  // written in the song's notation; best key when absent
     std::optional<int> octave_shift;      // best shift when absent
+    // Whether notes in the key outside the instrument's keys are lost or folded onto them.
+    // With FOLD the chosen key and shift lose the fewest notes, then fold the fewest.
+    notation::RangeFit fit = notation::RangeFit::STRICT;
+    // The parts of a MIDI file to keep (numbers, names or "melody"); empty for all.
+    std::vector<std::string> parts;
     // Visual sheets only; the touch grid when absent.
     std::optional<model::GamepadLayout> gamepad;
     model::AspectRatio aspect_ratio = model::AspectRatio::WIDESCREEN;
@@ -66,7 +72,8 @@ struct KeyChoice {
 
 // The key and octave shift for notes whose notation is set in the pipeline's parser. Given
 // values are kept. Otherwise the key is, among the keys the detection proposes, the one that
-// loses the fewest notes with its best shift (ties: the key ranked first), the notation's
+// loses the fewest notes with its best shift (then, when notes are folded, the one that folds
+// the fewest; ties: the key ranked first), the notation's
 // default key when it proposes none; the shift is the fit's best shift, for pitch notations.
 [[nodiscard]] KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
                                               model::InputMode input_mode,

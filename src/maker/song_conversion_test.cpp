@@ -65,6 +65,37 @@ TEST(ChooseKeyAndOctave, KeysThatKeepAsManyNotesGoToTheFirstProposed) {
     EXPECT_EQ(chosen.kept, 3);
 }
 
+// C holds all notes but the F#, and spans them only with three folds; G holds all but the
+// two F naturals, and its two octaves G3 to G5 hold every other note.
+TEST(ChooseKeyAndOctave, FoldingChoosesTheKeyThatLosesFewestThenFoldsFewest) {
+    const std::string tune = "G3 A3 B3 C4 D4 E4 F4 F4 F#4 G4 A4 B4 C5 D5 E5 G5";
+    ConversionSettings folding;
+    folding.fit = notation::RangeFit::FOLD;
+    const struct {
+        const char* name;
+        ConversionSettings settings;
+        std::string key;
+    } cases[] = {
+        {"strict: fewest lost, out of the key or off the harp", {}, "G"},
+        {"folding: fewest out of the key", folding, "C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Chosen chosen = choose(InputMode::ENGLISH, tune, c.settings);
+        EXPECT_EQ(chosen.proposed, (std::vector<std::string>{"C", "G"}));
+        EXPECT_EQ(chosen.choice.song_key, c.key);
+    }
+    // The shift is the one that folds the fewest: C4 to C6, three notes folded up.
+    SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
+    pipeline.start_song(parsers::Warnings::SILENT);
+    pipeline.song_parser().set_input_mode(InputMode::ENGLISH);
+    const parsers::OctaveFit fit = pipeline.fit_octaves({tune}, "C");
+    const KeyChoice choice = choose_key_and_octave(pipeline, {tune}, InputMode::ENGLISH, folding);
+    EXPECT_EQ(fit.get_lost(choice.octave_shift, notation::RangeFit::FOLD), 1);
+    EXPECT_EQ(fit.get_folded(choice.octave_shift, notation::RangeFit::FOLD), 3);
+    EXPECT_EQ(fit.get_lost(choice.octave_shift, notation::RangeFit::STRICT), 4);
+}
+
 TEST(ChooseKeyAndOctave, GivenValuesAreKept) {
     const Chosen key_given = choose(InputMode::ENGLISH, G_RANGE_TUNE, with_key("C"));
     EXPECT_EQ(key_given.choice.song_key, "C");

@@ -42,6 +42,8 @@ SongPipeline SongPipeline::trial() const {
     trial.m_song_name = m_song_name;
     if (m_song_parser) {
         trial.song_parser().set_instrument_type(m_song_parser->get_instrument_type());
+        trial.song_parser().set_range_fit(m_song_parser->get_range_fit());
+        trial.song_parser().set_parts(m_song_parser->get_parts());
     }
     return trial;
 }

@@ -336,6 +336,21 @@ bool NoteParser::is_coordinate_in_range(Coord coord) const {
            coord.column < get_num_columns();
 }
 
+std::optional<Coord> NoteParser::fold_into_range(Coord off_grid) const {
+    const int keys = get_num_rows() * get_num_columns();
+    if (keys < BASE_OF_MAJOR_SCALE) {
+        return std::nullopt;
+    }
+    int index = off_grid.row * get_num_columns() + off_grid.column;
+    if (index < 0) {
+        index = floor_mod(index, BASE_OF_MAJOR_SCALE);
+    } else if (index >= keys) {
+        index -= BASE_OF_MAJOR_SCALE *
+                 floor_div(index - keys + BASE_OF_MAJOR_SCALE, BASE_OF_MAJOR_SCALE);
+    }
+    return convert_base_10_to_coordinate_of_another_base(index, get_num_columns());
+}
+
 bool NoteParser::same_notation(const NoteParser& other) const {
     return typeid(*this) == typeid(other);
 }

@@ -66,6 +66,8 @@ public:
     [[nodiscard]] const std::string& subject() const { return m_subject; }
     // The user-facing message.
     [[nodiscard]] std::string message() const;
+    // Where the note would lie: off the grid for OUT_OF_PIANO_RANGE, the pause otherwise.
+    [[nodiscard]] Coord coord() const { return m_coord; }
 
 private:
     NoteErrorReason m_reason;
@@ -78,6 +80,10 @@ using CoordResult = std::expected<Coord, NoteError>;
 // Whether a note is computed for key finding: a note written without octave is then placed in
 // the first octave above the tonic of the tried key.
 enum class KeyFinding { OFF, ON };
+
+// What becomes of a note in the song key that lies outside the instrument's keys: it is lost
+// (STRICT), or moved by whole octaves onto the nearest keys of the same name (FOLD).
+enum class RangeFit { STRICT, FOLD };
 
 // Construction arguments shared by every notation; factories pass them through.
 struct NoteParserArgs {
@@ -228,6 +234,9 @@ public:
     // (number floor-divided by base, number modulo base, never negative).
     [[nodiscard]] static Coord convert_base_10_to_coordinate_of_another_base(int number, int base);
     [[nodiscard]] bool is_coordinate_in_range(Coord coord) const;
+    // The key a whole number of octaves (7 keys) from an off-grid key, nearest to it, that lies
+    // on the grid; absent when the grid holds less than an octave.
+    [[nodiscard]] std::optional<Coord> fold_into_range(Coord off_grid) const;
 
     // The English name of a note name of this notation, or with `reverse` the name here of an
     // English name; the text unchanged when it does not start with a name; absent when a

@@ -377,11 +377,17 @@ std::vector<std::string> JsonSongParser::parse_layers(std::string_view text) con
         invalid_format();
     }
 
+    std::optional<double> song_start;
+    for (const auto& [layer, keys] : layers) {
+        for (const TimedKey& key : keys) {
+            song_start = std::min(song_start.value_or(key.time), key.time);
+        }
+    }
     std::vector<std::string> lines;
     for (const auto& [layer, keys] : layers) {
         lines.push_back(fmt::format("{} {}{}{}", m_layer_delimiter, m_lyric_delimiter,
                                     m_lyric_delimiter, layer_title(layer, names)));
-        lines.push_back(parse_json_midi(keys, extract_note_interval(keys)));
+        lines.push_back(parse_json_midi(keys, extract_note_interval(keys), song_start));
     }
     return lines;
 }
@@ -513,25 +519,30 @@ double JsonSongParser::extract_note_interval(const std::vector<TimedKey>& keys) 
     return DEFAULT_NOTE_INTERVAL;
 }
 
-std::string JsonSongParser::parse_json_midi(const std::vector<TimedKey>& keys,
-                                            double note_interval) const {
+std::string JsonSongParser::parse_json_midi(const std::vector<TimedKey>& keys, double note_interval,
+                                            std::optional<double> song_start) const {
     std::vector<std::string> icons;
+    const auto add_rests = [&](double rests) {
+        rests = std::min(rests, double(MAX_PAUSE_REPEAT));
+        if (rests == 1) {
+            icons.push_back(m_pause);
+        } else if (rests > 1) {
+            icons.push_back(
+                fmt::format("{}{}{}", m_pause, m_repeat_indicator, static_cast<long long>(rests)));
+        }
+    };
     std::optional<double> previous;
     for (const TimedKey& key : keys) {
         std::string name = notation::TavriJson::sanitize_digits(key.key);
         if (!previous) {
+            if (song_start && key.time - *song_start >= CHORD_DELAY) {
+                add_rests(std::nearbyint((key.time - *song_start) / note_interval));
+            }
             icons.push_back(std::move(name));
         } else if (const double gap = key.time - *previous; gap < CHORD_DELAY) {
             icons.back() += name;
         } else {
-            const double rests =
-                std::min(std::nearbyint(gap / note_interval - 1), double(MAX_PAUSE_REPEAT));
-            if (rests == 1) {
-                icons.push_back(m_pause);
-            } else if (rests > 1) {
-                icons.push_back(fmt::format("{}{}{}", m_pause, m_repeat_indicator,
-                                            static_cast<long long>(rests)));
-            }
+            add_rests(std::nearbyint(gap / note_interval - 1));
             icons.push_back(std::move(name));
         }
         previous = key.time;

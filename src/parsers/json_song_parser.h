@@ -97,9 +97,12 @@ public:
     [[nodiscard]] static double extract_note_interval(const std::vector<TimedKey>& keys);
     // The icons of one layer joined by spaces, keys written with two-digit numbers ("01Key05"):
     // keys under the chord delay apart form a chord, a gap of n + 1 note intervals puts a rest
-    // of n before the next key (".", ".*3").
-    [[nodiscard]] std::string parse_json_midi(const std::vector<TimedKey>& keys,
-                                              double note_interval) const;
+    // of n before the next key (".", ".*3"). A layer whose first key plays n note intervals
+    // after `song_start` (the first key of the song, of any layer) opens with a rest of n, so
+    // that the layers stay in step.
+    [[nodiscard]] std::string parse_json_midi(
+        const std::vector<TimedKey>& keys, double note_interval,
+        std::optional<double> song_start = std::nullopt) const;
     // The icons joined by the icon delimiter.
     [[nodiscard]] std::string join_icons(const std::vector<std::string>& icons) const;
 

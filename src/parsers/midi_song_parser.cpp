@@ -10,6 +10,7 @@
 #include <span>
 #include <utility>
 
+#include "lang/lang.h"
 #include "model/constants.h"
 #include "support/output.h"
 #include "support/unicode.h"
@@ -161,6 +162,12 @@ public:
         : m_icons(std::move(icons)), m_pause(pause) {}
 
     [[nodiscard]] std::size_t size() const { return m_icons.size(); }
+
+    // Places where the part starts a note.
+    [[nodiscard]] std::size_t played() const {
+        return static_cast<std::size_t>(std::ranges::count_if(
+            m_icons, [this](const std::string& icon) { return icon != m_pause; }));
+    }
 
     // Icons drawn for the places [begin, end): a run of rests is drawn once.
     [[nodiscard]] std::size_t drawn(std::size_t begin, std::size_t end) const {
@@ -659,7 +666,19 @@ std::vector<std::size_t> line_ends(std::span<const PartIcons> parts,
 
 }  // namespace
 
-MidiSong MidiSongParser::import_midi(const std::vector<std::string>& midi_lines) const {
+namespace {
+
+// The parts' icons, one a place in time from the first note of the parts.
+struct PlacedParts {
+    std::optional<double> interval;
+    double origin = 0;
+    std::vector<PartIcons> icons;
+};
+
+}  // namespace
+
+MidiSong MidiSongParser::import_midi(const std::vector<std::string>& midi_lines,
+                                     const std::vector<std::string>& wanted) const {
     const auto file = create_midi_file(midi_lines);
     if (!file) {
         return {};
@@ -668,34 +687,152 @@ MidiSong MidiSongParser::import_midi(const std::vector<std::string>& midi_lines)
     if (const std::size_t drums = count_percussion_notes(*file); drums > 0) {
         lines.push_back(fmt::format("## Percussion notes left out: {}", drums));
     }
-    const std::vector<Track> parts = steady_parts(*file);
-    const auto interval = extract_note_interval(parts, extract_chord_spread(*file));
-    const double origin = first_note_start(parts).value_or(0);
-    std::vector<PartIcons> icons;
-    for (const Track& part : parts) {
-        icons.emplace_back(
-            interval ? parse_icons(part, *interval, origin) : std::vector<std::string>(), m_pause);
+    const double chord_spread = extract_chord_spread(*file);
+    const auto place = [&](std::span<const Track> parts) {
+        PlacedParts placed{.interval = extract_note_interval(parts, chord_spread),
+                           .origin = first_note_start(parts).value_or(0),
+                           .icons = {}};
+        for (const Track& part : parts) {
+            placed.icons.emplace_back(placed.interval
+                                          ? parse_icons(part, *placed.interval, placed.origin)
+                                          : std::vector<std::string>(),
+                                      m_pause);
+        }
+        return placed;
+    };
+    const std::vector<Track> all_parts = steady_parts(*file);
+    PlacedParts placed = place(all_parts);
+
+    // Only parts with notes are numbered and shown; their numbers follow the file.
+    std::vector<PartInfo> infos;
+    std::vector<const Track*> tracks;
+    for (std::size_t p = 0; p < all_parts.size(); ++p) {
+        if (placed.icons[p].size() == 0) {
+            continue;
+        }
+        PartInfo info{.number = infos.size() + 1,
+                      .name = track_name(all_parts[p]).value_or(""),
+                      .lowest = NO_NOTE,
+                      .places = placed.icons[p].played()};
+        double pitch_sum = 0;
+        for (const Event& event : all_parts[p].events) {
+            if (is_pitched_start(event)) {
+                ++info.notes;
+                pitch_sum += event.note;
+                info.lowest = std::min(info.lowest, static_cast<int>(event.note));
+                info.highest = std::max(info.highest, static_cast<int>(event.note));
+            }
+        }
+        info.mean_pitch = info.notes > 0 ? pitch_sum / static_cast<double>(info.notes) : 0;
+        infos.push_back(std::move(info));
+        tracks.push_back(&all_parts[p]);
     }
+    const std::vector<PartInfo> shown = select_parts(melody_order(infos), wanted);
+    std::vector<Track> parts;
+    for (const PartInfo& info : shown) {
+        parts.push_back(*tracks[info.number - 1]);
+    }
+    // Fewer parts may have another note interval and start later.
+    placed = place(parts);
     const std::vector<std::size_t> ends =
-        interval ? line_ends(icons, bar_places(*file, *interval, origin))
-                 : std::vector<std::size_t>();
-    bool first_part = true;
+        placed.interval
+            ? line_ends(placed.icons, bar_places(*file, *placed.interval, placed.origin))
+            : std::vector<std::size_t>();
     for (std::size_t p = 0; p < parts.size(); ++p) {
-        if (icons[p].size() > 0 && !std::exchange(first_part, false)) {
+        if (p > 0) {
             lines.push_back(m_layer_delimiter);
         }
-        lines.push_back(parse_track_info(parts[p]));
+        lines.push_back(part_line(shown[p], parts[p]));
         std::size_t begin = 0;
         for (const std::size_t end : ends) {
-            if (begin >= icons[p].size()) {
+            if (begin >= placed.icons[p].size()) {
                 break;
             }
-            lines.push_back(icons[p].text(begin, end, m_icon_delimiter, DELIMITERS.repeat));
+            lines.push_back(placed.icons[p].text(begin, end, m_icon_delimiter, DELIMITERS.repeat));
             begin = end;
         }
     }
     std::erase_if(lines, [](const std::string& line) { return line.empty(); });
-    return {std::move(lines), interval ? extract_pace(*file, *interval) : std::nullopt};
+    return {std::move(lines),
+            placed.interval ? extract_pace(*file, *placed.interval) : std::nullopt};
+}
+
+std::vector<PartInfo> MidiSongParser::melody_order(std::vector<PartInfo> parts) {
+    std::size_t busiest = 0;
+    for (const PartInfo& part : parts) {
+        busiest = std::max(busiest, part.places);
+    }
+    const PartInfo* melody = nullptr;
+    for (const PartInfo& part : parts) {
+        const bool plays_most =
+            static_cast<double>(part.places) >= MELODY_MIN_SHARE * static_cast<double>(busiest);
+        if (plays_most && (melody == nullptr || part.mean_pitch > melody->mean_pitch)) {
+            melody = &part;
+        }
+    }
+    if (melody != nullptr) {
+        std::rotate(parts.begin(), parts.begin() + (melody - parts.data()),
+                    parts.begin() + (melody - parts.data()) + 1);
+    }
+    return parts;
+}
+
+std::vector<PartInfo> MidiSongParser::select_parts(const std::vector<PartInfo>& ordered,
+                                                   const std::vector<std::string>& wanted) const {
+    if (wanted.empty()) {
+        return ordered;
+    }
+    const auto find = [&](std::string_view word) -> const PartInfo* {
+        const std::string name = support::unicode::to_lower(support::unicode::trim(word));
+        if (name == MELODY && !ordered.empty()) {
+            return &ordered.front();
+        }
+        for (const PartInfo& part : ordered) {
+            if (std::to_string(part.number) == name ||
+                (!part.name.empty() && support::unicode::to_lower(part.name) == name)) {
+                return &part;
+            }
+        }
+        return nullptr;
+    };
+    std::vector<PartInfo> kept;
+    for (const std::string& word : wanted) {
+        const PartInfo* part = find(word);
+        if (part == nullptr) {
+            std::vector<std::string> names;
+            for (const PartInfo& each : ordered) {
+                names.push_back(each.name.empty() ? std::to_string(each.number)
+                                                  : fmt::format("{} {}", each.number, each.name));
+            }
+            throw SongParserError(lang::get_filled_string(
+                "midi_parts/unknown", m_locale,
+                {{"part", fmt::format("'{}'", word)},
+                 {"parts",
+                  names.empty() ? std::string("-") : fmt::format("{}", fmt::join(names, ", "))}}));
+        }
+        if (std::ranges::find(kept, part->number, &PartInfo::number) == kept.end()) {
+            kept.push_back(*part);
+        }
+    }
+    return kept;
+}
+
+std::string MidiSongParser::part_line(const PartInfo& part, const Track& track) const {
+    const auto pitch_name = [this](int note) {
+        const int distance = note - m_root_pitch;
+        const auto& names = m_note_parser.get_inverse_chromatic_scale();
+        const auto name = names.find(floor_mod(distance, SEMITONES_PER_OCTAVE));
+        // Middle C is C4.
+        return fmt::format("{}{}", name == names.end() ? "?" : name->second,
+                           floor_div(note, SEMITONES_PER_OCTAVE) - 1);
+    };
+    const std::string name = part.name.empty() ? std::string() : fmt::format(" {},", part.name);
+    std::string line = fmt::format("## Part {}:{} {} notes, {} to {}", part.number, name,
+                                   part.notes, pitch_name(part.lowest), pitch_name(part.highest));
+    if (const auto key = extract_key(track)) {
+        line += fmt::format(", musical key= {}", *key);
+    }
+    return line;
 }
 
 std::vector<std::string> MidiSongParser::parse_midi(

@@ -30,6 +30,18 @@ namespace tavri::parsers {
 // Whether text (not only bytes) that begins like a MIDI file counts as one.
 enum class MidiDetection { LENIENT, STRICT };
 
+// A part of a file with pitched notes, as its information line shows it, and what choosing
+// the melody weighs.
+struct PartInfo {
+    std::size_t number = 0;  // 1, 2… in the file's order of parts with pitched notes
+    std::string name;        // its track name; may be empty
+    std::size_t notes = 0;   // pitched note starts
+    int lowest = 0;          // note numbers of its lowest and highest note
+    int highest = 0;
+    double mean_pitch = 0;   // mean note number of its note starts
+    std::size_t places = 0;  // places in time where it starts a note
+};
+
 // A file read as song text, with the pace it was written at.
 struct MidiSong {
     std::vector<std::string> lines;
@@ -71,8 +83,32 @@ public:
                                           support::ContentKind form,
                                           MidiDetection detection = MidiDetection::LENIENT);
 
-    // The song lines of a file and its pace; no lines and no pace when it cannot be read.
-    [[nodiscard]] MidiSong import_midi(const std::vector<std::string>& midi_lines) const;
+    // The word of a part list that names the melody part.
+    static constexpr std::string_view MELODY = "melody";
+    // A part that starts notes in at least this share of the places of the busiest part plays
+    // most of the time, and may be the melody.
+    static constexpr double MELODY_MIN_SHARE = 0.5;
+
+    // The song lines of a file and its pace; no lines and no pace when it cannot be read. The
+    // melody part comes first (melody_order); only the parts `wanted` names are kept
+    // (select_parts), all when it is empty. Throws SongParserError for a part the file lacks.
+    [[nodiscard]] MidiSong import_midi(const std::vector<std::string>& midi_lines,
+                                       const std::vector<std::string>& wanted = {}) const;
+    // The parts in the order the sheet shows them: first the melody, the part a player most
+    // likely wants to play, then the others in the file's order. The melody is the part of
+    // the highest mean pitch among those that play most of the time (MELODY_MIN_SHARE);
+    // among equals the first in the file.
+    [[nodiscard]] static std::vector<PartInfo> melody_order(std::vector<PartInfo> parts);
+    // The parts of `ordered` that `wanted` names, in the order named, each once: a number
+    // shown on a part's line, a part's name (any case), or MELODY for the first part. All
+    // parts when `wanted` is empty. Throws SongParserError, in the parser's language, naming
+    // a part the file lacks and the parts it has.
+    [[nodiscard]] std::vector<PartInfo> select_parts(const std::vector<PartInfo>& ordered,
+                                                     const std::vector<std::string>& wanted) const;
+    // "## Part 2: Piano, 312 notes, C3 to G5", with ", musical key= Eb" when the track has a
+    // key signature.
+    [[nodiscard]] std::string part_line(const PartInfo& part,
+                                        const support::midi::Track& track) const;
     // The song lines alone; empty when the file cannot be read as MIDI.
     [[nodiscard]] std::vector<std::string> parse_midi(
         const std::vector<std::string>& midi_lines) const;

@@ -204,9 +204,10 @@ TEST(MidiSongParserTest, SongHasMetadataThenTrackInformationAndNotes) {
     EXPECT_EQ(
         MidiSongParser().parse_midi(byte_lines(file)),
         (Lines{"#$Title: Conductor", "#$Artist: ", "#$Transcript writer:", "#$Musical key: Am",
-               "## Track name: Conductor", "## Track name: Piano, musical key= Am", "C1 D1 E1 F1",
-               // The second track with notes is a layer of its own.
-               "==", "## musical key= F", "C1 D1 E1 F1"}));
+               "## Part 1: Piano, 4 notes, C4 to F4, musical key= Am", "C1 D1 E1 F1",
+               // The second track with notes is a layer of its own; a track without notes
+               // is no part.
+               "==", "## Part 2: 4 notes, C4 to F4, musical key= F", "C1 D1 E1 F1"}));
 }
 
 // The title is the name of the first track, which names the whole sequence; names of later
@@ -252,8 +253,8 @@ TEST(MidiSongParserTest, PartsPlayTogetherAsLayersWithoutTheDrums) {
                                  midi::Event::track_name(0, "Melody"));
     EXPECT_EQ(MidiSongParser().parse_midi(byte_lines(file)),
               (Lines{"#$Title: Melody", "#$Artist: ", "#$Transcript writer:",
-                     "## Percussion notes left out: 4", "## Track name: Melody", "C1 D1 E1 F1",
-                     "## Track name: Drums", "==", ".*2 C2 . G1 . C2"}));
+                     "## Percussion notes left out: 4", "## Part 1: Melody, 4 notes, C4 to F4",
+                     "C1 D1 E1 F1", "==", "## Part 2: 3 notes, G2 to C3", ".*2 C2 . G1 . C2"}));
 }
 
 TEST(MidiSongParserTest, PaceIsIconsPerMinuteAtTheFirstTempo) {
@@ -404,7 +405,7 @@ TEST(MidiSongParserTest, MinorKeyIsLaidOutOnItsRelativeMajor) {
     const model::Song song = parser.parse_song(byte_lines(file), "Dm", 1);
     EXPECT_EQ(song.get_music_key(), "F");
     EXPECT_EQ(meta_value(song, "song_key"), "Dm");
-    EXPECT_EQ(song.get_num_instruments(), 8U);
+    EXPECT_EQ(song.get_num_instruments(), 9U);  // the part's line and its 8 notes
     EXPECT_EQ(song.get_num_broken(), 0U);
 }
 
@@ -547,10 +548,10 @@ TEST(MidiSongParserTest, FormatZeroFileHasAPartPerChannel) {
                            {1200, on_channel(0, 76, 0)},
                            {1200, on_channel(2, 43, 0)}})});
     const Lines parts{"## Percussion notes left out: 1",
-                      "## Track name: Channel 1",
+                      "## Part 1: Channel 1, 3 notes, C5 to E5",
                       "C1 D1 E1",
                       "==",
-                      "## Track name: Channel 3",
+                      "## Part 2: Channel 3, 2 notes, G2 to C3",
                       "C2 . G1"};
     file.format = 0;
     Lines lines = MidiSongParser().parse_midi(byte_lines(file));
@@ -583,6 +584,19 @@ TEST(MidiSongParserTest, NotesOffTheHarpAreToldInOneLine) {
          "\n**WARNING: tune.mid : 3 notes sur 36 ne tiennent pas sur la harpe : 2 hors de ses "
          "deux octaves, 1 hors de la tonalité de C\n"},
     };
+    // Folded, the notes above the harp are kept, and told with the lost ones.
+    {
+        std::string said;
+        SongParser parser("en_US", Warnings::SHOWN, [&](std::string_view text) { said += text; });
+        parser.set_input_mode(InputMode::MIDI);
+        parser.set_range_fit(notation::RangeFit::FOLD);
+        parser.set_song_name("tune.mid");
+        const model::Song song = parser.parse_song(bytes, "C");
+        EXPECT_EQ(said,
+                  "\n**WARNING: tune.mid: 1 of 36 notes are off the harp: 1 not in the key of C; 2 "
+                  "more moved by whole octaves into its two octaves\n");
+        EXPECT_EQ(song.get_num_broken(), 1U);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         std::string said;
@@ -603,6 +617,98 @@ TEST(MidiSongParserTest, NotesOffTheHarpAreToldInOneLine) {
     shown.set_input_mode(InputMode::MIDI);
     static_cast<void>(shown.parse_song(byte_lines(file_of({SCALE})), "C"));
     EXPECT_EQ(said, "");
+}
+
+PartInfo part(std::size_t number, std::string name, std::size_t places, double mean_pitch) {
+    return {.number = number,
+            .name = std::move(name),
+            .notes = places,
+            .lowest = 0,
+            .highest = 0,
+            .mean_pitch = mean_pitch,
+            .places = places};
+}
+
+std::vector<std::size_t> numbers(const std::vector<PartInfo>& parts) {
+    std::vector<std::size_t> result;
+    for (const PartInfo& each : parts) {
+        result.push_back(each.number);
+    }
+    return result;
+}
+
+// The melody is the highest of the parts that play at least half as often as the busiest.
+TEST(MidiSongParserTest, MelodyIsTheHighestPartThatPlaysMostOfTheTime) {
+    struct Case {
+        const char* name;
+        std::vector<PartInfo> parts;
+        std::vector<std::size_t> order;
+    };
+    const Case cases[] = {
+        {"a busy high part before a busier bass and a sparse higher part",
+         {part(1, "Bass", 40, 40), part(2, "Tune", 24, 72), part(3, "Bells", 6, 84)},
+         {2, 1, 3}},
+        {"half as busy as the busiest still plays most of the time",
+         {part(1, "", 40, 60), part(2, "", 20, 61)},
+         {2, 1}},
+        {"less than half does not", {part(1, "", 40, 60), part(2, "", 19, 90)}, {1, 2}},
+        {"equal parts keep the file's order", {part(1, "", 8, 60), part(2, "", 8, 60)}, {1, 2}},
+        {"no parts", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(numbers(MidiSongParser::melody_order(c.parts)), c.order);
+    }
+    // In a song the melody's lines come first, under the number it has in the file.
+    const midi::Track bass = melody({{0, 36}, {480, 43}, {960, 36}, {1440, 43}});
+    EXPECT_EQ(icon_lines(file_of({bass, melody({{0, 72}, {480, 74}, {960, 76}})})),
+              (Lines{"C1 D1 E1", "==", "C1 G1 C1 G1"}));
+    Lines lines = MidiSongParser().parse_midi(
+        byte_lines(file_of({bass, melody({{0, 72}, {480, 74}, {960, 76}})})));
+    std::erase_if(lines, [](const std::string& line) { return !line.starts_with("## Part"); });
+    EXPECT_EQ(lines, (Lines{"## Part 2: 3 notes, C5 to E5", "## Part 1: 4 notes, C2 to G2"}));
+}
+
+TEST(MidiSongParserTest, PartsAreChosenByNumberNameOrMelody) {
+    // As shown: the melody (part 2) first.
+    const std::vector<PartInfo> shown{part(2, "Flute", 20, 80), part(1, "Piano", 30, 60),
+                                      part(3, "Bass", 30, 40)};
+    struct Case {
+        std::vector<std::string> wanted;
+        std::vector<std::size_t> kept;
+    };
+    const Case cases[] = {
+        {{}, {2, 1, 3}},
+        {{"melody"}, {2}},
+        {{"MELODY"}, {2}},
+        {{"3", "1"}, {3, 1}},
+        {{"piano", " Bass "}, {1, 3}},
+        {{"2", "flute", "melody"}, {2}},
+    };
+    const MidiSongParser parser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{}", fmt::join(c.wanted, ",")));
+        EXPECT_EQ(numbers(parser.select_parts(shown, c.wanted)), c.kept);
+    }
+    for (const std::string unknown : {"4", "Drums", "0"}) {
+        SCOPED_TRACE(unknown);
+        try {
+            static_cast<void>(parser.select_parts(shown, {"1", unknown}));
+            ADD_FAILURE() << "no error";
+        } catch (const SongParserError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      fmt::format("no part '{}' in this file, whose parts are 2 Flute, 1 Piano, "
+                                  "3 Bass (give their numbers, their names or melody)",
+                                  unknown));
+        }
+    }
+    // A song of the parts kept holds them alone, from their first note.
+    const midi::MidiFile file = file_of(
+        {melody({{0, 36}, {480, 43}, {960, 36}, {1440, 43}}), melody({{960, 72}, {1440, 74}})});
+    EXPECT_EQ(icon_lines(file), (Lines{".*2 C1 D1", "==", "C1 G1 C1 G1"}));
+    const Lines kept = MidiSongParser().import_midi(byte_lines(file), {"melody"}).lines;
+    EXPECT_EQ(Lines(kept.begin() + 3, kept.end()),
+              (Lines{"## Part 2: 2 notes, C5 to D5", "C1 D1"}));
 }
 
 TEST(MidiSongParserTest, HostileFilesGiveAMessageAndNoSong) {

@@ -18,7 +18,7 @@ ImportedSong import_midi(const std::vector<std::string>& lines, const ImportCont
     const MidiSongParser reader(context.locale,
                                 context.silent_warnings ? Warnings::SILENT : Warnings::SHOWN,
                                 context.instrument_type, context.messages);
-    MidiSong song = reader.import_midi(lines);
+    MidiSong song = reader.import_midi(lines, context.parts);
     return {std::move(song.lines), std::nullopt, song.pace};
 }
 

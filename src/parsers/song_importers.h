@@ -29,6 +29,8 @@ struct ImportContext {
     model::InstrumentType instrument_type = model::InstrumentType::HARP;
     bool silent_warnings = true;
     support::MessageSink messages = support::print;
+    // The parts of a MIDI file to keep (MidiSongParser::select_parts); empty for all.
+    std::vector<std::string> parts;
 };
 
 struct ImportedSong {

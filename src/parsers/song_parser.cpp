@@ -276,8 +276,14 @@ ParsedChords SongParser::parse_chords(std::span<const std::string_view> chords,
                 return;
             }
             ++m_note_counts.notes;
-            const auto coord =
-                m_note_parser->calculate_coordinate_for_note(note, song_key, note_shift);
+            auto coord = m_note_parser->calculate_coordinate_for_note(note, song_key, note_shift);
+            if (!coord && m_range_fit == notation::RangeFit::FOLD &&
+                coord.error().reason() == notation::NoteErrorReason::OUT_OF_PIANO_RANGE) {
+                if (const auto folded = m_note_parser->fold_into_range(coord.error().coord())) {
+                    coord = *folded;
+                    ++m_note_counts.folded;
+                }
+            }
             if (!coord) {
                 result.is_broken = true;
                 result.is_silent = false;
@@ -409,8 +415,8 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
             throw SongParserError(fmt::format("Cannot parse the song: no reader for input_mode {}",
                                               model::member_name(*m_input_mode)));
         }
-        auto imported =
-            (*importer)(lines, {m_locale, m_instrument_type, m_silent_warnings, m_messages});
+        auto imported = (*importer)(
+            lines, {m_locale, m_instrument_type, m_silent_warnings, m_messages, m_parts});
         text_lines = std::move(imported.lines);
         imported_metadata = std::move(imported.metadata);
         m_suggested_bpm = imported.suggested_bpm;
@@ -435,12 +441,18 @@ model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::s
     if (m_counting_lost_notes) {
         report_lost_notes(laid_out_key);
         m_counting_lost_notes = false;
+    } else {
+        report_folded_notes();
     }
     return song;
 }
 
 void SongParser::report_lost_notes(std::string_view song_key) const {
-    if (m_silent_warnings || m_note_counts.lost() == 0) {
+    if (m_silent_warnings) {
+        return;
+    }
+    if (m_note_counts.lost() == 0) {
+        report_folded_notes();
         return;
     }
     const std::string group = m_instrument_type == model::InstrumentType::DRUM
@@ -468,7 +480,28 @@ void SongParser::report_lost_notes(std::string_view song_key) const {
     std::string text = lang::get_string(fmt::format("{}/summary", group), m_locale);
     text = fill_placeholder(text, "lost", count(m_note_counts.lost()));
     text = fill_placeholder(text, "notes", count(m_note_counts.notes));
+    if (m_note_counts.folded > 0) {
+        listed += fill_placeholder(lang::get_string(fmt::format("{}/also_folded", group), m_locale),
+                                   "count", count(m_note_counts.folded));
+    }
     text = fill_placeholder(text, "causes", listed);
+    text = fill_placeholder(
+        text, "song",
+        m_song_name.empty() ? lang::get_string("song_meta/untitled", m_locale) : m_song_name);
+    print_warning(fmt::format("\n{}\n", text));
+}
+
+void SongParser::report_folded_notes() const {
+    if (m_silent_warnings || m_note_counts.folded == 0) {
+        return;
+    }
+    const std::string group = m_instrument_type == model::InstrumentType::DRUM
+                                  ? "warnings/notes_off_drum"
+                                  : "warnings/notes_off_harp";
+    const std::string separator = lang::get_string("warnings/thousands_separator", m_locale);
+    std::string text = lang::get_string(fmt::format("{}/folded", group), m_locale);
+    text = fill_placeholder(text, "folded", group_thousands(m_note_counts.folded, separator));
+    text = fill_placeholder(text, "notes", group_thousands(m_note_counts.notes, separator));
     text = fill_placeholder(
         text, "song",
         m_song_name.empty() ? lang::get_string("song_meta/untitled", m_locale) : m_song_name);
@@ -492,7 +525,7 @@ std::vector<std::string> SongParser::song_text_lines(const std::vector<std::stri
         throw SongParserError(fmt::format("Cannot parse the song: no reader for input_mode {}",
                                           model::member_name(*m_input_mode)));
     }
-    return (*importer)(lines, {m_locale, m_instrument_type, true, m_messages}).lines;
+    return (*importer)(lines, {m_locale, m_instrument_type, true, m_messages, m_parts}).lines;
 }
 
 std::vector<std::string> jianpu_sheet_warnings(std::string_view locale) {

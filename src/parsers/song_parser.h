@@ -42,6 +42,9 @@ struct NoteErrorCounts {
     std::size_t out_of_range = 0;  // outside the keys of the instrument
     std::size_t not_in_key = 0;    // not in the key of the song
     std::size_t unreadable = 0;    // not a note of the notation at all
+    // Outside the keys of the instrument but moved onto them by whole octaves (RangeFit::FOLD);
+    // not lost.
+    std::size_t folded = 0;
 
     [[nodiscard]] std::size_t lost() const { return out_of_range + not_in_key + unreadable; }
 };
@@ -68,6 +71,14 @@ public:
     // The name of the file the song comes from, which the report of its lost notes names.
     void set_song_name(std::string name) { m_song_name = std::move(name); }
     [[nodiscard]] const NoteErrorCounts& get_note_error_counts() const { return m_note_counts; }
+    // Whether notes in the key but outside the instrument's keys are lost (the default) or
+    // folded onto them.
+    void set_range_fit(notation::RangeFit fit) { m_range_fit = fit; }
+    [[nodiscard]] notation::RangeFit get_range_fit() const { return m_range_fit; }
+    // The parts of a MIDI file to keep, as MidiSongParser::select_parts reads them; empty for
+    // all. Other songs are read whole.
+    void set_parts(std::vector<std::string> parts) { m_parts = std::move(parts); }
+    [[nodiscard]] const std::vector<std::string>& get_parts() const { return m_parts; }
 
     [[nodiscard]] const std::string& get_icon_delimiter() const { return m_text.icon_delimiter; }
     [[nodiscard]] const std::string& get_pause() const { return m_text.pause; }
@@ -189,8 +200,11 @@ private:
                                const std::function<void(std::string_view)>& on_note) const;
     void report_note_error(const notation::NoteError& error);
     // With warnings shown, the one line that tells how many notes of an imported MIDI file
-    // are off the instrument, and why.
+    // are off the instrument, and why, and how many were folded onto it.
     void report_lost_notes(std::string_view song_key) const;
+    // With warnings shown, the line that tells how many notes were folded onto the instrument
+    // (typed songs, whose lost notes are told one by one).
+    void report_folded_notes() const;
     void print_warning(std::string_view text) const;
 
     support::MessageSink m_messages;
@@ -208,6 +222,8 @@ private:
     NoteErrorCounts m_note_counts;
     std::string m_song_name;
     std::optional<int> m_suggested_bpm;
+    notation::RangeFit m_range_fit = notation::RangeFit::STRICT;
+    std::vector<std::string> m_parts;
 };
 
 }  // namespace tavri::parsers

@@ -225,6 +225,81 @@ TEST(SongParserTest, PitchNotationUsesKey) {
     EXPECT_EQ(describe(parser.parse_line("[C4 E4]", "C", -21)), "harp f0:(0,0)(0,2)");
 }
 
+// With folding, a note in the key outside the instrument's keys moves by whole octaves onto
+// the nearest keys of its name; notes outside the key are lost either way. English notes
+// start the harp at C1 (C1 to C3) and the drum at C1 (C1 to C2).
+TEST(SongParserTest, FoldingMovesNotesInTheKeyOntoTheInstrument) {
+    struct Case {
+        const char* note;
+        InstrumentType instrument;
+        const char* strict;
+        const char* folded;
+    };
+    const Case cases[] = {
+        {"C1", InstrumentType::HARP, "harp f0:(0,0)", "harp f0:(0,0)"},
+        {"C3", InstrumentType::HARP, "harp f0:(2,4)", "harp f0:(2,4)"},
+        {"D3", InstrumentType::HARP, "harp broken", "harp f0:(1,3)"},  // D2
+        {"B0", InstrumentType::HARP, "harp broken", "harp f0:(1,1)"},  // B1
+        {"C0", InstrumentType::HARP, "harp broken", "harp f0:(0,0)"},  // C1
+        {"E7", InstrumentType::HARP, "harp broken", "harp f0:(1,4)"},  // E3 would be off: E2
+        {"C5", InstrumentType::HARP, "harp broken", "harp f0:(2,4)"},  // C3
+        {"C#5", InstrumentType::HARP, "harp broken", "harp broken"},   // not in C
+        {"C#1", InstrumentType::HARP, "harp broken", "harp broken"},
+        {"C2", InstrumentType::DRUM, "drum f0:(1,3)", "drum f0:(1,3)"},
+        {"D2", InstrumentType::DRUM, "drum broken", "drum f0:(0,1)"},  // D1
+        {"B0", InstrumentType::DRUM, "drum broken", "drum f0:(1,2)"},  // B1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        for (const auto fit : {notation::RangeFit::STRICT, notation::RangeFit::FOLD}) {
+            SongParser parser("en_US");
+            parser.set_instrument_type(c.instrument);
+            parser.set_input_mode(InputMode::ENGLISH);
+            parser.set_range_fit(fit);
+            const bool folding = fit == notation::RangeFit::FOLD;
+            const model::Song song = parser.parse_song(std::vector<std::string>{c.note}, "C");
+            ASSERT_EQ(song.get_num_instruments(), 1U);
+            EXPECT_EQ(describe(*song.get_lines().front().front()), folding ? c.folded : c.strict);
+            const bool moved = std::string(c.strict) != c.folded;
+            EXPECT_EQ(parser.get_note_error_counts().folded, folding && moved ? 1U : 0U);
+        }
+    }
+    // Grid notes name keys, not pitches: nothing to fold.
+    SongParser grid = make_parser(InputMode::TAVRI);
+    grid.set_range_fit(notation::RangeFit::FOLD);
+    EXPECT_EQ(describe(grid.parse_line("C6")), "harp broken");
+}
+
+// Folded notes are told once per song, with the lost ones when there are any.
+TEST(SongParserTest, FoldedNotesAreTold) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"typed, folded only",
+         {"C1 D3 E3 C#1"},
+         "\n**WARNING: tune.txt: 2 of 4 notes moved by whole octaves into the harp's two "
+         "octaves\n"},
+        {"typed, nothing folded", {"C1 C#1"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string said;
+        SongParser parser("en_US", Warnings::SHOWN, [&](std::string_view text) {
+            if (text.find("moved") != std::string_view::npos) {
+                said += text;
+            }
+        });
+        parser.set_input_mode(InputMode::ENGLISH);
+        parser.set_range_fit(notation::RangeFit::FOLD);
+        parser.set_song_name("tune.txt");
+        static_cast<void>(parser.parse_song(c.lines, "C"));
+        EXPECT_EQ(said, c.said);
+    }
+}
+
 TEST(SongParserTest, NoteErrorsArePrintedUpToALimit) {
     SongParser parser = make_parser(InputMode::TAVRI, Warnings::SHOWN);
     support::OutputCapture capture;

@@ -82,8 +82,12 @@ for octave in 2 3; do
   for note in C D E F G A B; do printf '%s%s ' "$note" "$octave" >>"$low_song"; done
 done
 echo "C4 E3 G2 C3" >>"$low_song"
-one_shot --to grid --octave 0 --out "$WORK/octaves" "$low_song"
+one_shot --to grid --octave 0 --fit strict --out "$WORK/octaves" "$low_song"
 [ "$(broken_notes)" -gt 0 ] || fail "the low tune fits as written: it shows nothing"
+# Folded (the default), the notes below the harp move up by octaves and are all kept.
+one_shot --to grid --octave 0 --out "$WORK/octaves" "$low_song"
+[ "$(broken_notes)" -eq 0 ] || fail "folded notes are lost"
+expect_output "low_tune.txt: 8 of 18 notes moved by whole octaves into the harp's two octaves"
 expect_best_octave "$low_song"
 [ "$(broken_notes)" -eq 0 ] || fail "the low tune loses notes with --octave auto"
 

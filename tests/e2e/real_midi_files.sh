@@ -4,6 +4,9 @@
 # must show is checked by lib/midi_import_checks.py: drums left out, one layer per part, the
 # music from its first note, lines at bar lines, and a recording that lasts as long as the file.
 # The notes off the harp are told in one line per song, with their causes.
+# Then the same files without questions (one-shot mode), notes folded onto the harp: no note of
+# the key is lost and the melody part comes first; the melody alone (--parts melody) opens
+# with a note.
 source "$(dirname "$0")/lib/common.bash" "$1"
 
 MUSIC=/usr/share/games/openttd/baseset/openmsx
@@ -41,3 +44,15 @@ expect_no_output "piano"
 echo "$OUTPUT" >"$WORK/output.txt"
 python3 "$SOURCE_DIR/tests/e2e/lib/midi_import_checks.py" "$MUSIC" "$WORK/out" "$ARTIST" \
   "$WORK/output.txt" || fail "the songs written do not keep the music"
+
+one_shot -j 1 --to grid,json --out "$WORK/fold" -- "$MUSIC"/*.mid
+expect_status 0
+expect_no_output "outside its two octaves"
+expect_output "more moved by whole octaves into its two octaves"
+echo "$OUTPUT" >"$WORK/fold_output.txt"
+cp "$WORK/stdout" "$WORK/fold_written.txt"
+one_shot -j 1 --to grid --parts melody --out "$WORK/melody" -- "$MUSIC"/*.mid
+expect_status 0
+python3 "$SOURCE_DIR/tests/e2e/lib/midi_import_checks.py" --one-shot "$MUSIC" \
+  "$WORK/fold_written.txt" "$WORK/fold_output.txt" "$WORK/stdout" ||
+  fail "the songs written without questions do not keep the music"

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "lang/lang.h"
 #include "model/constants.h"
@@ -116,29 +117,40 @@ JsonLayers TavrijsonSongRenderer::build_layers(const std::vector<model::Line>& s
 }
 
 // The notes of a long song are written straight into the text, in the form to_text gives
-// them, rather than built as values first.
+// them, rather than built as values first. Every layer starts at the start of the song, so
+// that the layers play together, as in the columns: the keys of all layers are written in
+// the order of their times, those of one time layer by layer.
 void TavrijsonSongRenderer::write_old_format(std::string& out, const JsonLayers& layers) const {
     const TavrijsonInstrumentRenderer instrument_renderer(get_locale(), get_messages());
     const double beat = 60'000.0 / m_bpm;
-    double time = 0;
-    bool first = true;
-    const std::function<void(std::int64_t, std::string_view)> write_key =
-        [&](std::int64_t at, std::string_view key) {
-            out += first ? "{\"time\": " : ", {\"time\": ";
-            first = false;
-            out += fmt::format_int(at).str();
-            out += ", \"key\": ";
-            support::json::append_string(out, key);
-            out += '}';
-        };
-    out += '[';
+    struct TimedKey {
+        std::int64_t time;
+        std::string key;
+    };
+    std::vector<TimedKey> keys;
+    const std::function<void(std::int64_t, std::string_view)> add_key = [&](std::int64_t at,
+                                                                            std::string_view key) {
+        keys.push_back({at, std::string(key)});
+    };
     for (const auto& [number, layer] : layers) {
+        double time = 0;
         for (const model::LineElement* element : layer.elements) {
             for (int repeat = 0; repeat < element->get_repeat(); ++repeat) {
                 time += beat;
-                instrument_renderer.for_each_timed_key(*element, number, time, write_key);
+                instrument_renderer.for_each_timed_key(*element, number, time, add_key);
             }
         }
+    }
+    std::ranges::stable_sort(keys, {}, &TimedKey::time);
+    out += '[';
+    bool first = true;
+    for (const TimedKey& key : keys) {
+        out += first ? "{\"time\": " : ", {\"time\": ";
+        first = false;
+        out += fmt::format_int(key.time).str();
+        out += ", \"key\": ";
+        support::json::append_string(out, key.key);
+        out += '}';
     }
     out += ']';
 }

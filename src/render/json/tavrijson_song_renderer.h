@@ -47,8 +47,9 @@ public:
     // before any icon renames layer 1); harp and drum lines go to the current layer; lyrics
     // and rules are left out.
     [[nodiscard]] JsonLayers build_layers(const std::vector<model::Line>& song_lines) const;
-    // The timed-key form, appended to `out` as a JSON array: layer after layer on one time
-    // line, every repetition of an icon one beat after the one before.
+    // The timed-key form, appended to `out` as a JSON array: every layer from the start of the
+    // song, every repetition of an icon one beat after the one before; the keys of all layers
+    // in the order of their times (layer by layer at one time).
     void write_old_format(std::string& out, const JsonLayers& layers) const;
     // The column form, appended to `out` as a JSON array: column c holds the c-th icon of every
     // layer, each repetition of an icon counting as one icon.

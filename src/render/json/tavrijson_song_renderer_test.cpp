@@ -104,19 +104,24 @@ TEST(TavrijsonSongRenderer, TimedKeysAndColumnsOfOneLayer) {
     }
 }
 
-TEST(TavrijsonSongRenderer, LayersFollowOneAnotherInTimeAndShareColumns) {
+TEST(TavrijsonSongRenderer, LayersPlayTogetherInTimeAndInColumns) {
     model::Song song("en_US");
-    song.add_line(line_of(icon({{{0, 0}}}), icon({{{0, 1}}})));
+    song.add_line(line_of(icon({{{0, 0}}}), icon({{{0, 1}}}), icon({{{0, 2}}})));
     song.add_line(line_of(render::testing::lyric("la la")));
     song.add_line(line_of(layer_mark("Flute")));
     song.add_line(line_of(render::testing::rule()));
-    song.add_line(line_of(icon({{{2, 4}}})));
+    // A rest held twice, then a key: the layer's notes fall between the first layer's.
+    song.add_line(line_of(icon({{{2, 4}}}), icon({}, 2), icon({{{2, 3}}})));
     const Value object = render_song(song);
     EXPECT_EQ(object["instruments"].size(), 2U);
     EXPECT_EQ(object["instruments"][0]["name"], "");
     EXPECT_EQ(object["instruments"][1]["name"], "Flute");
-    EXPECT_EQ(object["songNotes"], notes({{272, "1Key0"}, {545, "1Key1"}, {818, "2Key14"}}));
-    EXPECT_EQ(object["columns"], Value::parse(R"([[0, [[0, "1"], [14, "2"]]], [0, [[1, "1"]]]])"));
+    // Keys of one time come layer by layer.
+    EXPECT_EQ(
+        object["songNotes"],
+        notes({{272, "1Key0"}, {272, "2Key14"}, {545, "1Key1"}, {818, "1Key2"}, {1090, "2Key13"}}));
+    EXPECT_EQ(object["columns"], Value::parse(R"([[0, [[0, "1"], [14, "2"]]], [0, [[1, "1"]]], )"
+                                              R"([0, [[2, "1"]]], [0, [[13, "2"]]]])"));
 }
 
 TEST(TavrijsonSongRenderer, LayerMarkBeforeAnyIconNamesTheFirstLayer) {
