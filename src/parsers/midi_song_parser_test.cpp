@@ -578,10 +578,12 @@ TEST(MidiSongParserTest, NotesOffTheHarpAreToldInOneLine) {
     };
     const Case cases[] = {
         {"en_US",
-         "\n**WARNING: tune.mid: 3 of 36 notes are off the harp: 2 outside its two octaves, 1 "
+         "\ntavrimusic: warning: tune.mid: 3 of 36 notes are off the harp: 2 outside its two "
+         "octaves, 1 "
          "not in the key of C\n"},
         {"fr_FR",
-         "\n**WARNING: tune.mid : 3 notes sur 36 ne tiennent pas sur la harpe : 2 hors de ses "
+         "\ntavrimusic : avertissement : tune.mid : 3 notes sur 36 ne tiennent pas sur la harpe : "
+         "2 hors de ses "
          "deux octaves, 1 hors de la tonalité de C\n"},
     };
     // Folded, the notes above the harp are kept, and told with the lost ones.
@@ -593,7 +595,8 @@ TEST(MidiSongParserTest, NotesOffTheHarpAreToldInOneLine) {
         parser.set_song_name("tune.mid");
         const model::Song song = parser.parse_song(bytes, "C");
         EXPECT_EQ(said,
-                  "\n**WARNING: tune.mid: 1 of 36 notes are off the harp: 1 not in the key of C; 2 "
+                  "\ntavrimusic: warning: tune.mid: 1 of 36 notes are off the harp: 1 not in the "
+                  "key of C; 2 "
                   "more moved by whole octaves into its two octaves\n");
         EXPECT_EQ(song.get_num_broken(), 1U);
     }
