@@ -280,7 +280,7 @@ TEST(SongParserTest, FoldedNotesAreTold) {
     const Case cases[] = {
         {"typed, folded only",
          {"C1 D3 E3 C#1"},
-         "\n**WARNING: tune.txt: 2 of 4 notes moved by whole octaves into the harp's two "
+         "\ntavrimusic: warning: tune.txt: 2 of 4 notes moved by whole octaves into the harp's two "
          "octaves\n"},
         {"typed, nothing folded", {"C1 C#1"}, ""},
     };
