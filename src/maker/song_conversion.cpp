@@ -158,13 +158,21 @@ std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const Song
         // Nothing to compare: the key is chosen once the notation is set.
         return {{.input_mode = guess.likely.front(), .choice = std::nullopt, .kept = 0}};
     }
+    // Notations are compared by the notes they read in place: folded into the instrument's
+    // octaves, grid keys such as A1 would read as low English notes. The key and octave of
+    // folded notes are chosen once the notation is.
+    ConversionSettings in_place = settings;
+    in_place.fit = notation::RangeFit::STRICT;
     const auto try_notation = [&](model::InputMode mode) {
         SongPipeline trial = pipeline.trial();
         trial.song_parser().set_input_mode(mode);
-        const KeyChoice choice = choose_key_and_octave(trial, notes, mode, settings);
+        trial.song_parser().set_range_fit(notation::RangeFit::STRICT);
+        const KeyChoice choice = choose_key_and_octave(trial, notes, mode, in_place);
         const model::Song& song = trial.parse(notes, choice.song_key, choice.octave_shift);
         return NotationFit{.input_mode = mode,
-                           .choice = choice,
+                           .choice = settings.fit == notation::RangeFit::STRICT
+                                         ? std::optional(choice)
+                                         : std::nullopt,
                            .kept = song.get_num_instruments() - song.get_num_broken()};
     };
     std::vector<NotationFit> fits;
@@ -198,7 +206,7 @@ std::size_t convert_song(const SongSource& source, const ConversionSettings& set
     const KeyChoice choice =
         notation.choice ? *notation.choice
                         : choose_key_and_octave(pipeline, notes, notation.input_mode, settings);
-    pipeline.song_parser().set_song_name(fs::path(source.name).filename().string());
+    pipeline.song_parser().set_song_name(source.name);
     model::Song& song = pipeline.parse(notes, choice.song_key, choice.octave_shift);
     check_notes(song, messages, source.name, notation.input_mode, settings.locale);
     settle_metadata(song, source, settings, choice.song_key);

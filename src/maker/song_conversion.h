@@ -92,7 +92,8 @@ struct NotationFit {
 // of the guess, equal ones in their order, and the others that read the song when they keep
 // more icons than every likely one. Each is tried on a trial of the pipeline with
 // choose_key_and_octave and a silent parse, so the pipeline's own parser is left as it was;
-// a guess of one notation alone costs nothing. Empty when the guess is.
+// a guess of one notation alone costs nothing. Empty when the guess is. Notations are compared
+// by the notes they read without folding; with folding the choice of key is left to the caller.
 [[nodiscard]] std::vector<NotationFit> rank_notations(const SongPipeline& pipeline,
                                                       const SongLines& notes,
                                                       const parsers::NotationGuess& guess,

@@ -117,7 +117,9 @@ model::Song& SongPipeline::song() {
 SongBundle SongPipeline::render(const std::vector<model::RenderMode>& modes,
                                 const render::RenderSettings& settings,
                                 const OnRendered& on_rendered, std::string_view song_name) {
-    model::Song& rendered = song();
+    const model::Song& rendered = song();
+    render::RenderSettings named = settings;
+    named.song_name = song_name;
     SongBundle bundle;
     bundle.set_meta(rendered.get_meta());
     if (std::ranges::find(modes, model::RenderMode::JIANPUASCII) != modes.end()) {
@@ -128,7 +130,7 @@ SongBundle SongPipeline::render(const std::vector<model::RenderMode>& modes,
     for (const model::RenderMode mode : modes) {
         static_cast<void>(run_format(song_name, model::get_short_desc(mode, m_locale), [&] {
             std::optional<render::RenderBuffers> buffers =
-                render::render_song(rendered, mode, settings, m_messages);
+                render::render_song(rendered, mode, named, m_messages);
             if (!buffers) {
                 return;
             }

@@ -41,6 +41,8 @@ struct RenderSettings {
     std::optional<double> tempo;
     // Most SVG or PNG pages; 0 for no limit. A song cut short says so on its last page.
     std::size_t max_pages = static_cast<std::size_t>(model::constants::MAX_NUM_FILES);
+    // How messages name the song (the file as the user gave it); its title when empty.
+    std::string song_name{};
 };
 
 }  // namespace tavri::render

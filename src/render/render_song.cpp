@@ -54,6 +54,7 @@ std::optional<RenderBuffers> render_svg(const model::Song& song, RenderMode,
     svg::SvgSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
                                   settings.gamepad, get_theme(settings), messages);
     renderer.set_max_pages(settings.max_pages);
+    renderer.set_song_name(settings.song_name);
     return renderer.write_buffers(song, settings.css_mode);
 }
 
@@ -63,6 +64,7 @@ std::optional<RenderBuffers> render_png(const model::Song& song, RenderMode,
     png::PngSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
                                   settings.gamepad, get_theme(settings), messages);
     renderer.set_max_pages(settings.max_pages);
+    renderer.set_song_name(settings.song_name);
     return renderer.write_buffers(song);
 }
 

@@ -144,4 +144,16 @@ std::vector<std::filesystem::path> SongRenderer::write_buffer_list(
     return written;
 }
 
+void SongRenderer::tell_pages_cut(const model::Song& song, std::string_view format,
+                                  std::size_t max_pages, std::size_t lines_drawn) const {
+    m_messages(
+        lang::get_filled_string("output_files/pages_cut", m_locale,
+                                {{"song", m_song_name.empty() ? song.get_title() : m_song_name},
+                                 {"format", std::string(format)},
+                                 {"max_pages", std::to_string(max_pages)},
+                                 {"lines_drawn", std::to_string(lines_drawn)},
+                                 {"num_lines", std::to_string(song.get_num_lines())}}) +
+        "\n");
+}
+
 }  // namespace tavri::render

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/modes.h"
+#include "model/song.h"
 #include "render/render_buffer.h"
 #include "support/output.h"
 
@@ -27,6 +28,8 @@ public:
 
     [[nodiscard]] const std::string& get_locale() const { return m_locale; }
     [[nodiscard]] const support::MessageSink& get_messages() const { return m_messages; }
+    // How messages name the song (the file as the user gave it); its title when empty.
+    void set_song_name(std::string name) { m_song_name = std::move(name); }
 
     // The paths of `num_files` output files: none for 0; `dir_out`/<title><extension> for
     // one; `dir_out`/<title><n><extension>, n counted from 0 and not padded, for several.
@@ -66,6 +69,12 @@ public:
         std::string_view song_title, model::RenderMode render_mode, const RenderBuffer& buffer,
         const std::filesystem::path& dir_out) const;
 
+protected:
+    // Tells that the `format` sheet of `song` stops at the page limit `max_pages` with
+    // `lines_drawn` of its lines.
+    void tell_pages_cut(const model::Song& song, std::string_view format, std::size_t max_pages,
+                        std::size_t lines_drawn) const;
+
 private:
     std::vector<std::filesystem::path> write_buffer_list(
         std::string_view song_title, std::string_view extension,
@@ -74,6 +83,7 @@ private:
 
     support::MessageSink m_messages;
     std::string m_locale;
+    std::string m_song_name;
 };
 
 }  // namespace tavri::render

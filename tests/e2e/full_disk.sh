@@ -30,7 +30,7 @@ cp -r "$WORK/sheets" "$WORK/earlier"
 sed 's/A1/B1/g' "$song" >"$WORK/changed.txt"
 run_full 8 --to grid,html --title Bell --out "$WORK/sheets" changed.txt
 expect_status 1
-expect_output "$WORK/sheets/__Bell.html: File too large"
+expect_output ": sheets/__Bell.html: File too large"
 cmp -s "$WORK/earlier/__Bell.html" "$WORK/sheets/__Bell.html" ||
   fail "the earlier HTML sheet was changed"
 # The HTML page fails alone: the text sheet, small enough, is still written and listed, and

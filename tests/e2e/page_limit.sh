@@ -24,8 +24,8 @@ expect_status 0
 [ "$(ls "$WORK/cut"/*.svg | wc -l)" -eq 3 ] || fail "SVG pages: $(ls "$WORK/cut")"
 [ "$(ls "$WORK/cut"/*.png | wc -l)" -eq 3 ] || fail "PNG pages: $(ls "$WORK/cut")"
 expect_count 2 "tavrimusic: warning:"
-expect_count 1 "Long Road: the SVG sheet was cut at the page limit (3)"
-expect_count 1 "Long Road: the PNG sheet was cut at the page limit (3)"
+expect_count 1 "long.txt: the SVG sheet was cut at the page limit (3)"
+expect_count 1 "long.txt: the PNG sheet was cut at the page limit (3)"
 expect_output "The PDF booklet and the HTML sheet hold the whole song."
 read -r drawn total < <(sed -n 's/.*the SVG sheet was cut .*its pages hold \([0-9]*\) of the song.s \([0-9]*\) lines.*/\1 \2/p' "$WORK/stderr")
 [ "$total" -eq 320 ] || fail "the song has $total lines, not 320"

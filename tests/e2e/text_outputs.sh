@@ -15,7 +15,7 @@ run_batch
 expect_status 0
 
 diff -ru "$DATA/golden/lantern_road" "$WORK/out" >&2 || fail "the transcriptions differ from the golden files"
-expect_count 4 "was saved as ../out/The_Quiet_Lamps__Lantern_Road_"
+expect_count 4 "was saved as out/The_Quiet_Lamps__Lantern_Road_"
 expect_output "(Opened the song file $DATA/songs/lantern_road.txt)"
 expect_output "Do you want to use them?"
 # The header gives the metadata, and text outputs need no platform, page shape or tempo.

@@ -235,14 +235,7 @@ std::optional<RenderBuffers> PngSongRenderer::write_buffers(const model::Song& s
     });
     collect();
     if (drawn.cut) {
-        get_messages()(
-            lang::get_filled_string("output_files/pages_cut", get_locale(),
-                                    {{"song", song.get_title()},
-                                     {"format", "PNG"},
-                                     {"max_pages", std::to_string(max_files)},
-                                     {"lines_drawn", std::to_string(drawn.lines_drawn)},
-                                     {"num_lines", std::to_string(song.get_num_lines())}}) +
-            "\n");
+        tell_pages_cut(song, "PNG", max_files, drawn.lines_drawn);
     }
     return buffers;
 }

@@ -240,15 +240,8 @@ std::optional<RenderBuffers> SvgSongRenderer::write_buffers(const model::Song& s
         buffers.emplace_back(TextBuffer{std::move(out)});
     }
     if (laid.cut) {
-        get_messages()(
-            lang::get_filled_string(
-                "output_files/pages_cut", get_locale(),
-                {{"song", song.get_title()},
-                 {"format", "SVG"},
-                 {"max_pages", std::to_string(m_max_pages == 0 ? laid.pages.size() : m_max_pages)},
-                 {"lines_drawn", std::to_string(laid.lines_drawn)},
-                 {"num_lines", std::to_string(song.get_num_lines())}}) +
-            "\n");
+        tell_pages_cut(song, "SVG", m_max_pages == 0 ? laid.pages.size() : m_max_pages,
+                       laid.lines_drawn);
     }
     return buffers;
 }
