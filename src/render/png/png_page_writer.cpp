@@ -256,7 +256,10 @@ void PngPageWriter::draw_box(Picture& picture, const Box& box, const layout::Sub
         return;
     }
     const double rescale = element.get_is_tonal() ? m_r : m_t;
-    const PicturePtr drawn = m_instruments.render(element, rescale, SizeD{box.width, box.height});
+    // A rule runs to the end of the line, however short its text.
+    const double width =
+        element.get_is_decorative() ? static_cast<double>(m_page.m_line_width) - box.x : box.width;
+    const PicturePtr drawn = m_instruments.render(element, rescale, SizeD{width, box.height});
     picture.paste(*drawn, x, y);
 }
 

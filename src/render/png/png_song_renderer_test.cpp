@@ -248,6 +248,33 @@ TEST_F(PngSongRendererTest, TheHeaderHasALineOnlyForMetadataWithAValue) {
     EXPECT_EQ(line % 2, 0);
 }
 
+TEST_F(PngSongRendererTest, ARuleWithATextRunsToTheEndOfTheLine) {
+    // A rule with a short heading reaches as far right as the same rule without one.
+    const auto page_with = [&](std::string_view heading) {
+        auto rule = std::make_unique<model::Ruler>("--");
+        rule->set_text(heading);
+        std::vector<model::Line> lines;
+        lines.push_back(line_of(std::move(rule)));
+        for (auto& line : harp_lines(1)) {
+            lines.push_back(std::move(line));
+        }
+        return decoded(
+            render(song_of(std::move(lines), "Tune"), WIDE, std::nullopt, "light", 1).at(0));
+    };
+    const auto inked_right = [](const Picture& page) {
+        int inked = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = page.width() * 3 / 4; x < page.width() - 20; ++x) {
+                inked += page.pixel(x, y) != page.pixel(0, 0) ? 1 : 0;
+            }
+        }
+        return inked;
+    };
+    const int bare = inked_right(page_with(""));
+    EXPECT_GT(bare, 100);
+    EXPECT_GE(inked_right(page_with("Chorus")), bare);
+}
+
 TEST_F(PngSongRendererTest, AFirstHeadingRepeatingTheTitleIsNotDrawn) {
     // The page of a song that opens with its title as a heading is the page of the song
     // without that heading; another heading is drawn.
