@@ -169,6 +169,14 @@ public:
             m_icons, [this](const std::string& icon) { return icon != m_pause; }));
     }
 
+    // The first place where the part starts a note; the size when it never does.
+    [[nodiscard]] std::size_t first_played() const {
+        return static_cast<std::size_t>(
+            std::ranges::find_if(m_icons,
+                                 [this](const std::string& icon) { return icon != m_pause; }) -
+            m_icons.begin());
+    }
+
     // Icons drawn for the places [begin, end): a run of rests is drawn once.
     [[nodiscard]] std::size_t drawn(std::size_t begin, std::size_t end) const {
         std::size_t count = 0;
@@ -743,13 +751,20 @@ MidiSong MidiSongParser::import_midi(const std::vector<std::string>& midi_lines,
             lines.push_back(m_layer_delimiter);
         }
         lines.push_back(part_line(shown[p], parts[p]));
+        // The whole lines of rests before a part comes in are one line, one pause sign with
+        // its count: the part still breaks at the same bars as the others.
+        const std::size_t first = placed.icons[p].first_played();
+        auto end = std::ranges::upper_bound(ends, first);
+        if (end != ends.begin()) {
+            --end;
+        }
         std::size_t begin = 0;
-        for (const std::size_t end : ends) {
+        for (; end != ends.end(); ++end) {
             if (begin >= placed.icons[p].size()) {
                 break;
             }
-            lines.push_back(placed.icons[p].text(begin, end, m_icon_delimiter, DELIMITERS.repeat));
-            begin = end;
+            lines.push_back(placed.icons[p].text(begin, *end, m_icon_delimiter, DELIMITERS.repeat));
+            begin = *end;
         }
     }
     std::erase_if(lines, [](const std::string& line) { return line.empty(); });

@@ -511,6 +511,13 @@ TEST(MidiSongParserTest, EveryPartBreaksAtTheSameBars) {
               (Lines{"C1 D1 E1 F1 G1 A1 B1 C1 D1 E1 F1 G1 A1 B1 C1 D1",
                      "E1 F1 G1 A1 B1 C1 D1 E1 F1 G1 A1 B1 C1 D1 E1 F1", "==", "C1 .*7 C1 .*7",
                      "C1 .*7 C1 ."}));
+    // A part that comes in at the third line opens with one line: one pause sign for the two
+    // lines of rests before it, then the same bars as the other part.
+    const Lines late = icon_lines(file_of({scale_run(48, 240), melody({{7680, 48}, {9600, 48}})}));
+    ASSERT_EQ(late.size(), 6U);
+    EXPECT_EQ(late[3], "==");
+    EXPECT_EQ(late[4], ".*32");
+    EXPECT_EQ(late[5].substr(0, 2), "C1");
 }
 
 TEST(MidiSongParserTest, TimeFollowsEveryTempoChange) {

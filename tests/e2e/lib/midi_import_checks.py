@@ -12,9 +12,10 @@ recording, a MIDI file and grid text. Each song must:
 - play, as the JSON recording's columns read at its bpm, within 5 % of the file's own length
   (from its first note to its last, timed through all its tempo changes);
 - start at the music: some part's first icon is no rest;
-- break every part at the same places, at the file's bar lines: line n of each part spans the
-  same places in time (a part's last line may end early), and each line starts near a bar line
-  (the bars of the file's time signatures, 4/4 without any);
+- break every part at the same places, at the file's bar lines: the parts' lines end at the
+  same places in time (a part's last line may end early; a part that comes in late opens with
+  one line of rests over the others' first lines), and each line starts near a bar line (the
+  bars of the file's time signatures, 4/4 without any);
 - have been offered its pace as the tempo question's default, and recorded at it;
 - play its layers together in the recording's timed keys too: from the first to the last,
   within 5 % of the file's length.
@@ -31,6 +32,7 @@ Prints one line per fault and exits 1 when there is any.
 """
 
 import csv
+import itertools
 import json
 import re
 import subprocess
@@ -148,18 +150,25 @@ def check_lines(original, parts, bpm, fault):
     if not any(not part[0][0].startswith(".") for part in parts):
         fault("every part starts with a rest")
     spans = [[sum(icon_places(icon) for icon in line) for line in part] for part in parts]
-    longest = max(spans, key=len)
-    for part, widths in enumerate(spans):
-        for n, width in enumerate(widths[:-1]):
-            if width != longest[n]:
-                fault(f"line {n + 1} of part {part + 1} spans {width} places, of part 1 {longest[n]}")
-                return
+    own_breaks = [list(itertools.accumulate(widths[:-1])) for widths in spans]
+    breaks = sorted(set().union(*own_breaks))
+    for part, own in enumerate(own_breaks):
+        if not own:
+            continue
+        # A part that comes in late opens with one line of rests over the others' first lines;
+        # from there on it breaks where they do.
+        opening = parts[part][0]
+        if own[0] != breaks[0] and not (len(opening) == 1 and opening[0].startswith(".")):
+            fault(f"line 1 of part {part + 1} spans {own[0]} places, the first bars {breaks[0]}")
+            return
+        later = [at for at in breaks if at >= own[0]]
+        if own != later[:len(own)]:
+            fault(f"part {part + 1} breaks at {own[:8]}..., the parts at {later[:8]}...")
+            return
     place = 60000 / bpm
     start = original.milliseconds(original.first_note)
     bars = [(original.milliseconds(bar) - start) / place for bar in original.bar_starts()]
-    at = 0
-    for n, width in enumerate(longest[:-1]):
-        at += width
+    for n, at in enumerate(breaks):
         if min(abs(at - bar) for bar in bars) > BAR_TOLERANCE + at * 0.5 / bpm:
             fault(f"line {n + 2} starts at place {at}, off the bar lines")
             return
