@@ -20,15 +20,6 @@ namespace {
 
 // What an Information is acknowledged with.
 constexpr std::string_view ACKNOWLEDGEMENT = "ok";
-// The welcome text, shown once a run however many songs a batch makes.
-constexpr std::string_view WELCOME_QUERY = "instructions_command_line";
-
-[[nodiscard]] std::string lang_text(std::string_view key,
-                                    const dialogue::Replacements& replacements,
-                                    std::string_view locale) {
-    const std::string stored = lang::get_string(key, locale);
-    return dialogue::fill_placeholders(stored, replacements).value_or(stored);
-}
 
 }  // namespace
 
@@ -165,8 +156,9 @@ bool CommandLinePlayer::can_answer_again(const dialogue::Query& query) const {
 }
 
 void CommandLinePlayer::execute_query(dialogue::Query& query) {
-    if (query.get_name() == WELCOME_QUERY && !query.get_expect_reply() &&
-        std::exchange(m_welcomed, true)) {
+    // The welcome text shows once a run, however many songs a batch makes.
+    if (query.get_name() == maker::profile_of(*this).instructions_query &&
+        !query.get_expect_reply() && std::exchange(m_welcomed, true)) {
         (void)query.reply_to(std::string(ACKNOWLEDGEMENT));
         return;
     }
@@ -213,11 +205,11 @@ void CommandLinePlayer::execute_query(dialogue::Query& query) {
 
 void CommandLinePlayer::tell_file_refusal(const fs::path& file, const dialogue::Query& query,
                                           const std::string& reason) const {
-    support::print(fmt::format(
-        "\n**WARNING: {}\n",
-        lang_text("refusals/in_file",
-                  {{"file", file.string()}, {"key", query.get_name()}, {"reason", reason}},
-                  m_locale)));
+    support::print(fmt::format("\n**WARNING: {}\n",
+                               lang::get_filled_string("refusals/in_file", m_locale,
+                                                       {{"file", file.string()},
+                                                        {"key", std::string(query.get_name())},
+                                                        {"reason", reason}})));
 }
 
 std::optional<CommandLinePlayer::FileAnswer> CommandLinePlayer::answer_from_files(

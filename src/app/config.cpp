@@ -169,8 +169,8 @@ bool is_reserved(const fs::path& /*path*/) {
 
 }  // namespace
 
-std::string message_locale() {
-    const std::string code = lang::guess_locale();
+std::string message_locale(const std::optional<std::string>& given) {
+    const std::string code = given.value_or(lang::guess_locale());
     return lang::check_locale(code).value_or(lang::find_substitute(code));
 }
 

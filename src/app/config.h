@@ -70,8 +70,9 @@ struct Configuration {
     std::optional<TavrijsonUrl> tavrijson_url;
 };
 
-// The language of messages given before the preferences are read: the environment's.
-[[nodiscard]] std::string message_locale();
+// The language of messages: `given` (a one-shot --locale) when known, else the environment's,
+// or the nearest locale the program has.
+[[nodiscard]] std::string message_locale(const std::optional<std::string>& given = std::nullopt);
 
 enum class PathKind { DIR, FILE, MOUNT, SYMLINK, BLOCK, CHAR };
 // "dir", "file", "mount", "symlink", "block", "char".

@@ -84,11 +84,6 @@ void check_combination(const ParsedOptions& options, std::string_view locale) {
     }
 }
 
-[[nodiscard]] std::string settle_locale(const std::optional<std::string>& given) {
-    const std::string code = given.value_or(lang::guess_locale());
-    return lang::check_locale(code).value_or(lang::find_substitute(code));
-}
-
 // The tables every song reads (language texts, theme assets, font) are filled on first use
 // and then only read: filled here, before the songs are shared out among threads, with the
 // C libraries' own global set-up.
@@ -253,7 +248,7 @@ int run_one_shot(const ParsedOptions& options, const std::function<fs::path()>& 
     // is a message: standard output carries file names only.
     const support::OutputRedirect redirect(
         [&reporter](std::string_view text) { reporter.message(text); });
-    const std::string locale = settle_locale(options.one_shot.locale);
+    const std::string locale = message_locale(options.one_shot.locale);
     check_combination(options, locale);
     std::optional<fs::path> in_dir;
     try {

@@ -126,6 +126,7 @@ KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
     const bool chromatic = model::get_is_chromatic(input_mode);
     const std::optional<int> given_shift = chromatic ? settings.octave_shift : std::optional(0);
     std::string key;
+    std::optional<KeyFit> best;  // of the proposed keys, each fitted once
     if (settings.song_key) {
         key = *settings.song_key;
     } else if (const std::optional<std::vector<std::string>> keys = pipeline.possible_keys(notes);
@@ -134,11 +135,9 @@ KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
     } else if (keys->empty()) {
         key = pipeline.song_parser().get_default_key();
     } else {
-        key = keys->front();
-        KeyFit best = fit_key(pipeline, notes, key, given_shift, settings.fit);
         for (const std::string& candidate : *keys) {
             const KeyFit fit = fit_key(pipeline, notes, candidate, given_shift, settings.fit);
-            if (fit.better_than(best)) {
+            if (!best || fit.better_than(*best)) {
                 key = candidate;
                 best = fit;
             }
@@ -148,7 +147,8 @@ KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
         return {.song_key = key, .octave_shift = 0};
     }
     return {.song_key = key,
-            .octave_shift = fit_key(pipeline, notes, key, given_shift, settings.fit).shift};
+            .octave_shift = best ? best->shift
+                                 : fit_key(pipeline, notes, key, given_shift, settings.fit).shift};
 }
 
 std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const SongLines& notes,

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "model/instruments.h"
 #include "support/output.h"
 
 // The base of every instrument renderer: the middle level, which draws one element of a
@@ -31,5 +32,14 @@ public:
 private:
     std::string m_locale;
 };
+
+// The element as a pause of the touch grid (a small sign in the middle of a whole
+// instrument's room), or null: a gamepad pause and an unreadable icon are not.
+[[nodiscard]] inline const model::Harp* as_touch_pause(const model::LineElement& element,
+                                                       bool gamepad) {
+    const auto* harp = dynamic_cast<const model::Harp*>(&element);
+    return !gamepad && harp != nullptr && harp->get_is_silent() && !harp->get_is_broken() ? harp
+                                                                                          : nullptr;
+}
 
 }  // namespace tavri::render

@@ -381,7 +381,10 @@ std::vector<RunLabelPlace> PngInstrumentRenderer::get_run_labels(const model::Ha
 void PngInstrumentRenderer::draw_run_label(Picture& picture, const RunLabelPlace& label) const {
     if (label.on_plate) {
         // The edge, then the ring within it, then the fill within the ring.
-        const Rgba fill = run_colour(m_platform);
+        if (!m_run_colour) {
+            m_run_colour = run_colour(m_platform);
+        }
+        const Rgba fill = *m_run_colour;
         const double edge = PLATE_EDGE * label.key_side;
         const auto disc = [&](double diameter, Rgba colour) {
             picture.fill_round_rect(label.plate_x - diameter / 2, label.plate_y - diameter / 2,

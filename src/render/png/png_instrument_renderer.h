@@ -165,6 +165,8 @@ private:
     support::MessageSink m_messages;
     support::raster::Canvas m_canvas;
     PngColours m_colours;
+    // The fill of run-number plates, read from the theme at the first plate.
+    mutable std::optional<Rgba> m_run_colour;
     PngNoteRenderer m_note_renderer;
     Size m_harp_size;
     std::optional<Size> m_gp_note_size;

@@ -70,11 +70,6 @@ private:
         return {3.0 * m_instr_spacings.first, height};
     }
     void draw_box(Picture& picture, const Box& box, const layout::SubLine& sub, int left, int top);
-    [[nodiscard]] bool is_touch_pause(const model::LineElement& element) const {
-        const auto* harp = dynamic_cast<const model::Harp*>(&element);
-        return !m_page.m_gamepad && harp != nullptr && harp->get_is_silent() &&
-               !harp->get_is_broken();
-    }
     // The right edge of the pause sign in an instrument's room `room` wide, as drawn there:
     // centred, at the instruments' scale.
     [[nodiscard]] double pause_sign_right(double room) const {
@@ -157,7 +152,7 @@ layout::RepeatMark PngPageWriter::repeat_mark(const model::LineElement& element)
     }
     // A touch pause is a small sign in the middle of a whole instrument's room: its count
     // stands beside the sign, not at the far end of the room.
-    if (is_touch_pause(element)) {
+    if (as_touch_pause(element, m_page.m_gamepad.has_value()) != nullptr) {
         const double room = instrument_size(element).first;
         return {.offset = pause_sign_right(room) + gap / 4 - room,
                 .width = static_cast<double>(mark->width()),
@@ -252,7 +247,8 @@ void PngPageWriter::draw_box(Picture& picture, const Box& box, const layout::Sub
         const PicturePtr mark = m_instruments.get_repeat_png(element, mark_fit(height), m_t);
         // Beside a touch pause's sign, level with it; under other instruments' last row.
         const int below = nearest(height) - mark->height();
-        picture.paste(*mark, x, y + (is_touch_pause(element) ? below / 2 : below));
+        const bool pause = as_touch_pause(element, m_page.m_gamepad.has_value()) != nullptr;
+        picture.paste(*mark, x, y + (pause ? below / 2 : below));
         return;
     }
     const double rescale = element.get_is_tonal() ? m_r : m_t;

@@ -283,8 +283,7 @@ std::string SvgInstrumentRenderer::render_repeat(const model::LineElement& eleme
     const std::string digits = std::to_string(count);
     // Beside a touch pause's sign, level with it: the sign is drawn on its instrument's middle
     // key, and the instrument is as high as the line.
-    const auto* harp = dynamic_cast<const model::Harp*>(&element);
-    if (!m_gamepad && harp != nullptr && harp->get_is_silent() && !harp->get_is_broken()) {
+    if (const model::Harp* harp = as_touch_pause(element, m_gamepad.has_value())) {
         const TouchGrid grid = touch_grid(*harp);
         const double middle =
             grid.y0 + harp->get_middle_coord().row * row_pitch(grid, harp->get_num_rows());

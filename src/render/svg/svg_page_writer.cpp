@@ -154,8 +154,7 @@ layout::RepeatMark SvgMeasure::repeat_mark(const model::LineElement& element) co
     const double advance = m_page.get_instr_spacings().first;
     // A touch pause is a small sign in the middle of a whole instrument's room: its count
     // stands beside the sign, not at the far end of the room.
-    if (const auto* harp = dynamic_cast<const model::Harp*>(&element);
-        !m_page.m_gamepad && harp != nullptr && harp->get_is_silent() && !harp->get_is_broken()) {
+    if (const model::Harp* harp = as_touch_pause(element, m_page.m_gamepad.has_value())) {
         const double sign_right =
             SvgInstrumentRenderer::get_touch_sign_span(*harp, m_page.m_harp_size).second;
         offset = sign_right + PAUSE_COUNT_GAP * advance - m_page.m_harp_size.first;
