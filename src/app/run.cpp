@@ -21,6 +21,7 @@
 #include "maker/music_sheet_maker.h"
 #include "maker/song_limits.h"
 #include "model/theme_assets.h"
+#include "parsers/song_parser_error.h"
 #include "render/song_renderer_error.h"
 #include "support/app_root.h"
 #include "support/output.h"
@@ -79,9 +80,15 @@ void report_error(std::string_view text, std::string_view locale) {
     support::print("\n" + lang::error_line(text, locale));
 }
 
-// One song per batch file. A song whose answers run out, or that is larger than the song limits,
-// is abandoned and the next file goes on; a format that cannot be made or written (a full disk)
-// is reported and the song's other formats go on. The run then ends with ERROR_STATUS.
+// A batch song that cannot be read or written, named by its answer file.
+void report_song_error(const fs::path& song, const std::exception& error, std::string_view locale) {
+    report_error(fmt::format("{}: {}", song.filename().string(), error.what()), locale);
+}
+
+// One song per batch file. A song whose answers run out, that is larger than the song limits, or
+// whose file cannot be read as a song, is abandoned and the next file goes on; a format that cannot
+// be made or written (a full disk) is reported and the song's other formats go on. The run then
+// ends with ERROR_STATUS.
 [[nodiscard]] int run_batch(CommandLinePlayer& player, maker::MusicSheetMaker& maker,
                             const fs::path& batch_folder) {
     int status = 0;
@@ -96,16 +103,17 @@ void report_error(std::string_view text, std::string_view locale) {
         } catch (const InputEndedError& error) {
             report_error(error.what(), player.get_locale());
             status = ERROR_STATUS;
-        } catch (const render::SongRendererError& error) {
-            report_error(fmt::format("{}: {}", song.filename().string(), error.what()),
-                         player.get_locale());
-            status = ERROR_STATUS;
         } catch (const maker::SongTooLargeError& error) {
             report_error(error.what(), player.get_locale());
             status = ERROR_STATUS;
+        } catch (const render::SongRendererError& error) {
+            report_song_error(song, error, player.get_locale());
+            status = ERROR_STATUS;
+        } catch (const parsers::SongParserError& error) {
+            report_song_error(song, error, player.get_locale());
+            status = ERROR_STATUS;
         } catch (const fs::filesystem_error& error) {
-            report_error(fmt::format("{}: {}", song.filename().string(), error.what()),
-                         player.get_locale());
+            report_song_error(song, error, player.get_locale());
             status = ERROR_STATUS;
         }
         maker.communicator().memory().flush();

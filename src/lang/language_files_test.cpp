@@ -191,10 +191,14 @@ const KeyTree& expected_tree() {
         result.emplace("messages/warning", Placeholders{"text"});
         for (const auto* key :
              {"no_such_file", "is_folder", "only_words", "notation_unknown", "no_notes",
-              "unknown_error", "need_song", "out_twice", "stdin_twice"}) {
+              "unknown_error", "need_song", "out_twice", "stdin_twice", "html_no_song",
+              "json_encrypted", "json_from_midi", "json_unknown_form", "json_too_large",
+              "json_too_deep"}) {
             result.emplace(fmt::format("messages/{}", key), Placeholders{});
         }
         result.emplace("messages/notes_unreadable", Placeholders{"broken", "total"});
+        result.emplace("messages/html_too_large", Placeholders{"size", "max_size"});
+        result.emplace("messages/midi_unreadable", Placeholders{"reason"});
         result.emplace("messages/bad_choice", Placeholders{"option", "value", "choices"});
         result.emplace("messages/range", Placeholders{"option", "low", "high"});
         result.emplace("messages/at_least", Placeholders{"option", "low"});

@@ -15,9 +15,6 @@ namespace html = support::html;
 namespace unicode = support::unicode;
 
 constexpr std::string_view HIDDEN_ID = "ascii";
-constexpr std::string_view NO_SONG =
-    "***ERROR: this HTML page holds no song text. Only sheets written by this program can be "
-    "read back.";
 
 bool names_html(std::string_view text) {
     std::string lower(text);
@@ -84,9 +81,9 @@ std::vector<std::string> HtmlSongParser::parse_html(const std::vector<std::strin
         size += line.size();
     }
     if (size > MAX_PAGE_SIZE) {
-        throw SongParserError(
-            fmt::format("***ERROR: this HTML page is too large to read ({} bytes; at most {}).",
-                        size, MAX_PAGE_SIZE));
+        throw UnreadableSongError(
+            "messages/html_too_large",
+            {{"size", std::to_string(size)}, {"max_size", std::to_string(MAX_PAGE_SIZE)}});
     }
     for (const std::string& line : lines) {
         const std::string_view stripped = unicode::trim(line);
@@ -99,7 +96,7 @@ std::vector<std::string> HtmlSongParser::parse_html(const std::vector<std::strin
         static_cast<void>(take(m_tokenizer->finish()));
     }
     if (!m_found) {
-        throw SongParserError(std::string(NO_SONG));
+        throw UnreadableSongError("messages/html_no_song");
     }
     return collected_lines();
 }

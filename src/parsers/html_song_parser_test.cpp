@@ -64,8 +64,8 @@ TEST(HtmlSongParserTest, RefusesPagesWithoutASongClearly) {
         try {
             static_cast<void>(parser.parse_html(lines));
             ADD_FAILURE() << "no error";
-        } catch (const SongParserError& error) {
-            EXPECT_THAT(error.what(), HasSubstr("***ERROR: this HTML page holds no song text."));
+        } catch (const UnreadableSongError& error) {
+            EXPECT_EQ(error.reason_key(), "messages/html_no_song");
         }
     }
 }
@@ -88,8 +88,8 @@ TEST(HtmlSongParserTest, HostilePagesEndInOrder) {
     try {
         static_cast<void>(parser.parse_html(huge));
         ADD_FAILURE() << "a page over the limit was read";
-    } catch (const SongParserError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("***ERROR: this HTML page is too large to read"));
+    } catch (const UnreadableSongError& error) {
+        EXPECT_EQ(error.reason_key(), "messages/html_too_large");
     }
 }
 

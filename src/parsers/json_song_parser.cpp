@@ -14,7 +14,6 @@
 #include "model/constants.h"
 #include "notation/tavri_json.h"
 #include "parsers/music_theory.h"
-#include "support/output.h"
 #include "support/unicode.h"
 
 namespace tavri::parsers {
@@ -22,17 +21,6 @@ namespace tavri::parsers {
 namespace {
 
 using model::constants::DELIMITERS;
-
-constexpr std::string_view ENCRYPTED_WARNING =
-    "\n***WARNING: cannot parse an encrypted JSON recording\n";
-constexpr std::string_view CONVERTED_FROM_MIDI =
-    "***WARNING: your JSON file has been converted from a Midi file. This format is not supported. "
-    "Please provide the original .mid file";
-constexpr std::string_view INVALID_FORMAT = "JSON file contains an invalid music sheet format.";
-constexpr std::string_view TOO_LARGE_MESSAGE =
-    "JSON file is too large to be read as a music sheet.";
-constexpr std::string_view TOO_DEEP_MESSAGE =
-    "JSON file is nested too deeply to be read as a music sheet.";
 
 // Milliseconds before the first column of a column recording.
 constexpr double COLUMNS_START_TIME = 100;
@@ -52,7 +40,7 @@ constexpr std::array<BinTag, 22> LAYERS_BINMAP{{
 enum class LoadFailure { TOO_LARGE, TOO_DEEP, NOT_JSON, NOT_A_SONG, ENCRYPTED };
 
 [[noreturn]] void invalid_format() {
-    throw SongParserError(std::string(INVALID_FORMAT));
+    throw UnreadableSongError("messages/json_unknown_form");
 }
 
 // Whether no array or object of the text lies deeper than `max_depth`. The parser recurses
@@ -97,8 +85,7 @@ enum class LoadFailure { TOO_LARGE, TOO_DEEP, NOT_JSON, NOT_A_SONG, ENCRYPTED };
     return out;
 }
 
-[[nodiscard]] std::expected<JsonValue, LoadFailure> load(std::string_view text,
-                                                         const support::MessageSink& messages) {
+[[nodiscard]] std::expected<JsonValue, LoadFailure> load(std::string_view text) {
     if (text.size() > JsonSongParser::MAX_TEXT_SIZE) {
         return std::unexpected(LoadFailure::TOO_LARGE);
     }
@@ -125,7 +112,6 @@ enum class LoadFailure { TOO_LARGE, TOO_DEEP, NOT_JSON, NOT_A_SONG, ENCRYPTED };
     }
     if (const auto found = value.find("isEncrypted");
         found != value.end() && found->is_boolean() && found->get<bool>()) {
-        messages(ENCRYPTED_WARNING);
         return std::unexpected(LoadFailure::ENCRYPTED);
     }
     return value;
@@ -257,9 +243,8 @@ std::optional<int> JsonSongParser::binmap_layer(std::string_view tag) {
     return std::nullopt;
 }
 
-JsonSongParser::JsonSongParser(support::MessageSink messages)
-    : m_messages(std::move(messages)),
-      m_pause(DELIMITERS.pause),
+JsonSongParser::JsonSongParser()
+    : m_pause(DELIMITERS.pause),
       m_repeat_indicator(DELIMITERS.repeat),
       m_icon_delimiter(DELIMITERS.icon),
       m_layer_delimiter(DELIMITERS.layer),
@@ -284,18 +269,18 @@ std::vector<std::string> JsonSongParser::sanitize_lines(const std::vector<std::s
     return {std::move(joined)};
 }
 
-bool JsonSongParser::detect_json(const std::vector<std::string>& lines,
-                                 const support::MessageSink& messages) {
+bool JsonSongParser::detect_json(const std::vector<std::string>& lines) {
     const auto joined = sanitize_lines(lines, JoinLines::YES);
     if (joined.empty() || (joined.front().front() != '[' && joined.front().front() != '{')) {
         return false;
     }
-    return load_dict(joined.front(), messages).has_value();
+    // An encrypted recording is a recording still: reading it then says why it cannot be read.
+    const auto loaded = load(joined.front());
+    return loaded.has_value() || loaded.error() == LoadFailure::ENCRYPTED;
 }
 
-std::optional<JsonValue> JsonSongParser::load_dict(std::string_view text,
-                                                   const support::MessageSink& messages) {
-    auto loaded = load(text, messages);
+std::optional<JsonValue> JsonSongParser::load_dict(std::string_view text) {
+    auto loaded = load(text);
     if (!loaded) {
         return std::nullopt;
     }
@@ -307,7 +292,7 @@ ParsedMetadata JsonSongParser::parse_metadata(const std::vector<std::string>& li
     if (joined.empty()) {
         return {};
     }
-    const auto song = load_dict(joined.front(), m_messages);
+    const auto song = load_dict(joined.front());
     if (!song) {
         return {};
     }
@@ -336,13 +321,15 @@ ParsedMetadata JsonSongParser::parse_metadata(const std::vector<std::string>& li
 }
 
 std::vector<std::string> JsonSongParser::parse_layers(std::string_view text) const {
-    const auto loaded = load(text, m_messages);
+    const auto loaded = load(text);
     if (!loaded) {
         switch (loaded.error()) {
             case LoadFailure::TOO_LARGE:
-                throw SongParserError(std::string(TOO_LARGE_MESSAGE));
+                throw UnreadableSongError("messages/json_too_large");
             case LoadFailure::TOO_DEEP:
-                throw SongParserError(std::string(TOO_DEEP_MESSAGE));
+                throw UnreadableSongError("messages/json_too_deep");
+            case LoadFailure::ENCRYPTED:
+                throw UnreadableSongError("messages/json_encrypted");
             default:
                 return {std::string(text)};
         }
@@ -372,7 +359,7 @@ std::vector<std::string> JsonSongParser::parse_layers(std::string_view text) con
     } else if (const JsonValue* song_notes = member(song, "songNotes")) {
         layers = sort_by_layer(*song_notes);
     } else if (member(song, "tracks") != nullptr) {
-        throw SongParserError(std::string(CONVERTED_FROM_MIDI));
+        throw UnreadableSongError("messages/json_from_midi");
     } else {
         invalid_format();
     }

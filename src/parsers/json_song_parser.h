@@ -55,19 +55,17 @@ public:
     // The bit-string layer tags some recordings use, with their layer numbers.
     [[nodiscard]] static std::optional<int> binmap_layer(std::string_view tag);
 
-    // The warning about an encrypted recording goes to `messages`.
-    explicit JsonSongParser(support::MessageSink messages = support::print);
+    JsonSongParser();
 
     // Whether the lines are a JSON song recording: after sanitize_lines they begin with "[" or
-    // "{" and load_dict finds a song object in them.
-    [[nodiscard]] static bool detect_json(const std::vector<std::string>& lines,
-                                          const support::MessageSink& messages = support::print);
+    // "{" and load_dict finds a song object in them, or an encrypted recording (which
+    // parse_layers then refuses with its reason).
+    [[nodiscard]] static bool detect_json(const std::vector<std::string>& lines);
     // The song object of a recording (the first element of a top-level array, or the object
     // itself); absent for text that is not JSON (even after turning "\{" into "{"), an empty
     // array, a first element that is not an object, and texts too large or too deeply nested.
-    // An encrypted recording is absent too, with a warning to `messages`.
-    [[nodiscard]] static std::optional<JsonValue> load_dict(
-        std::string_view text, const support::MessageSink& messages = support::print);
+    // An encrypted recording is absent too.
+    [[nodiscard]] static std::optional<JsonValue> load_dict(std::string_view text);
 
     // The title ("name", which alone marks the metadata changed), artist ("author"),
     // transcript ("arrangedBy", "transcribedBy") and key ("pitchLevel", else "pitch") of the
@@ -75,9 +73,9 @@ public:
     [[nodiscard]] ParsedMetadata parse_metadata(const std::vector<std::string>& lines) const;
 
     // The song lines of a recording: per layer, a layer mark "== ##<name>" then its icons. A
-    // text that is no recording gives itself as the one line. Throws SongParserError for a
-    // recording converted from MIDI ("tracks"), one without any known note form or with notes
-    // of the wrong form, and a text too large or too deeply nested to read.
+    // text that is no recording gives itself as the one line. Throws UnreadableSongError for a
+    // recording converted from MIDI ("tracks"), an encrypted one, one without any known note
+    // form or with notes of the wrong form, and a text too large or too deeply nested to read.
     [[nodiscard]] std::vector<std::string> parse_layers(std::string_view text) const;
 
     // The lines stripped of surrounding blanks, empty ones dropped; with JoinLines::YES a
@@ -107,7 +105,6 @@ public:
     [[nodiscard]] std::string join_icons(const std::vector<std::string>& icons) const;
 
 private:
-    support::MessageSink m_messages;
     std::string m_pause;
     std::string m_repeat_indicator;
     std::string m_icon_delimiter;

@@ -42,17 +42,24 @@ TEST(JsonSongParserTest, DetectsRecordings) {
     }
 }
 
-TEST(JsonSongParserTest, EncryptedRecordingsAreRefusedWithAWarning) {
+TEST(JsonSongParserTest, EncryptedRecordingsAreRecordingsThatCannotBeRead) {
+    const std::string encrypted = R"([{"name": "x", "isEncrypted": true}])";
     support::OutputCapture capture;
-    EXPECT_FALSE(JsonSongParser::detect_json({R"([{"name": "x", "isEncrypted": true}])"}));
-    EXPECT_EQ(capture.take(), "\n***WARNING: cannot parse an encrypted JSON recording\n");
+    EXPECT_TRUE(JsonSongParser::detect_json({encrypted}));
     EXPECT_TRUE(JsonSongParser::detect_json({R"([{"name": "x", "isEncrypted": false}])"}));
     EXPECT_EQ(capture.take(), "");
 
-    // Detection moves on to the text notations.
-    SongParser parser("en_US");
-    EXPECT_EQ(parser.music_theory().detect_input_mode(R"([{"name": "x", "isEncrypted": true}])"),
-              std::vector<InputMode>{});
+    // Detection names the form, so that reading it can say why it fails.
+    SongParser parser("fr_FR");
+    EXPECT_EQ(parser.music_theory().detect_input_mode(encrypted),
+              std::vector{InputMode::TAVRIJSON});
+    parser.set_input_mode(InputMode::TAVRIJSON);
+    try {
+        static_cast<void>(parser.parse_song(std::vector<std::string>{encrypted}, "C"));
+        ADD_FAILURE() << "an encrypted recording was read";
+    } catch (const SongParserError& error) {
+        EXPECT_STREQ(error.what(), "cet enregistrement JSON est chiffré et ne peut pas être lu");
+    }
     EXPECT_EQ(parser.music_theory().detect_input_mode(R"([{"name": "x", "songNotes": []}])"),
               std::vector{InputMode::TAVRIJSON});
 }
@@ -161,15 +168,12 @@ TEST(JsonSongParserTest, LayersBecomeMarkAndIconLines) {
 }
 
 TEST(JsonSongParserTest, UnreadableRecordingsFailWithAMessage) {
-    const std::string invalid = "JSON file contains an invalid music sheet format.";
+    const std::string invalid = "messages/json_unknown_form";
     const struct {
         std::string text;
         std::string message;
     } cases[] = {
-        {R"([{"tracks": []}])",
-         "***WARNING: your JSON file has been converted from a Midi file. This format is not "
-         "supported. "
-         "Please provide the original .mid file"},
+        {R"([{"tracks": []}])", "messages/json_from_midi"},
         {R"([{"name": "x"}])", invalid},
         {R"([{"columns": "x"}])", invalid},
         {R"([{"columns": [[7, []]]}])", invalid},
@@ -185,10 +189,8 @@ TEST(JsonSongParserTest, UnreadableRecordingsFailWithAMessage) {
         {R"([{"songNotes": [{"time": "a", "key": "1Key0"}]}])", invalid},
         {R"([{"songNotes": [{"time": 1}]}])", invalid},
         {R"([{"songNotes": [5]}])", invalid},
-        {std::string(100000, '[') + std::string(100000, ']'),
-         "JSON file is nested too deeply to be read as a music sheet."},
-        {"[" + std::string(JsonSongParser::MAX_TEXT_SIZE, ' ') + "]",
-         "JSON file is too large to be read as a music sheet."},
+        {std::string(100000, '[') + std::string(100000, ']'), "messages/json_too_deep"},
+        {"[" + std::string(JsonSongParser::MAX_TEXT_SIZE, ' ') + "]", "messages/json_too_large"},
     };
     const JsonSongParser parser;
     for (const auto& c : cases) {
@@ -196,8 +198,8 @@ TEST(JsonSongParserTest, UnreadableRecordingsFailWithAMessage) {
         try {
             (void)parser.parse_layers(c.text);
             ADD_FAILURE() << "no error";
-        } catch (const SongParserError& error) {
-            EXPECT_EQ(error.what(), c.message);
+        } catch (const UnreadableSongError& error) {
+            EXPECT_EQ(error.reason_key(), c.message);
         }
     }
 }

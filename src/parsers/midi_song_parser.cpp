@@ -333,8 +333,10 @@ std::optional<MidiFile> MidiSongParser::create_midi_file(
         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (!file) {
         if (!m_silent_warnings) {
-            m_messages(fmt::format("\n***ERROR: the file was not recognised as a MIDI file: {}\n",
-                                   file.error()));
+            m_messages(
+                lang::error_line(lang::get_filled_string("messages/midi_unreadable", m_locale,
+                                                         {{"reason", file.error()}}),
+                                 m_locale));
         }
         return std::nullopt;
     }

@@ -742,7 +742,8 @@ TEST(MidiSongParserTest, HostileFilesGiveAMessageAndNoSong) {
         support::OutputCapture capture;
         EXPECT_EQ(MidiSongParser("en_US", Warnings::SHOWN).parse_midi({c.bytes}), Lines{});
         EXPECT_THAT(capture.take(),
-                    testing::StartsWith("\n***ERROR: the file was not recognised as a MIDI file"));
+                    testing::StartsWith(
+                        "tavrimusic: error: the file is not a MIDI file that can be read: "));
         const MidiSongParser quiet;
         EXPECT_EQ(quiet.find_key({c.bytes}), Lines{});
         EXPECT_EQ(quiet.collect_notes({c.bytes}), std::nullopt);

@@ -1,11 +1,13 @@
 #include "parsers/song_importers.h"
 
 #include <array>
+#include <utility>
 
 #include "parsers/html_song_parser.h"
 #include "parsers/json_song_parser.h"
 #include "parsers/midi_song_parser.h"
 #include "parsers/music_theory.h"
+#include "parsers/song_parser_error.h"
 
 namespace tavri::parsers {
 
@@ -23,8 +25,8 @@ ImportedSong import_midi(const std::vector<std::string>& lines, const ImportCont
 }
 
 // A JSON recording carries its metadata in its own fields.
-ImportedSong import_json(const std::vector<std::string>& lines, const ImportContext& context) {
-    const JsonSongParser reader(context.messages);
+ImportedSong import_json(const std::vector<std::string>& lines, const ImportContext& /*context*/) {
+    const JsonSongParser reader;
     const std::vector<std::string> joined = JsonSongParser::sanitize_lines(lines, JoinLines::YES);
     if (joined.empty()) {
         return {{}, ParsedMetadata{}, std::nullopt};
@@ -39,6 +41,19 @@ ImportedSong import_html(const std::vector<std::string>& lines, const ImportCont
     return {reader.parse_html(lines), std::nullopt, std::nullopt};
 }
 
+// The importer, with a file it cannot read refused in the user's language.
+SongImporter worded(SongImporter importer) {
+    return [importer = std::move(importer)](const std::vector<std::string>& lines,
+                                            const ImportContext& context) {
+        try {
+            return importer(lines, context);
+        } catch (const UnreadableSongError& error) {
+            throw SongParserError(
+                lang::get_filled_string(error.reason_key(), context.locale, error.values()));
+        }
+    };
+}
+
 struct ImporterEntry {
     InputMode mode;
     SongImporter importer;  // empty until the reader of that form exists
@@ -46,9 +61,9 @@ struct ImporterEntry {
 
 [[nodiscard]] const std::array<ImporterEntry, 3>& importers() {
     static const std::array<ImporterEntry, 3> table{{
-        {InputMode::TAVRIHTML, import_html},
+        {InputMode::TAVRIHTML, worded(import_html)},
         {InputMode::MIDI, import_midi},
-        {InputMode::TAVRIJSON, import_json},
+        {InputMode::TAVRIJSON, worded(import_json)},
     }};
     return table;
 }
@@ -82,10 +97,10 @@ std::string layout_key(InputMode mode, std::string_view song_key) {
     return std::string(song_key);
 }
 
-ForeignSongReaders default_song_readers(const support::MessageSink& messages) {
+ForeignSongReaders default_song_readers() {
     ForeignSongReaders readers;
-    readers.is_json = [messages](const std::vector<std::string>& lines) {
-        return JsonSongParser::detect_json(lines, messages);
+    readers.is_json = [](const std::vector<std::string>& lines) {
+        return JsonSongParser::detect_json(lines);
     };
     readers.is_html = [](const std::vector<std::string>& lines) {
         return HtmlSongParser().detect_html(lines);

@@ -53,8 +53,7 @@ using SongImporter =
 [[nodiscard]] std::string layout_key(model::InputMode mode, std::string_view song_key);
 
 // The readers of the program's importers (JSON recordings, HTML sheets and MIDI files) that
-// notation detection consults; what they report goes to `messages`.
-[[nodiscard]] ForeignSongReaders default_song_readers(
-    const support::MessageSink& messages = support::print);
+// notation detection consults.
+[[nodiscard]] ForeignSongReaders default_song_readers();
 
 }  // namespace tavri::parsers

@@ -182,7 +182,7 @@ std::optional<std::vector<std::string>> SongParser::find_key(const std::vector<s
 }
 
 MusicTheory SongParser::music_theory() const {
-    return music_theory(default_song_readers(m_messages));
+    return music_theory(default_song_readers());
 }
 
 MusicTheory SongParser::music_theory(ForeignSongReaders readers) const {

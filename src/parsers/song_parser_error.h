@@ -1,6 +1,11 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "lang/lang.h"
 
 namespace tavri::parsers {
 
@@ -9,6 +14,23 @@ namespace tavri::parsers {
 class SongParserError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A song file in a foreign form (a JSON recording, an HTML sheet) that cannot be read as a song.
+// It carries the key of its reason in the language files ("messages/json_too_deep") and the values
+// of the reason's placeholders; the reader's caller, who knows the user's language, words it.
+class UnreadableSongError : public SongParserError {
+public:
+    explicit UnreadableSongError(std::string_view reason_key, lang::NamedValues values = {})
+        : SongParserError(std::string(reason_key)),
+          m_reason_key(reason_key),
+          m_values(std::move(values)) {}
+    [[nodiscard]] const std::string& reason_key() const { return m_reason_key; }
+    [[nodiscard]] const lang::NamedValues& values() const { return m_values; }
+
+private:
+    std::string m_reason_key;
+    lang::NamedValues m_values;
 };
 
 // Whether a reader prints its note errors and notices, or keeps quiet.

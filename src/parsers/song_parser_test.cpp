@@ -361,13 +361,7 @@ TEST(SongParserTest, WarningsGoToTheSinkGiven) {
              parser.set_input_mode(InputMode::MIDI);
              (void)parser.parse_song(std::vector<std::string>{"MThd broken"}, "C");
          },
-         "\n***ERROR: the file was not recognised as a MIDI file"},
-        {"JSON recording",
-         [](const support::MessageSink& sink) {
-             const SongParser parser("en_US", Warnings::SILENT, sink);
-             (void)parser.get_possible_modes({R"([{"name": "x", "isEncrypted": true}])"});
-         },
-         "\n***WARNING: cannot parse an encrypted JSON recording\n"},
+         "tavrimusic: error: the file is not a MIDI file that can be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
