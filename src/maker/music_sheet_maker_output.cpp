@@ -43,7 +43,7 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient,
     const std::vector<RenderMode> modes =
         render_modes ? *render_modes : profile.render_modes.value_or(get_render_modes_enabled());
     if (profile.at_console) {
-        support::print(fmt::format("\n{}", std::string(RULER_WIDTH, '=')));
+        support::print(fmt::format("\n{}\n", std::string(RULER_WIDTH, '=')));
     }
     const render::RenderSettings settings{
         .aspect_ratio = aspect_ratio,
