@@ -70,8 +70,9 @@ void check_combination(const ParsedOptions& options, std::string_view locale) {
         if (options.one_shot.out) {
             folder = options.one_shot.out->empty() ? fs::current_path()
                                                    : fs::path(*options.one_shot.out);
-        } else if (options.out_dir) {
-            folder = *verify_path(*options.out_dir, PathKind::DIR);
+        } else if (options.out_dir && !options.out_dir->empty()) {
+            // Beside SONG files, --out_dir names the output folder as --out does.
+            folder = fs::path(*options.out_dir);
         } else {
             folder = default_song_out();
         }

@@ -29,6 +29,7 @@ printf '# only words here\n# and more words\n' >lyrics.txt
 cases=(
   "0|-|-|sheets/|--to html --out_dir sheets song.txt"
   "0|-|-|sheets/|--out_dir=sheets --to html song.txt"
+  "0|-|-|new/made/|--to html --out_dir new/made song.txt"
   "0|-|-|sheets/|song.txt --to=html --out sheets"
   "0|-|-|sheets/|--to html --in_dir songs --out sheets tune.txt"
   "0|-|-|sheets/|--in_dir=songs --to html --out=sheets tune.txt"
