@@ -11,6 +11,7 @@
 #include "maker/song_conversion.h"
 #include "model/constants.h"
 #include "model/modes.h"
+#include "model/song_questions.h"
 
 namespace CLI {
 class App;
@@ -50,15 +51,17 @@ struct OneShotOptions {
     std::vector<std::string> songs;  // "-" is standard input
     std::vector<std::string> formats{"all"};
     std::string notation = "auto";
-    std::string instrument = "harp";
+    std::string instrument =
+        model::questions::option_word(model::questions::INSTRUMENT.default_answer);
     std::string key = "auto";
     std::string octave = "auto";
-    std::string fit = "fold";
+    std::string fit{model::questions::FIT.default_answer()};
     std::vector<std::string> parts;
-    std::string platform = "mobile";
+    std::string platform = model::questions::option_word(model::questions::PLATFORM.default_answer);
     std::optional<std::string> layout;
-    std::string aspect = "widescreen";
-    std::string theme = "light";
+    std::string aspect =
+        model::questions::option_word(model::questions::ASPECT_RATIO.default_answer);
+    std::string theme{model::questions::THEME.default_answer()};
     std::optional<double> bpm;
     std::optional<std::string> title;
     std::optional<std::string> artist;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
+#include "dialogue/query_stock.h"
+#include "model/song_questions.h"
 #include "render/render_song.h"
 
 namespace tavri::app {
@@ -195,6 +197,34 @@ TEST(OneShotOptions, ALayoutMustBelongToThePlatformAndInstrument) {
     EXPECT_EQ(exit.status(), CONFIG_ERROR_STATUS);
     EXPECT_EQ(exit.channel(), Channel::STANDARD_ERROR);
     EXPECT_THAT(exit.output(), testing::HasSubstr("ps1, ps2, ps3, ps4"));
+}
+
+// The number questions' bounds and defaults come from one table: the dialogue's question, the
+// option's check and its help text must all hold the same numbers.
+TEST(OneShotOptions, NumberQuestionsShareTheirBoundsWithTheDialogue) {
+    namespace questions = model::questions;
+    const std::vector<dialogue::StockQuery> stock = dialogue::QueryStock::load("en_US");
+    const std::string help = help_text();
+    for (const questions::NumberQuestion& question : {questions::TEMPO, questions::OCTAVE_SHIFT}) {
+        SCOPED_TRACE(question.option);
+        const auto query = std::ranges::find(stock, question.query, &dialogue::StockQuery::name);
+        ASSERT_NE(query, stock.end());
+        EXPECT_EQ(query->fields.limits,
+                  dialogue::Value(dialogue::Value::List{dialogue::Value(question.low),
+                                                        dialogue::Value(question.high)}));
+        EXPECT_EQ(query->fields.default_answer, dialogue::Value(question.default_answer));
+        const std::string option(question.option);
+        EXPECT_NO_THROW(static_cast<void>(settle({option, std::to_string(question.low)})));
+        EXPECT_NO_THROW(static_cast<void>(settle({option, std::to_string(question.high)})));
+        EXPECT_THROW(static_cast<void>(settle({option, std::to_string(question.high + 1)})),
+                     ConfigExit);
+        EXPECT_THROW(static_cast<void>(settle({option, std::to_string(question.low - 1)})),
+                     ConfigExit);
+    }
+    EXPECT_THAT(help, testing::HasSubstr("from -6 to 6, or auto (default)"));
+    EXPECT_THAT(help, testing::HasSubstr("(default: the file's, else 220)"));
+    EXPECT_THAT(help, testing::HasSubstr("harp (default) or drum"));
+    EXPECT_THAT(help, testing::HasSubstr("mobile (default, touch grid), playstation or switch"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "maker/song_bundle_payload.h"
 #include "maker/song_conversion.h"
 #include "model/constants.h"
+#include "model/song_questions.h"
 #include "render/render_song.h"
 #include "support/app_root.h"
 #include "support/file_utils.h"
@@ -297,7 +298,8 @@ Asked<model::InstrumentType> MusicSheetMaker::ask_instrument(Puppet& recipient,
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
-    return {query, mode_result<model::InstrumentType>(query).value_or(model::InstrumentType::HARP)};
+    return {query, mode_result<model::InstrumentType>(query).value_or(
+                       model::questions::INSTRUMENT.default_answer)};
 }
 
 Asked<std::string> MusicSheetMaker::ask_notes(Puppet& recipient, const StepOptions& options) {
@@ -513,7 +515,8 @@ Asked<int> MusicSheetMaker::ask_octave_shift(Puppet& recipient, InputMode input_
         return {query, std::nullopt};
     }
     const Value result = result_of(query);
-    return {query, result.is_number() ? static_cast<int>(result.as_number()) : 0};
+    return {query, result.is_number() ? static_cast<int>(result.as_number())
+                                      : model::questions::OCTAVE_SHIFT.default_answer};
 }
 
 model::Song& MusicSheetMaker::parse_song(Puppet& recipient, const std::optional<SongLines>& notes,

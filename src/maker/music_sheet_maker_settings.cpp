@@ -8,6 +8,7 @@
 #include "maker/music_sheet_maker.h"
 #include "maker/query_results.h"
 #include "model/constants.h"
+#include "model/song_questions.h"
 
 namespace tavri::maker {
 
@@ -49,7 +50,8 @@ Asked<model::GamePlatform> MusicSheetMaker::ask_platform(Puppet& recipient,
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
-    return {query, mode_result<model::GamePlatform>(query).value_or(model::GamePlatform::MOBILE)};
+    return {query, mode_result<model::GamePlatform>(query).value_or(
+                       model::questions::PLATFORM.default_answer)};
 }
 
 Asked<std::optional<model::GamepadLayout>> MusicSheetMaker::ask_gamepad(
@@ -63,8 +65,8 @@ Asked<std::optional<model::GamepadLayout>> MusicSheetMaker::ask_gamepad(
             retrieve_query_result(recipient, "instrument_type").as_mode<model::InstrumentType>();
     }
     const std::vector<model::GamepadLayout> layouts =
-        model::get_layouts(platform.value_or(model::GamePlatform::MOBILE),
-                           instrument.value_or(model::InstrumentType::HARP));
+        model::get_layouts(platform.value_or(model::questions::PLATFORM.default_answer),
+                           instrument.value_or(model::questions::INSTRUMENT.default_answer));
     if (layouts.size() <= 1) {
         return {nullptr, layouts.empty() ? std::nullopt : std::optional(layouts.front())};
     }
@@ -89,7 +91,8 @@ Asked<model::AspectRatio> MusicSheetMaker::ask_aspect_ratio(
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
-    return {query, mode_result<model::AspectRatio>(query).value_or(model::AspectRatio::WIDESCREEN)};
+    return {query, mode_result<model::AspectRatio>(query).value_or(
+                       model::questions::ASPECT_RATIO.default_answer)};
 }
 
 Asked<double> MusicSheetMaker::ask_song_bpm(Puppet& recipient,
