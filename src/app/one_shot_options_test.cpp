@@ -21,9 +21,13 @@ std::vector<RenderMode> rendered_modes_but_pdf() {
     return modes;
 }
 
+ParsedOptions options_of(const std::vector<std::string>& args) {
+    return std::get<ParsedOptions>(parse_args(args));
+}
+
 maker::ConversionSettings settle(std::vector<std::string> args) {
     args.emplace_back("song.txt");
-    return settle_conversion(parse_args(args).one_shot, "en_US", "out");
+    return settle_conversion(options_of(args).one_shot, "en_US", "out");
 }
 
 TEST(OneShotOptions, SongsOrOneShotOptionsSelectTheMode) {
@@ -36,7 +40,7 @@ TEST(OneShotOptions, SongsOrOneShotOptionsSelectTheMode) {
     };
     for (const auto& [args, one_shot] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
-        EXPECT_EQ(parse_args(args).one_shot.requested, one_shot);
+        EXPECT_EQ(options_of(args).one_shot.requested, one_shot);
     }
 }
 
@@ -58,7 +62,7 @@ TEST(OneShotOptions, SongsAreFoundWhateverTheOrderAndFormOfTheOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        const ParsedOptions options = parse_args(c.args);
+        const ParsedOptions options = options_of(c.args);
         EXPECT_EQ(options.one_shot.songs, c.songs);
         EXPECT_EQ(options.in_dir, c.in_dir);
         EXPECT_EQ(options.out_dir, c.out_dir);
@@ -178,7 +182,7 @@ TEST(OneShotOptions, NotesAreFoldedUnlessStrictAndPartsAreListed) {
     }
     EXPECT_THROW(static_cast<void>(settle({"--fit", "squeeze"})), ConfigExit);
     // The songs after the list are songs, not parts.
-    const ParsedOptions options = parse_args({"--parts", "1,2", "a.mid", "b.mid"});
+    const ParsedOptions options = options_of({"--parts", "1,2", "a.mid", "b.mid"});
     EXPECT_EQ(options.one_shot.parts, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(options.one_shot.songs, (std::vector<std::string>{"a.mid", "b.mid"}));
 }

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "app/command_line_player.h"
 #include "app/config.h"
@@ -162,7 +163,12 @@ void report_error(std::string_view text, std::string_view locale) {
 
 int run(const std::vector<std::string>& args, std::unique_ptr<support::ConsoleInput> input) {
     try {
-        const ParsedOptions options = parse_args(args);
+        const CommandLine command_line = parse_args(args);
+        if (const auto* help = std::get_if<HelpRequest>(&command_line)) {
+            support::print(help->text);
+            return 0;
+        }
+        const auto& options = std::get<ParsedOptions>(command_line);
         if (options.one_shot.requested) {
             return run_one_shot(options, [] { return settle_user_files_root() / SONG_OUT_FOLDER; },
                                 {.song_input = std::cin, .files = stdout, .messages = stderr});
