@@ -6,7 +6,6 @@
 #include <array>
 #include <iterator>
 
-#include "dialogue/errors.h"
 #include "dialogue/reply.h"
 #include "lang/lang.h"
 #include "maker/front_end_profile.h"
@@ -34,8 +33,6 @@ using model::InputMode;
 using model::RenderMode;
 
 namespace {
-
-constexpr std::string_view ABORT_EXPLANATION = "Execution aborted by the player.";
 
 [[nodiscard]] std::string settle_locale(const std::optional<std::string>& locale) {
     const std::string given = locale.value_or(std::string(lang::DEFAULT_LOCALE));
@@ -147,14 +144,16 @@ void MusicSheetMaker::do_execute_queries(const std::optional<std::vector<QueryPt
                     fmt::format("Cannot create stock query '{}', because of {}", query->get_name(),
                                 "a missing handler"));
             }
-            auto bundle = std::make_shared<SongBundlePayload>(
-                create_song(query->get_sender().puppet(), query));
-            valid = query->reply_to(Value(Value::PayloadPtr(std::move(bundle))))->get_validity();
+            std::optional<SongBundle> bundle = create_song(query->get_sender().puppet(), query);
+            Value::PayloadPtr answer =
+                bundle ? Value::PayloadPtr(std::make_shared<SongBundlePayload>(std::move(*bundle)))
+                       : std::make_shared<SongDeclinedPayload>(std::string(DECLINED_EXPLANATION));
+            valid = query->reply_to(Value(std::move(answer)))->get_validity();
         }
     } while (valid != true);
 }
 
-SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
+std::optional<SongBundle> MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
     if (sender == nullptr) {
         throw MusicSheetMakerError("No recipient specified for the Song");
     }
@@ -193,8 +192,7 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
             break;
         }
         if (declined == Declined::END || !recipient.can_answer_again(*go_on.query)) {
-            throw dialogue::QueriesExecutionAbort(std::vector<QueryPtr>{},
-                                                  Value(ABORT_EXPLANATION));
+            return std::nullopt;
         }
     }
 

@@ -101,10 +101,14 @@ public:
         return m_render_modes_disabled;
     }
 
-    // The whole song dialogue with `sender`. Throws MusicSheetMakerError without sender;
-    // dialogue::QueriesExecutionAbort when the user declines to go on; the errors of the
+    // The whole song dialogue with `sender`: the bundle of the song's sheets, absent when the
+    // player declined to go on. Throws MusicSheetMakerError without sender; the errors of the
     // dialogue, the parser and the renderers otherwise.
-    [[nodiscard]] SongBundle create_song(dialogue::Puppet* sender, const dialogue::QueryPtr& query);
+    [[nodiscard]] std::optional<SongBundle> create_song(dialogue::Puppet* sender,
+                                                        const dialogue::QueryPtr& query);
+
+    // What create_song tells the player when it declined to go on.
+    static constexpr std::string_view DECLINED_EXPLANATION = "Execution aborted by the player.";
 
     // The dialogue steps, in the order create_song takes them.
     Asked<bool> ask_instructions(dialogue::Puppet& recipient, const StepOptions& options = {});
