@@ -349,8 +349,8 @@ bool one_shot_requested(const CLI::App& app) {
     });
 }
 
-maker::ConversionSettings settle_conversion(const OneShotOptions& options, std::string locale,
-                                            std::filesystem::path song_out_dir) {
+OneShotPlan settle_conversion(const OneShotOptions& options, std::string locale,
+                              std::filesystem::path song_out_dir) {
     const auto instrument = find_member<model::InstrumentType>(locale, questions::INSTRUMENT.option,
                                                                options.instrument);
     check_word(locale, questions::THEME, options.theme);
@@ -361,29 +361,32 @@ maker::ConversionSettings settle_conversion(const OneShotOptions& options, std::
     check_range(locale, "--max-notes", std::optional(options.max_notes), std::size_t{1});
     check_word(locale, questions::FIT, options.fit);
     ChosenFormats formats = settle_formats(locale, options.formats);
-    return {
-        .locale = locale,
-        .song_out_dir = std::move(song_out_dir),
-        .render_modes = std::move(formats.modes),
-        .pdf_booklet = formats.pdf_booklet,
-        .input_mode = find_member_or_auto<model::InputMode>(locale, "--notation", options.notation),
+    maker::SongChoices choices{
         .instrument = instrument,
+        .notation = find_member_or_auto<model::InputMode>(locale, "--notation", options.notation),
         .song_key = lower(options.key) == AUTO ? std::nullopt : std::optional(options.key),
         .octave_shift = settle_octave(locale, options.octave),
         .fit = lower(options.fit) == questions::FIT.words[0] ? notation::RangeFit::FOLD
                                                              : notation::RangeFit::STRICT,
         .parts = options.parts,
+        .render_modes = std::move(formats.modes),
+        .pdf_booklet = formats.pdf_booklet,
         .gamepad = settle_layout(locale, options, instrument),
         .aspect_ratio =
             find_member<model::AspectRatio>(locale, questions::ASPECT_RATIO.option, options.aspect),
         .theme = lower(options.theme),
-        .bpm = options.bpm,
-        .title = options.title,
-        .artist = options.artist,
-        .transcript = options.transcript,
+        .tempo = options.bpm,
         .max_pages = options.max_pages,
-        .limits = {.max_notes = options.max_notes},
+        // The texts a song file gives are kept; the options given replace theirs.
+        .keep_file_texts = true,
+        .texts = {.title = options.title,
+                  .artist = options.artist,
+                  .transcript = options.transcript},
     };
+    return {.settings = {.locale = std::move(locale),
+                         .song_out_dir = std::move(song_out_dir),
+                         .limits = {.max_notes = options.max_notes}},
+            .choices = std::move(choices)};
 }
 
 }  // namespace tavri::app

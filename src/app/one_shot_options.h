@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "maker/song_choices.h"
 #include "maker/song_conversion.h"
 #include "model/constants.h"
 #include "model/modes.h"
@@ -80,10 +81,15 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options);
 // Whether the parse just done met a song or a one-shot option (true even when it then failed).
 [[nodiscard]] bool one_shot_requested(const CLI::App& app);
 
-// The conversion settings of the options, the output folder and locale given. Throws
-// ConfigExit (status 2) naming the first option whose value is not one of its choices.
-[[nodiscard]] maker::ConversionSettings settle_conversion(const OneShotOptions& options,
-                                                          std::string locale,
-                                                          std::filesystem::path song_out_dir);
+// What the one-shot options settle: the run's settings and the choices of every song.
+struct OneShotPlan {
+    maker::ConversionSettings settings;
+    maker::SongChoices choices;
+};
+
+// The plan of the options, the output folder and locale given. Throws ConfigExit (status 2)
+// naming the first option whose value is not one of its choices.
+[[nodiscard]] OneShotPlan settle_conversion(const OneShotOptions& options, std::string locale,
+                                            std::filesystem::path song_out_dir);
 
 }  // namespace tavri::app

@@ -25,9 +25,9 @@ ParsedOptions options_of(const std::vector<std::string>& args) {
     return std::get<ParsedOptions>(parse_args(args));
 }
 
-maker::ConversionSettings settle(std::vector<std::string> args) {
+maker::SongChoices settle(std::vector<std::string> args) {
     args.emplace_back("song.txt");
-    return settle_conversion(options_of(args).one_shot, "en_US", "out");
+    return settle_conversion(options_of(args).one_shot, "en_US", "out").choices;
 }
 
 TEST(OneShotOptions, SongsOrOneShotOptionsSelectTheMode) {
@@ -96,7 +96,7 @@ TEST(OneShotOptions, RefusedValuesSayWhatIsTaken) {
             EXPECT_EQ(exit.output(), c.message);
         }
     }
-    EXPECT_EQ(settle({"--bpm", "12", "-j", "1"}).bpm, 12.0);
+    EXPECT_EQ(settle({"--bpm", "12", "-j", "1"}).tempo, 12.0);
 }
 
 TEST(OneShotOptions, FormatsAreWrittenInTableOrderOnceEach) {
@@ -119,7 +119,7 @@ TEST(OneShotOptions, ThePdfBookletIsAFormatOfItsOwn) {
     };
     for (const auto& [args, booklet, modes] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
-        const maker::ConversionSettings settings = settle(args);
+        const maker::SongChoices settings = settle(args);
         EXPECT_EQ(settings.pdf_booklet, booklet);
         EXPECT_EQ(settings.render_modes, modes);
     }
@@ -138,29 +138,29 @@ TEST(OneShotOptions, FormatsWithoutRenderingAreNeitherOfferedNorAccepted) {
 }
 
 TEST(OneShotOptions, DefaultsAreTheDialogueRecommendations) {
-    const maker::ConversionSettings settings = settle({});
-    EXPECT_EQ(settings.input_mode, std::nullopt);
+    const maker::SongChoices settings = settle({});
+    EXPECT_EQ(settings.notation, std::nullopt);
     EXPECT_EQ(settings.song_key, std::nullopt);
     EXPECT_EQ(settings.octave_shift, std::nullopt);
     EXPECT_EQ(settings.instrument, model::InstrumentType::HARP);
     EXPECT_EQ(settings.gamepad, std::nullopt);
     EXPECT_EQ(settings.aspect_ratio, model::AspectRatio::WIDESCREEN);
     EXPECT_EQ(settings.theme, "light");
-    EXPECT_EQ(settings.bpm, std::nullopt);
+    EXPECT_EQ(settings.tempo, std::nullopt);
 }
 
 TEST(OneShotOptions, ValuesInAnyCase) {
-    const maker::ConversionSettings settings =
+    const maker::SongChoices settings =
         settle({"--notation", "English", "--key", "Eb", "--octave", "+2", "--instrument", "DRUM",
                 "--platform", "switch", "--aspect", "a4", "--theme", "Dark", "--bpm", "90"});
-    EXPECT_EQ(settings.input_mode, model::InputMode::ENGLISH);
+    EXPECT_EQ(settings.notation, model::InputMode::ENGLISH);
     EXPECT_EQ(settings.song_key, "Eb");
     EXPECT_EQ(settings.octave_shift, 2);
     EXPECT_EQ(settings.instrument, model::InstrumentType::DRUM);
     EXPECT_EQ(settings.gamepad, model::GamepadLayout::SW1_DRUM);
     EXPECT_EQ(settings.aspect_ratio, model::AspectRatio::A4);
     EXPECT_EQ(settings.theme, "dark");
-    EXPECT_EQ(settings.bpm, 90.0);
+    EXPECT_EQ(settings.tempo, 90.0);
 }
 
 TEST(OneShotOptions, NotesAreFoldedUnlessStrictAndPartsAreListed) {
@@ -176,7 +176,7 @@ TEST(OneShotOptions, NotesAreFoldedUnlessStrictAndPartsAreListed) {
     };
     for (const auto& [args, fit, parts] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
-        const maker::ConversionSettings settings = settle(args);
+        const maker::SongChoices settings = settle(args);
         EXPECT_EQ(settings.fit, fit);
         EXPECT_EQ(settings.parts, parts);
     }

@@ -196,6 +196,33 @@ TEST_F(MusicSheetMakerTest, SongFilesAreFoundByNameEvenMisspelt) {
     }
 }
 
+// Messages name a song after its file as the user gave it, or after its title when it was
+// typed: never after another answer, whatever the questions asked last.
+TEST_F(MusicSheetMakerTest, MessagesNameTheSongByItsFileElseItsTitle) {
+    write_song("tune.txt", "A1 B1 C1\n");
+    const struct {
+        std::deque<std::string> notes_file;
+        const char* named;
+    } cases[] = {
+        {{"tune.txt"}, "tune.txt: "},
+        {{"A1 B1"}, "Song: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        MusicSheetMaker maker = make_maker();
+        ScriptedPuppet::Script script = grid_song_script(c.notes_file);
+        script["render_modes"] = {"jianpuascii"};
+        script["notes"] = {""};
+        ScriptedPuppet console("command_line", script);
+
+        static_cast<void>(create_song(maker, console));
+
+        const std::string output = m_output.take();
+        EXPECT_THAT(output, HasSubstr(std::string(c.named) + "Jianpu notation writes a pause"));
+        EXPECT_THAT(output, Not(HasSubstr("Artist: Jianpu")));
+    }
+}
+
 TEST_F(MusicSheetMakerTest, ChatBotTypesItsNotesAndGetsNoFormatQuestion) {
     MusicSheetMaker maker = make_maker();
     ScriptedPuppet chat_bot("music_cog", {{"instrument_type", {"harp"}},
@@ -396,8 +423,7 @@ TEST_F(MusicSheetMakerTest, TempoDefaultsToTheFilesPaceForMidiSongs) {
         SCOPED_TRACE(model::member_name(c.mode));
         MusicSheetMaker maker = make_maker();
         ScriptedPuppet console("command_line", {{"song_bpm", {"", "90"}}});
-        maker.set_parser_input_mode(console, c.notes, c.mode);
-        maker.parse_song(console, c.notes, "C", 0);
+        maker.parse_song(c.notes, {.notation = c.mode, .song_key = "C", .octave_shift = 0});
 
         const Asked<double> skipped = maker.ask_song_bpm(console, {RenderMode::MIDI});
         ASSERT_NE(skipped.query, nullptr);
