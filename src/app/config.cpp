@@ -192,7 +192,7 @@ std::string_view kind_word(PathKind kind) {
     return "";
 }
 
-ParsedOptions parse_args(const std::vector<std::string>& args) {
+CommandLine parse_args(const std::vector<std::string>& args) {
     ParsedOptions options;
     std::vector<std::string> values;
     const auto app = make_parser(options, values);
@@ -201,7 +201,7 @@ ParsedOptions parse_args(const std::vector<std::string>& args) {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app->parse(reversed);
     } catch (const CLI::CallForHelp&) {
-        throw ConfigExit(0, app->help());
+        return HelpRequest{app->help()};
     } catch (const CLI::ParseError& error) {
         throw ConfigExit(
             CONFIG_ERROR_STATUS,
@@ -219,7 +219,7 @@ ParsedOptions parse_args(const std::vector<std::string>& args) {
     return options;
 }
 
-ParsedOptions parse_args(int argc, const char* const* argv) {
+CommandLine parse_args(int argc, const char* const* argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);

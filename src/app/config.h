@@ -23,9 +23,9 @@ inline constexpr int CONFIG_ERROR_STATUS = 2;
 // output; the one-shot mode keeps standard output for the names of the files it writes.
 enum class Channel { STANDARD_OUTPUT, STANDARD_ERROR };
 
-// Ends the program before any dialogue: what to print and the exit status (0 after the help
-// text, CONFIG_ERROR_STATUS after a bad option or path). Thrown instead of exiting so that
-// app::run decides, and tests can look.
+// Ends the program before any dialogue: what to print and the exit status
+// (CONFIG_ERROR_STATUS after a bad option or path). Thrown instead of exiting so that app::run
+// decides, and tests can look.
 class ConfigExit : public std::runtime_error {
 public:
     ConfigExit(int status, std::string output, Channel channel = Channel::STANDARD_OUTPUT)
@@ -70,6 +70,14 @@ struct Configuration {
     std::optional<TavrijsonUrl> tavrijson_url;
 };
 
+// -h/--help: the program prints the text and ends with status 0; no other option was read.
+struct HelpRequest {
+    std::string text;
+};
+
+// What the command line asks for: a run with its options, or the help text alone.
+using CommandLine = std::variant<ParsedOptions, HelpRequest>;
+
 // The language of messages: `given` (a one-shot --locale) when known, else the environment's,
 // or the nearest locale the program has.
 [[nodiscard]] std::string message_locale(const std::optional<std::string>& given = std::nullopt);
@@ -78,13 +86,13 @@ enum class PathKind { DIR, FILE, MOUNT, SYMLINK, BLOCK, CHAR };
 // "dir", "file", "mount", "symlink", "block", "char".
 [[nodiscard]] std::string_view kind_word(PathKind kind);
 
-// Parses the arguments that follow the program name. Throws ConfigExit: status 0 with the
-// help text for -h/--help, status 2 with the usage and the error for a usage error (an
-// unknown option, -b with -u, an option value out of its range). Arguments that are no
-// option are the songs of the one-shot mode.
-[[nodiscard]] ParsedOptions parse_args(const std::vector<std::string>& args);
+// Parses the arguments that follow the program name: the help request for -h/--help, the
+// options otherwise. Throws ConfigExit, status 2 with the usage and the error, for a usage
+// error (an unknown option, -b with -u, an option value out of its range). Arguments that are
+// no option are the songs of the one-shot mode.
+[[nodiscard]] CommandLine parse_args(const std::vector<std::string>& args);
 // The same for a process's argument vector (argv[0] is the program name).
-[[nodiscard]] ParsedOptions parse_args(int argc, const char* const* argv);
+[[nodiscard]] CommandLine parse_args(int argc, const char* const* argv);
 
 // Verifies every path (pref_file a file, the folders folders). Throws ConfigExit (status 2)
 // with the message of the first bad path.

@@ -74,7 +74,7 @@ TEST(ParseArgs, OptionsAndOptionalValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        EXPECT_EQ(given_options(parse_args(c.args)), c.expected);
+        EXPECT_EQ(given_options(std::get<ParsedOptions>(parse_args(c.args))), c.expected);
     }
 }
 
@@ -94,10 +94,11 @@ TEST(ParseArgs, UsageErrorsExitWithStatus2) {
     }
 }
 
-TEST(ParseArgs, HelpExitsWithStatus0) {
-    const ConfigExit exit = exit_of([] { (void)parse_args(std::vector<std::string>{"--help"}); });
-    EXPECT_EQ(exit.status(), 0);
-    EXPECT_EQ(exit.output(), help_text());
+TEST(ParseArgs, HelpIsAskedForAndNotRun) {
+    const CommandLine command_line = parse_args(std::vector<std::string>{"--help", "song.txt"});
+    ASSERT_TRUE(std::holds_alternative<HelpRequest>(command_line));
+    const std::string& help = std::get<HelpRequest>(command_line).text;
+    EXPECT_EQ(help, help_text());
     for (const std::string_view text : {
              "enable batch processing of preference .yaml files in the batch_dir",
              "set the batch song preference processing directory, defaults to batch_songs",
@@ -105,10 +106,10 @@ TEST(ParseArgs, HelpExitsWithStatus0) {
              "set the input directory for song processing, defaults to `test_songs`",
              "set the output directory for song processing, defaults to `songs_out`",
          }) {
-        EXPECT_THAT(exit.output(), HasSubstr(std::string(text)));
+        EXPECT_THAT(help, HasSubstr(std::string(text)));
     }
-    EXPECT_THAT(exit.output(), HasSubstr(fmt::format("JSON format using the API key of {}\n",
-                                                     SONG_SHARING_SERVICE)));
+    EXPECT_THAT(help, HasSubstr(fmt::format("JSON format using the API key of {}\n",
+                                            SONG_SHARING_SERVICE)));
 }
 
 TEST(ParseArgs, HelpSaysWhereTheFilesAreAndHowTheLanguageIsChosen) {

@@ -10,21 +10,22 @@
 #include "app/config.h"
 #include "lang/lang.h"
 #include "model/constants.h"
+#include "model/song_questions.h"
 #include "render/render_song.h"
 
 namespace tavri::app {
 namespace {
 
+namespace questions = model::questions;
+
 constexpr std::string_view AUTO = "auto";
 constexpr std::string_view ALL_FORMATS = "all";
-constexpr std::array<std::string_view, 2> THEMES{"light", "dark"};
 
 // The options that only the one-shot mode has, as CLI11 names them.
 constexpr std::array<std::string_view, 21> ONE_SHOT_OPTIONS{
     "SONG",     "--to",     "--notation", "--instrument", "--key",       "--octave", "--platform",
     "--layout", "--aspect", "--theme",    "--bpm",        "--title",     "--artist", "--transcript",
     "--out",    "--locale", "--jobs",     "--pages",      "--max-notes", "--fit",    "--parts"};
-constexpr std::array<std::string_view, 2> FITS{"fold", "strict"};
 
 [[nodiscard]] std::string lower(std::string_view text) {
     std::string lowered(text);
@@ -104,6 +105,43 @@ template <model::Mode E>
     bad_value(locale, option, value, choices);
 }
 
+// "a (default) or b", "a (default, note), b or c": a question's answers as the help names
+// them, the default first.
+[[nodiscard]] std::string default_first(std::vector<std::string> words, std::string_view note) {
+    words.front() += note.empty() ? " (default)" : fmt::format(" (default, {})", note);
+    const std::string last = words.back();
+    words.pop_back();
+    return fmt::format("{} or {}", fmt::join(words, ", "), last);
+}
+
+template <std::size_t N>
+[[nodiscard]] std::string default_first(const questions::WordQuestion<N>& question) {
+    return default_first(std::vector<std::string>(question.words.begin(), question.words.end()),
+                         {});
+}
+
+template <model::Mode E>
+[[nodiscard]] std::string default_first(const questions::ChoiceQuestion<E>& question,
+                                        std::string_view note = {}) {
+    std::vector<std::string> words{questions::option_word(question.default_answer)};
+    for (const E member : model::all_members<E>()) {
+        if (member != question.default_answer) {
+            words.push_back(questions::option_word(member));
+        }
+    }
+    return default_first(std::move(words), note);
+}
+
+// A word question's answer, in any case; refused when it is none of its words.
+template <std::size_t N>
+void check_word(std::string_view locale, const questions::WordQuestion<N>& question,
+                std::string_view value) {
+    if (std::ranges::find(question.words, lower(value)) == question.words.end()) {
+        bad_value(locale, question.option, value,
+                  std::vector<std::string>(question.words.begin(), question.words.end()));
+    }
+}
+
 [[nodiscard]] bool is_offered(const OutputFormat& format) {
     return !format.mode || render::has_renderer(*format.mode);
 }
@@ -159,11 +197,11 @@ struct ChosenFormats {
     int shift = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), shift);
     if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
-        shift < parsers::MIN_OCTAVE_SHIFT || shift > parsers::MAX_OCTAVE_SHIFT) {
+        shift < questions::OCTAVE_SHIFT.low || shift > questions::OCTAVE_SHIFT.high) {
         std::vector<std::string> choices{std::string(AUTO)};
         choices.push_back(
-            fmt::format("{} to {}", parsers::MIN_OCTAVE_SHIFT, parsers::MAX_OCTAVE_SHIFT));
-        bad_value(locale, "--octave", value, choices);
+            fmt::format("{} to {}", questions::OCTAVE_SHIFT.low, questions::OCTAVE_SHIFT.high));
+        bad_value(locale, questions::OCTAVE_SHIFT.option, value, choices);
     }
     return shift;
 }
@@ -171,7 +209,8 @@ struct ChosenFormats {
 [[nodiscard]] std::optional<model::GamepadLayout> settle_layout(std::string_view locale,
                                                                 const OneShotOptions& options,
                                                                 model::InstrumentType instrument) {
-    const auto platform = find_member<model::GamePlatform>(locale, "--platform", options.platform);
+    const auto platform =
+        find_member<model::GamePlatform>(locale, questions::PLATFORM.option, options.platform);
     const std::vector<model::GamepadLayout> layouts = model::get_layouts(platform, instrument);
     if (!options.layout) {
         return layouts.empty() ? std::nullopt : std::optional(layouts.front());
@@ -227,20 +266,24 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
                    "one-shot: notation of the notes, auto (default) or one of: " +
                        fmt::format("{}", fmt::join(member_names<model::InputMode>(), ", ")))
         ->type_name("NOTATION");
-    app.add_option("--instrument", options.instrument, "one-shot: harp (default) or drum")
+    app.add_option(std::string(questions::INSTRUMENT.option), options.instrument,
+                   fmt::format("one-shot: {}", default_first(questions::INSTRUMENT)))
         ->type_name("INSTRUMENT");
     app.add_option("--key", options.key,
                    "one-shot: key of the song in its notation, or auto (default): the proposed "
                    "key that loses the fewest notes")
         ->type_name("KEY");
-    app.add_option("--octave", options.octave,
-                   "one-shot: octave shift from -6 to 6, or auto (default): the shift that keeps "
-                   "the most notes")
+    app.add_option(std::string(questions::OCTAVE_SHIFT.option), options.octave,
+                   fmt::format("one-shot: octave shift from {} to {}, or auto (default): the "
+                               "shift that keeps the most notes",
+                               questions::OCTAVE_SHIFT.low, questions::OCTAVE_SHIFT.high))
         ->type_name("SHIFT");
-    app.add_option("--fit", options.fit,
-                   "one-shot: notes in the key outside the instrument's keys: fold (default) "
-                   "moves them by whole octaves onto the keys, strict leaves them off (as the "
-                   "questions do); grid, keyboard and gamepad notes are never moved")
+    app.add_option(std::string(questions::FIT.option), options.fit,
+                   fmt::format("one-shot: notes in the key outside the instrument's keys: {} "
+                               "(default) moves them by whole octaves onto the keys, {} leaves "
+                               "them off (as the questions do); grid, keyboard and gamepad notes "
+                               "are never moved",
+                               questions::FIT.words[0], questions::FIT.words[1]))
         ->type_name("FIT");
     app.add_option("--parts", options.parts,
                    "one-shot: parts of a MIDI file to keep, comma-separated: their numbers or "
@@ -251,22 +294,24 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->type_name("PARTS");
-    app.add_option("--platform", options.platform,
-                   "one-shot: mobile (default, touch grid), playstation or switch")
+    app.add_option(std::string(questions::PLATFORM.option), options.platform,
+                   fmt::format("one-shot: {}", default_first(questions::PLATFORM, "touch grid")))
         ->type_name("PLATFORM");
     app.add_option("--layout", options.layout,
                    "one-shot: gamepad layout of the platform (default: its first): " +
                        fmt::format("{}", fmt::join(member_names<model::GamepadLayout>(), ", ")))
         ->type_name("LAYOUT");
-    app.add_option("--aspect", options.aspect,
-                   "one-shot: page shape: " +
-                       fmt::format("{}", fmt::join(member_names<model::AspectRatio>(), ", ")) +
-                       " (default: widescreen)")
+    app.add_option(std::string(questions::ASPECT_RATIO.option), options.aspect,
+                   fmt::format("one-shot: page shape: {} (default: {})",
+                               fmt::join(member_names<model::AspectRatio>(), ", "),
+                               questions::option_word(questions::ASPECT_RATIO.default_answer)))
         ->type_name("ASPECT");
-    app.add_option("--theme", options.theme, "one-shot: light (default) or dark")
+    app.add_option(std::string(questions::THEME.option), options.theme,
+                   fmt::format("one-shot: {}", default_first(questions::THEME)))
         ->type_name("THEME");
-    app.add_option("--bpm", options.bpm,
-                   "one-shot: tempo in beats per minute (default: the file's, else 220)")
+    app.add_option(std::string(questions::TEMPO.option), options.bpm,
+                   fmt::format("one-shot: tempo in beats per minute (default: the file's, else {})",
+                               questions::TEMPO.default_answer))
         ->type_name("BPM");
     app.add_option("--title", options.title,
                    "one-shot: song title (default: the file's, else the file name)");
@@ -304,44 +349,44 @@ bool one_shot_requested(const CLI::App& app) {
     });
 }
 
-maker::ConversionSettings settle_conversion(const OneShotOptions& options, std::string locale,
-                                            std::filesystem::path song_out_dir) {
-    const auto instrument =
-        find_member<model::InstrumentType>(locale, "--instrument", options.instrument);
-    if (std::ranges::find(THEMES, lower(options.theme)) == THEMES.end()) {
-        bad_value(locale, "--theme", options.theme,
-                  {std::string(THEMES[0]), std::string(THEMES[1])});
-    }
-    check_range(locale, "--bpm", options.bpm, static_cast<double>(model::constants::MIN_BPM),
-                std::optional(static_cast<double>(model::constants::MAX_BPM)));
+OneShotPlan settle_conversion(const OneShotOptions& options, std::string locale,
+                              std::filesystem::path song_out_dir) {
+    const auto instrument = find_member<model::InstrumentType>(locale, questions::INSTRUMENT.option,
+                                                               options.instrument);
+    check_word(locale, questions::THEME, options.theme);
+    check_range(locale, questions::TEMPO.option, options.bpm,
+                static_cast<double>(questions::TEMPO.low),
+                std::optional(static_cast<double>(questions::TEMPO.high)));
     check_range(locale, "-j", options.jobs, 1);
     check_range(locale, "--max-notes", std::optional(options.max_notes), std::size_t{1});
-    if (std::ranges::find(FITS, lower(options.fit)) == FITS.end()) {
-        bad_value(locale, "--fit", options.fit, {std::string(FITS[0]), std::string(FITS[1])});
-    }
+    check_word(locale, questions::FIT, options.fit);
     ChosenFormats formats = settle_formats(locale, options.formats);
-    return {
-        .locale = locale,
-        .song_out_dir = std::move(song_out_dir),
-        .render_modes = std::move(formats.modes),
-        .pdf_booklet = formats.pdf_booklet,
-        .input_mode = find_member_or_auto<model::InputMode>(locale, "--notation", options.notation),
+    maker::SongChoices choices{
         .instrument = instrument,
+        .notation = find_member_or_auto<model::InputMode>(locale, "--notation", options.notation),
         .song_key = lower(options.key) == AUTO ? std::nullopt : std::optional(options.key),
         .octave_shift = settle_octave(locale, options.octave),
-        .fit =
-            lower(options.fit) == FITS[0] ? notation::RangeFit::FOLD : notation::RangeFit::STRICT,
+        .fit = lower(options.fit) == questions::FIT.words[0] ? notation::RangeFit::FOLD
+                                                             : notation::RangeFit::STRICT,
         .parts = options.parts,
+        .render_modes = std::move(formats.modes),
+        .pdf_booklet = formats.pdf_booklet,
         .gamepad = settle_layout(locale, options, instrument),
-        .aspect_ratio = find_member<model::AspectRatio>(locale, "--aspect", options.aspect),
+        .aspect_ratio =
+            find_member<model::AspectRatio>(locale, questions::ASPECT_RATIO.option, options.aspect),
         .theme = lower(options.theme),
-        .bpm = options.bpm,
-        .title = options.title,
-        .artist = options.artist,
-        .transcript = options.transcript,
+        .tempo = options.bpm,
         .max_pages = options.max_pages,
-        .limits = {.max_notes = options.max_notes},
+        // The texts a song file gives are kept; the options given replace theirs.
+        .keep_file_texts = true,
+        .texts = {.title = options.title,
+                  .artist = options.artist,
+                  .transcript = options.transcript},
     };
+    return {.settings = {.locale = std::move(locale),
+                         .song_out_dir = std::move(song_out_dir),
+                         .limits = {.max_notes = options.max_notes}},
+            .choices = std::move(choices)};
 }
 
 }  // namespace tavri::app

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "maker/song_choices.h"
 #include "maker/song_conversion.h"
 #include "model/constants.h"
 #include "model/modes.h"
+#include "model/song_questions.h"
 
 namespace CLI {
 class App;
@@ -50,15 +52,17 @@ struct OneShotOptions {
     std::vector<std::string> songs;  // "-" is standard input
     std::vector<std::string> formats{"all"};
     std::string notation = "auto";
-    std::string instrument = "harp";
+    std::string instrument =
+        model::questions::option_word(model::questions::INSTRUMENT.default_answer);
     std::string key = "auto";
     std::string octave = "auto";
-    std::string fit = "fold";
+    std::string fit{model::questions::FIT.default_answer()};
     std::vector<std::string> parts;
-    std::string platform = "mobile";
+    std::string platform = model::questions::option_word(model::questions::PLATFORM.default_answer);
     std::optional<std::string> layout;
-    std::string aspect = "widescreen";
-    std::string theme = "light";
+    std::string aspect =
+        model::questions::option_word(model::questions::ASPECT_RATIO.default_answer);
+    std::string theme{model::questions::THEME.default_answer()};
     std::optional<double> bpm;
     std::optional<std::string> title;
     std::optional<std::string> artist;
@@ -77,10 +81,15 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options);
 // Whether the parse just done met a song or a one-shot option (true even when it then failed).
 [[nodiscard]] bool one_shot_requested(const CLI::App& app);
 
-// The conversion settings of the options, the output folder and locale given. Throws
-// ConfigExit (status 2) naming the first option whose value is not one of its choices.
-[[nodiscard]] maker::ConversionSettings settle_conversion(const OneShotOptions& options,
-                                                          std::string locale,
-                                                          std::filesystem::path song_out_dir);
+// What the one-shot options settle: the run's settings and the choices of every song.
+struct OneShotPlan {
+    maker::ConversionSettings settings;
+    maker::SongChoices choices;
+};
+
+// The plan of the options, the output folder and locale given. Throws ConfigExit (status 2)
+// naming the first option whose value is not one of its choices.
+[[nodiscard]] OneShotPlan settle_conversion(const OneShotOptions& options, std::string locale,
+                                            std::filesystem::path song_out_dir);
 
 }  // namespace tavri::app

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
+#include "dialogue/query_stock.h"
+#include "model/song_questions.h"
 #include "render/render_song.h"
 
 namespace tavri::app {
@@ -19,9 +21,13 @@ std::vector<RenderMode> rendered_modes_but_pdf() {
     return modes;
 }
 
-maker::ConversionSettings settle(std::vector<std::string> args) {
+ParsedOptions options_of(const std::vector<std::string>& args) {
+    return std::get<ParsedOptions>(parse_args(args));
+}
+
+maker::SongChoices settle(std::vector<std::string> args) {
     args.emplace_back("song.txt");
-    return settle_conversion(parse_args(args).one_shot, "en_US", "out");
+    return settle_conversion(options_of(args).one_shot, "en_US", "out").choices;
 }
 
 TEST(OneShotOptions, SongsOrOneShotOptionsSelectTheMode) {
@@ -34,7 +40,7 @@ TEST(OneShotOptions, SongsOrOneShotOptionsSelectTheMode) {
     };
     for (const auto& [args, one_shot] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
-        EXPECT_EQ(parse_args(args).one_shot.requested, one_shot);
+        EXPECT_EQ(options_of(args).one_shot.requested, one_shot);
     }
 }
 
@@ -56,7 +62,7 @@ TEST(OneShotOptions, SongsAreFoundWhateverTheOrderAndFormOfTheOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        const ParsedOptions options = parse_args(c.args);
+        const ParsedOptions options = options_of(c.args);
         EXPECT_EQ(options.one_shot.songs, c.songs);
         EXPECT_EQ(options.in_dir, c.in_dir);
         EXPECT_EQ(options.out_dir, c.out_dir);
@@ -90,7 +96,7 @@ TEST(OneShotOptions, RefusedValuesSayWhatIsTaken) {
             EXPECT_EQ(exit.output(), c.message);
         }
     }
-    EXPECT_EQ(settle({"--bpm", "12", "-j", "1"}).bpm, 12.0);
+    EXPECT_EQ(settle({"--bpm", "12", "-j", "1"}).tempo, 12.0);
 }
 
 TEST(OneShotOptions, FormatsAreWrittenInTableOrderOnceEach) {
@@ -113,7 +119,7 @@ TEST(OneShotOptions, ThePdfBookletIsAFormatOfItsOwn) {
     };
     for (const auto& [args, booklet, modes] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
-        const maker::ConversionSettings settings = settle(args);
+        const maker::SongChoices settings = settle(args);
         EXPECT_EQ(settings.pdf_booklet, booklet);
         EXPECT_EQ(settings.render_modes, modes);
     }
@@ -132,29 +138,29 @@ TEST(OneShotOptions, FormatsWithoutRenderingAreNeitherOfferedNorAccepted) {
 }
 
 TEST(OneShotOptions, DefaultsAreTheDialogueRecommendations) {
-    const maker::ConversionSettings settings = settle({});
-    EXPECT_EQ(settings.input_mode, std::nullopt);
+    const maker::SongChoices settings = settle({});
+    EXPECT_EQ(settings.notation, std::nullopt);
     EXPECT_EQ(settings.song_key, std::nullopt);
     EXPECT_EQ(settings.octave_shift, std::nullopt);
     EXPECT_EQ(settings.instrument, model::InstrumentType::HARP);
     EXPECT_EQ(settings.gamepad, std::nullopt);
     EXPECT_EQ(settings.aspect_ratio, model::AspectRatio::WIDESCREEN);
     EXPECT_EQ(settings.theme, "light");
-    EXPECT_EQ(settings.bpm, std::nullopt);
+    EXPECT_EQ(settings.tempo, std::nullopt);
 }
 
 TEST(OneShotOptions, ValuesInAnyCase) {
-    const maker::ConversionSettings settings =
+    const maker::SongChoices settings =
         settle({"--notation", "English", "--key", "Eb", "--octave", "+2", "--instrument", "DRUM",
                 "--platform", "switch", "--aspect", "a4", "--theme", "Dark", "--bpm", "90"});
-    EXPECT_EQ(settings.input_mode, model::InputMode::ENGLISH);
+    EXPECT_EQ(settings.notation, model::InputMode::ENGLISH);
     EXPECT_EQ(settings.song_key, "Eb");
     EXPECT_EQ(settings.octave_shift, 2);
     EXPECT_EQ(settings.instrument, model::InstrumentType::DRUM);
     EXPECT_EQ(settings.gamepad, model::GamepadLayout::SW1_DRUM);
     EXPECT_EQ(settings.aspect_ratio, model::AspectRatio::A4);
     EXPECT_EQ(settings.theme, "dark");
-    EXPECT_EQ(settings.bpm, 90.0);
+    EXPECT_EQ(settings.tempo, 90.0);
 }
 
 TEST(OneShotOptions, NotesAreFoldedUnlessStrictAndPartsAreListed) {
@@ -170,13 +176,13 @@ TEST(OneShotOptions, NotesAreFoldedUnlessStrictAndPartsAreListed) {
     };
     for (const auto& [args, fit, parts] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
-        const maker::ConversionSettings settings = settle(args);
+        const maker::SongChoices settings = settle(args);
         EXPECT_EQ(settings.fit, fit);
         EXPECT_EQ(settings.parts, parts);
     }
     EXPECT_THROW(static_cast<void>(settle({"--fit", "squeeze"})), ConfigExit);
     // The songs after the list are songs, not parts.
-    const ParsedOptions options = parse_args({"--parts", "1,2", "a.mid", "b.mid"});
+    const ParsedOptions options = options_of({"--parts", "1,2", "a.mid", "b.mid"});
     EXPECT_EQ(options.one_shot.parts, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(options.one_shot.songs, (std::vector<std::string>{"a.mid", "b.mid"}));
 }
@@ -195,6 +201,34 @@ TEST(OneShotOptions, ALayoutMustBelongToThePlatformAndInstrument) {
     EXPECT_EQ(exit.status(), CONFIG_ERROR_STATUS);
     EXPECT_EQ(exit.channel(), Channel::STANDARD_ERROR);
     EXPECT_THAT(exit.output(), testing::HasSubstr("ps1, ps2, ps3, ps4"));
+}
+
+// The number questions' bounds and defaults come from one table: the dialogue's question, the
+// option's check and its help text must all hold the same numbers.
+TEST(OneShotOptions, NumberQuestionsShareTheirBoundsWithTheDialogue) {
+    namespace questions = model::questions;
+    const std::vector<dialogue::StockQuery> stock = dialogue::QueryStock::load("en_US");
+    const std::string help = help_text();
+    for (const questions::NumberQuestion& question : {questions::TEMPO, questions::OCTAVE_SHIFT}) {
+        SCOPED_TRACE(question.option);
+        const auto query = std::ranges::find(stock, question.query, &dialogue::StockQuery::name);
+        ASSERT_NE(query, stock.end());
+        EXPECT_EQ(query->fields.limits,
+                  dialogue::Value(dialogue::Value::List{dialogue::Value(question.low),
+                                                        dialogue::Value(question.high)}));
+        EXPECT_EQ(query->fields.default_answer, dialogue::Value(question.default_answer));
+        const std::string option(question.option);
+        EXPECT_NO_THROW(static_cast<void>(settle({option, std::to_string(question.low)})));
+        EXPECT_NO_THROW(static_cast<void>(settle({option, std::to_string(question.high)})));
+        EXPECT_THROW(static_cast<void>(settle({option, std::to_string(question.high + 1)})),
+                     ConfigExit);
+        EXPECT_THROW(static_cast<void>(settle({option, std::to_string(question.low - 1)})),
+                     ConfigExit);
+    }
+    EXPECT_THAT(help, testing::HasSubstr("from -6 to 6, or auto (default)"));
+    EXPECT_THAT(help, testing::HasSubstr("(default: the file's, else 220)"));
+    EXPECT_THAT(help, testing::HasSubstr("harp (default) or drum"));
+    EXPECT_THAT(help, testing::HasSubstr("mobile (default, touch grid), playstation or switch"));
 }
 
 }  // namespace

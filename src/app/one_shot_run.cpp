@@ -88,13 +88,14 @@ void check_combination(const ParsedOptions& options, std::string_view locale) {
 // The tables every song reads (language texts, theme assets, font) are filled on first use
 // and then only read: filled here, before the songs are shared out among threads, with the
 // C libraries' own global set-up.
-void fill_shared_tables(const maker::ConversionSettings& settings) {
+void fill_shared_tables(const OneShotPlan& plan) {
+    const maker::SongChoices& choices = plan.choices;
     support::start_c_libraries();
-    static_cast<void>(lang::load(settings.locale));
+    static_cast<void>(lang::load(plan.settings.locale));
     static_cast<void>(lang::load(lang::DEFAULT_LOCALE));
-    model::theme::load_theme(settings.theme, model::GamePlatform::MOBILE);
-    if (settings.gamepad) {
-        model::theme::load_theme(settings.theme, model::get_platform(*settings.gamepad));
+    model::theme::load_theme(choices.theme, model::GamePlatform::MOBILE);
+    if (choices.gamepad) {
+        model::theme::load_theme(choices.theme, model::get_platform(*choices.gamepad));
     }
     static_cast<void>(model::theme::set_up_font());
     static_cast<void>(model::theme::png_settings());
@@ -180,8 +181,9 @@ private:
 
 // The song's messages are kept until it ends, so that the messages of songs converted at the
 // same time do not mix.
-void convert_one(const maker::SongSource& source, const maker::ConversionSettings& settings,
+void convert_one(const maker::SongSource& source, const OneShotPlan& plan,
                  maker::RunFileNames::Turn& turn, Reporter& reporter) {
+    const maker::ConversionSettings& settings = plan.settings;
     std::string kept;
     const support::MessageSink messages = [&kept](std::string_view text) { kept.append(text); };
     const auto finish = [&](bool failed) {
@@ -195,7 +197,7 @@ void convert_one(const maker::SongSource& source, const maker::ConversionSetting
     };
     try {
         const std::size_t failed_formats = maker::convert_song(
-            source, settings, messages,
+            source, plan.choices, settings, messages,
             [&](const maker::StemRequest& request) {
                 return turn.claim(request, settings.locale, messages);
             },
@@ -219,14 +221,14 @@ void convert_one(const maker::SongSource& source, const maker::ConversionSetting
 // renderers: the songs share nothing but the tables filled beforehand, the reporter and the
 // file names of the run. Songs are taken in command-line order and claim their file names in
 // that order, so that which song keeps a name never depends on which thread was faster.
-void convert_all(const std::vector<maker::SongSource>& sources,
-                 const maker::ConversionSettings& settings, std::size_t jobs, Reporter& reporter) {
+void convert_all(const std::vector<maker::SongSource>& sources, const OneShotPlan& plan,
+                 std::size_t jobs, Reporter& reporter) {
     maker::RunFileNames file_names;
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t i = next++; i < sources.size(); i = next++) {
             maker::RunFileNames::Turn turn(file_names, i);
-            convert_one(sources[i], settings, turn, reporter);
+            convert_one(sources[i], plan, turn, reporter);
         }
     };
     if (jobs <= 1) {
@@ -260,8 +262,7 @@ int run_one_shot(const ParsedOptions& options, const std::function<fs::path()>& 
         throw ConfigExit(exit.status(), exit.output(), Channel::STANDARD_ERROR);
     }
     const fs::path song_out = settle_song_out(options, default_song_out, locale);
-    const maker::ConversionSettings settings =
-        settle_conversion(options.one_shot, locale, song_out);
+    const OneShotPlan plan = settle_conversion(options.one_shot, locale, song_out);
     const std::vector<maker::SongSource> sources =
         song_sources(options.one_shot.songs, in_dir, streams.song_input);
     try {
@@ -269,11 +270,11 @@ int run_one_shot(const ParsedOptions& options, const std::function<fs::path()>& 
     } catch (const fs::filesystem_error& error) {
         refuse_text(locale, error.what());
     }
-    fill_shared_tables(settings);
+    fill_shared_tables(plan);
 
     const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
     const auto jobs = static_cast<std::size_t>(options.one_shot.jobs.value_or(cores));
-    convert_all(sources, settings, std::min(jobs, total), reporter);
+    convert_all(sources, plan, std::min(jobs, total), reporter);
     reporter.finish();
     return reporter.failed() == 0 ? 0 : SONG_FAILED_STATUS;
 }

@@ -10,15 +10,16 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "app/command_line_player.h"
 #include "app/config.h"
 #include "app/one_shot_run.h"
 #include "dialogue/communicator.h"
-#include "dialogue/errors.h"
 #include "dialogue/query_memory.h"
 #include "lang/lang.h"
 #include "maker/music_sheet_maker.h"
+#include "maker/song_bundle_payload.h"
 #include "maker/song_limits.h"
 #include "model/theme_assets.h"
 #include "parsers/song_parser_error.h"
@@ -70,10 +71,18 @@ struct Folders {
             .preferences = chosen_or(configuration.pref_file, user_root / PREFERENCES_FILE)};
 }
 
-// The player asks the maker for a song; the maker's questions come back to the player.
-void make_song(CommandLinePlayer& player, maker::MusicSheetMaker& maker) {
+enum class SongEnd { MADE, DECLINED };
+
+// The player asks the maker for a song; the maker's questions come back to the player. A "no"
+// of the player is shown.
+SongEnd make_song(CommandLinePlayer& player, maker::MusicSheetMaker& maker) {
     const dialogue::QueryPtr query = player.communicator().send_stock_query("create_song", maker);
     maker.execute_queries(query);
+    if (const maker::SongDeclinedPayload* declined = maker::declined_answer(query)) {
+        support::print(fmt::format("\n{}\n", declined->explanation()));
+        return SongEnd::DECLINED;
+    }
+    return SongEnd::MADE;
 }
 
 void report_error(std::string_view text, std::string_view locale) {
@@ -88,15 +97,18 @@ void report_song_error(const fs::path& song, const std::exception& error, std::s
 // One song per batch file. A song whose answers run out, that is larger than the song limits, or
 // whose file cannot be read as a song, is abandoned and the next file goes on; a format that cannot
 // be made or written (a full disk) is reported and the song's other formats go on. The run then
-// ends with ERROR_STATUS.
-[[nodiscard]] int run_batch(CommandLinePlayer& player, maker::MusicSheetMaker& maker,
-                            const fs::path& batch_folder) {
+// ends with ERROR_STATUS. A "no" of the player ends the batch there, as it ends a dialogue: absent
+// then.
+[[nodiscard]] std::optional<int> run_batch(CommandLinePlayer& player, maker::MusicSheetMaker& maker,
+                                           const fs::path& batch_folder) {
     int status = 0;
     const std::vector<fs::path> songs = player.fetch_yaml_songs(batch_folder);
     for (const fs::path& song : songs) {
         static_cast<void>(player.load_yaml_song(song));
         try {
-            make_song(player, maker);
+            if (make_song(player, maker) == SongEnd::DECLINED) {
+                return std::nullopt;
+            }
             if (maker.take_failed_formats() > 0) {
                 status = ERROR_STATUS;
             }
@@ -149,20 +161,22 @@ void report_song_error(const fs::path& song, const std::exception& error, std::s
                                   .file_names = std::make_shared<maker::RunFileNames>()});
     try {
         if (configuration.batch_mode) {
-            const int status = run_batch(player, maker, folders.batch);
+            const std::optional<int> status = run_batch(player, maker, folders.batch);
+            if (!status) {
+                return 0;
+            }
             support::print("\n");
-            return status;
+            return *status;
         }
-        make_song(player, maker);
+        if (make_song(player, maker) == SongEnd::DECLINED) {
+            return 0;
+        }
         support::print("\n");
         // A format that failed was reported; the others were written.
         return maker.take_failed_formats() > 0 ? ERROR_STATUS : 0;
     } catch (const InputEndedError& error) {
         report_error(error.what(), player.get_locale());
         return ERROR_STATUS;
-    } catch (const dialogue::QueriesExecutionAbort& abort) {
-        support::print(fmt::format("\n{}\n", abort.what()));
-        return 0;
     }
 }
 
@@ -170,7 +184,12 @@ void report_song_error(const fs::path& song, const std::exception& error, std::s
 
 int run(const std::vector<std::string>& args, std::unique_ptr<support::ConsoleInput> input) {
     try {
-        const ParsedOptions options = parse_args(args);
+        const CommandLine command_line = parse_args(args);
+        if (const auto* help = std::get_if<HelpRequest>(&command_line)) {
+            support::print(help->text);
+            return 0;
+        }
+        const auto& options = std::get<ParsedOptions>(command_line);
         if (options.one_shot.requested) {
             return run_one_shot(options, [] { return settle_user_files_root() / SONG_OUT_FOLDER; },
                                 {.song_input = std::cin, .files = stdout, .messages = stderr});

@@ -4,6 +4,7 @@
 
 #include "lang/lang.h"
 #include "model/modes.h"
+#include "model/song_questions.h"
 
 namespace tavri::dialogue {
 namespace {
@@ -56,6 +57,11 @@ Value every_member(ModeKind kind) {
     return Value(std::move(members));
 }
 
+// The bounds of a number question, and its default.
+Value bounds(const model::questions::NumberQuestion& question) {
+    return Value(Value::List{Value(question.low), Value(question.high)});
+}
+
 StockQuery untitled_entry(std::string_view name, QueryClass query_class, ReplyType reply_type,
                           std::string question) {
     StockQuery query{std::string(name), query_class, std::nullopt, {}};
@@ -69,6 +75,7 @@ StockQuery untitled_entry(std::string_view name, QueryClass query_class, ReplyTy
 std::vector<StockQuery> QueryStock::load(std::string_view locale) {
     using enum QueryClass;
     using enum ReplyType;
+    namespace questions = model::questions;
     const TableBuilder table(locale);
     const Value supplied_by_sender{Value::List{}};
     const Value yes_no{
@@ -85,18 +92,18 @@ std::vector<StockQuery> QueryStock::load(std::string_view locale) {
         table.entry({"instructions_music_cog", INFORMATION, OTHER}),
         table.entry({"render_modes", QUERY_MULTIPLE_CHOICES, RENDERMODES}, supplied_by_sender,
                     Value("all")),
-        table.entry({"aspect_ratio", QUERY_CHOICE, ASPECTRATIO},
+        table.entry({questions::ASPECT_RATIO.query, QUERY_CHOICE, ASPECTRATIO},
                     every_member(ModeKind::ASPECT_RATIO),
-                    Value(EnumValue::of(model::AspectRatio::WIDESCREEN))),
-        table.entry({"instrument_type", QUERY_CHOICE, INSTRUMENT},
+                    Value(EnumValue::of(questions::ASPECT_RATIO.default_answer))),
+        table.entry({questions::INSTRUMENT.query, QUERY_CHOICE, INSTRUMENT},
                     every_member(ModeKind::INSTRUMENT_TYPE),
-                    Value(EnumValue::of(model::InstrumentType::HARP))),
-        table.entry({"game_platform", QUERY_CHOICE, GAMEPLATFORM},
+                    Value(EnumValue::of(questions::INSTRUMENT.default_answer))),
+        table.entry({questions::PLATFORM.query, QUERY_CHOICE, GAMEPLATFORM},
                     every_member(ModeKind::GAME_PLATFORM),
-                    Value(EnumValue::of(model::GamePlatform::MOBILE))),
+                    Value(EnumValue::of(questions::PLATFORM.default_answer))),
         table.entry({"gamepad_layout", QUERY_CHOICE, GAMEPADLAYOUT}, supplied_by_sender),
-        table.entry({"song_bpm", QUERY_OPEN, NUMBER}, Value(Value::List{Value(12), Value(1200)}),
-                    Value(220)),
+        table.entry({questions::TEMPO.query, QUERY_OPEN, NUMBER}, bounds(questions::TEMPO),
+                    Value(questions::TEMPO.default_answer)),
         table.entry({"song_title", QUERY_OPEN, TEXT}, Value(),
                     Value(table.word("song_meta/untitled"))),
         table.entry({"original_artist", QUERY_OPEN, TEXT}),
@@ -112,8 +119,8 @@ std::vector<StockQuery> QueryStock::load(std::string_view locale) {
         table.entry({"one_possible_key", INFORMATION, OTHER}),
         table.entry({"possible_keys", QUERY_CHOICE, NOTE}, supplied_by_sender),
         table.entry({"recommended_key", QUERY_OPEN, NOTE}, Value(), Value("C")),
-        table.entry({"octave_shift", QUERY_OPEN, NUMBER}, Value(Value::List{Value(-6), Value(6)}),
-                    Value(0)),
+        table.entry({questions::OCTAVE_SHIFT.query, QUERY_OPEN, NUMBER},
+                    bounds(questions::OCTAVE_SHIFT), Value(questions::OCTAVE_SHIFT.default_answer)),
         table.entry({"one_song_file", INFORMATION, OTHER}),
         table.entry({"several_song_files", INFORMATION, OTHER}),
         table.entry({"no_song_file", INFORMATION, OTHER}),

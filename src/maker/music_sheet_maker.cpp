@@ -6,7 +6,6 @@
 #include <array>
 #include <iterator>
 
-#include "dialogue/errors.h"
 #include "dialogue/reply.h"
 #include "lang/lang.h"
 #include "maker/front_end_profile.h"
@@ -15,7 +14,9 @@
 #include "maker/question_guides.h"
 #include "maker/song_bundle_payload.h"
 #include "maker/song_conversion.h"
+#include "maker/song_sheets.h"
 #include "model/constants.h"
+#include "model/song_questions.h"
 #include "render/render_song.h"
 #include "support/app_root.h"
 #include "support/file_utils.h"
@@ -33,8 +34,6 @@ using model::InputMode;
 using model::RenderMode;
 
 namespace {
-
-constexpr std::string_view ABORT_EXPLANATION = "Execution aborted by the player.";
 
 [[nodiscard]] std::string settle_locale(const std::optional<std::string>& locale) {
     const std::string given = locale.value_or(std::string(lang::DEFAULT_LOCALE));
@@ -75,6 +74,14 @@ constexpr std::string_view ABORT_EXPLANATION = "Execution aborted by the player.
 
 [[nodiscard]] bool ends_with_empty_line(const SongLines& lines) {
     return lines.empty() || support::unicode::is_blank(lines.back());
+}
+
+// An answer that named a song file, as the user gave it.
+[[nodiscard]] std::optional<std::string> answer_text(const Value& result) {
+    if (result.is_text() && !result.as_text().empty()) {
+        return result.as_text();
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -146,14 +153,16 @@ void MusicSheetMaker::do_execute_queries(const std::optional<std::vector<QueryPt
                     fmt::format("Cannot create stock query '{}', because of {}", query->get_name(),
                                 "a missing handler"));
             }
-            auto bundle = std::make_shared<SongBundlePayload>(
-                create_song(query->get_sender().puppet(), query));
-            valid = query->reply_to(Value(Value::PayloadPtr(std::move(bundle))))->get_validity();
+            std::optional<SongBundle> bundle = create_song(query->get_sender().puppet(), query);
+            Value::PayloadPtr answer =
+                bundle ? Value::PayloadPtr(std::make_shared<SongBundlePayload>(std::move(*bundle)))
+                       : std::make_shared<SongDeclinedPayload>(std::string(DECLINED_EXPLANATION));
+            valid = query->reply_to(Value(std::move(answer)))->get_validity();
         }
     } while (valid != true);
 }
 
-SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
+std::optional<SongBundle> MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
     if (sender == nullptr) {
         throw MusicSheetMakerError("No recipient specified for the Song");
     }
@@ -164,26 +173,34 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
     const FrontEndProfile& profile = profile_of(recipient);
     m_pipeline.start_song(profile.at_console ? parsers::Warnings::SHOWN
                                              : parsers::Warnings::SILENT);
+    // The questions fill the choices; the front end sets what it does not ask.
+    SongChoices choices{.theme = std::string(profile.theme), .keep_file_texts = false};
 
     const Asked<bool> instructions = ask_instructions(recipient);
     const Asked<model::InstrumentType> instrument = ask_instrument(recipient);
-    m_pipeline.song_parser().set_instrument_type(*instrument.value);
+    choices.instrument = *instrument.value;
+    m_pipeline.song_parser().set_instrument_type(choices.instrument);
 
-    const Asked<SongLines> notes =
+    const Asked<AskedNotes> notes =
         ask_notes_or_file(recipient, {.prerequisites = {instructions.query}});
+    const SongLines& lines = notes.value->lines;
     const Asked<InputMode> input_mode =
-        ask_input_mode(recipient, *notes.value, {.prerequisites = {notes.query}});
-    set_parser_input_mode(recipient, notes.value, input_mode.value);
-    const Asked<std::string> song_key =
-        ask_song_key(recipient, *notes.value, *input_mode.value,
-                     {.prerequisites = {notes.query, input_mode.query}});
+        ask_input_mode(recipient, lines, {.prerequisites = {notes.query}});
+    choices.notation = input_mode.value;
+    if (choices.notation) {
+        m_pipeline.song_parser().set_input_mode(*choices.notation);
+    }
+    const Asked<std::string> song_key = ask_song_key(
+        recipient, lines, *input_mode.value, {.prerequisites = {notes.query, input_mode.query}});
+    choices.song_key = song_key.value;
     // A "no" to the sheets of a song that loses notes goes back to the octave shift, the song
     // kept, when the answer was typed; an answer written in advance cannot change, so it ends
     // the dialogue.
     for (;;) {
         const Asked<int> octave_shift =
-            ask_octave_shift(recipient, *input_mode.value, *notes.value, *song_key.value);
-        parse_song(recipient, notes.value, song_key.value, octave_shift.value);
+            ask_octave_shift(recipient, *input_mode.value, lines, *song_key.value);
+        choices.octave_shift = octave_shift.value;
+        parse_song(lines, choices);
         const Declined declined = octave_shift.query ? Declined::ASK_OCTAVE_AGAIN : Declined::END;
         const Asked<bool> go_on = display_error_ratio(
             recipient, declined,
@@ -192,35 +209,35 @@ SongBundle MusicSheetMaker::create_song(Puppet* sender, const QueryPtr& query) {
             break;
         }
         if (declined == Declined::END || !recipient.can_answer_again(*go_on.query)) {
-            throw dialogue::QueriesExecutionAbort(std::vector<QueryPtr>{},
-                                                  Value(ABORT_EXPLANATION));
+            return std::nullopt;
         }
     }
 
     const Asked<std::vector<RenderMode>> render_modes = ask_render_modes(recipient);
-    const std::vector<RenderMode>& modes = *render_modes.value;
-    std::optional<model::GamepadLayout> gamepad;
+    choices.render_modes = *render_modes.value;
+    const std::vector<RenderMode>& modes = choices.render_modes;
     if (std::ranges::any_of(modes, [](RenderMode mode) { return model::get_is_visual(mode); })) {
         const Asked<model::GamePlatform> platform =
             ask_platform(recipient, {.prerequisites = {render_modes.query}});
-        gamepad = ask_gamepad(recipient, platform.value, instrument.value,
-                              {.prerequisites = {platform.query, instrument.query}})
-                      .value.value_or(std::nullopt);
+        choices.gamepad = ask_gamepad(recipient, *platform.value, choices.instrument,
+                                      {.prerequisites = {platform.query, instrument.query}})
+                              .value.value_or(std::nullopt);
     }
-    const Asked<model::AspectRatio> aspect_ratio =
-        ask_aspect_ratio(recipient, modes, {.prerequisites = {render_modes.query}});
-    const Asked<double> tempo =
-        ask_song_bpm(recipient, modes, {.prerequisites = {render_modes.query}});
+    choices.aspect_ratio =
+        *ask_aspect_ratio(recipient, modes, {.prerequisites = {render_modes.query}}).value;
+    choices.tempo = ask_song_bpm(recipient, modes, {.prerequisites = {render_modes.query}}).value;
 
-    const bool keep_metadata =
+    choices.keep_file_texts =
         m_pipeline.song().get_meta_changed() &&
         ask_song_keep_metadata(recipient, {.prerequisites = {notes.query}}).value.value_or(false);
-    if (!keep_metadata) {
-        const Asked<SongMetadata> metadata = ask_song_metadata(recipient);
-        set_song_metadata(recipient, metadata.value, song_key.value);
+    if (!choices.keep_file_texts) {
+        const SongMetadata metadata = *ask_song_metadata(recipient).value;
+        choices.texts = {
+            .title = metadata.title, .artist = metadata.artist, .transcript = metadata.transcript};
     }
+    settle_texts(m_pipeline.song(), choices, *song_key.value, std::nullopt, m_locale);
 
-    SongBundle bundle = render_song(recipient, modes, *aspect_ratio.value, *tempo.value, gamepad);
+    SongBundle bundle = render_song(recipient, choices, notes.value->file);
     send_json_url(recipient, bundle);
     if (profile.at_console) {
         send_query("discord_ad", recipient, std::nullopt, {}, {});
@@ -297,7 +314,8 @@ Asked<model::InstrumentType> MusicSheetMaker::ask_instrument(Puppet& recipient,
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
-    return {query, mode_result<model::InstrumentType>(query).value_or(model::InstrumentType::HARP)};
+    return {query, mode_result<model::InstrumentType>(query).value_or(
+                       model::questions::INSTRUMENT.default_answer)};
 }
 
 Asked<std::string> MusicSheetMaker::ask_notes(Puppet& recipient, const StepOptions& options) {
@@ -354,14 +372,15 @@ SongLines MusicSheetMaker::read_song_file(const fs::path& path, const Puppet& re
     return lines;
 }
 
-Asked<SongLines> MusicSheetMaker::ask_notes_or_file(Puppet& recipient, const StepOptions& options) {
+Asked<AskedNotes> MusicSheetMaker::ask_notes_or_file(Puppet& recipient,
+                                                     const StepOptions& options) {
     const FrontEndProfile& profile = profile_of(recipient);
     if (profile.typed_notes_only) {
         Asked<std::string> notes = ask_notes(recipient, options);
         if (!notes.value) {
             return {notes.query, std::nullopt};
         }
-        return {notes.query, parsers::split_song_text(*notes.value)};
+        return {notes.query, AskedNotes{parsers::split_song_text(*notes.value), std::nullopt}};
     }
 
     Replacements replacements = notation_help_replacements(false);
@@ -386,22 +405,24 @@ Asked<SongLines> MusicSheetMaker::ask_notes_or_file(Puppet& recipient, const Ste
         const Asked<fs::path> file =
             ask_file(recipient, fs::path(answer).filename().string(), options);
         if (!file.value->empty()) {
-            return {file.query, read_song_file(*file.value, recipient)};
+            return {file.query, AskedNotes{read_song_file(*file.value, recipient),
+                                           answer_text(result_of(file.query))}};
         }
         m_communicator.memory().erase(file.query);
     }
     if (lookup.status == support::FileStatus::FOUND) {
-        return {query, read_song_file(lookup.path, recipient)};
+        return {query,
+                AskedNotes{read_song_file(lookup.path, recipient), answer_text(result_of(query))}};
     }
-    SongLines notes = split_lines(answer);
+    AskedNotes notes{split_lines(answer), std::nullopt};
     if (!profile.at_console) {
         return {query, std::move(notes)};
     }
     return ask_more_notes(recipient, std::move(notes), std::move(query), options);
 }
 
-Asked<SongLines> MusicSheetMaker::ask_more_notes(Puppet& recipient, SongLines notes,
-                                                 QueryPtr last_query, const StepOptions& options) {
+Asked<AskedNotes> MusicSheetMaker::ask_more_notes(Puppet& recipient, AskedNotes notes,
+                                                  QueryPtr last_query, const StepOptions& options) {
     // The console reads one line per answer: the song ends with an empty line.
     for (;;) {
         const Asked<std::string> more = ask_notes(recipient, options);
@@ -410,7 +431,7 @@ Asked<SongLines> MusicSheetMaker::ask_more_notes(Puppet& recipient, SongLines no
             return {std::move(last_query), std::nullopt};
         }
         const SongLines lines = split_lines(*more.value);
-        notes.insert(notes.end(), lines.begin(), lines.end());
+        notes.lines.insert(notes.lines.end(), lines.begin(), lines.end());
         if (ends_with_empty_line(lines)) {
             return {std::move(last_query), std::move(notes)};
         }
@@ -447,17 +468,6 @@ Asked<InputMode> MusicSheetMaker::ask_input_mode(Puppet& recipient, const SongLi
         return {query, std::nullopt};
     }
     return {query, mode_result<InputMode>(query)};
-}
-
-void MusicSheetMaker::set_parser_input_mode(Puppet& recipient,
-                                            const std::optional<SongLines>& notes,
-                                            std::optional<InputMode> input_mode) {
-    if (!input_mode) {
-        input_mode = retrieve_input_mode(recipient, notes);
-    }
-    if (input_mode) {
-        m_pipeline.song_parser().set_input_mode(*input_mode);
-    }
 }
 
 Asked<std::string> MusicSheetMaker::ask_song_key(Puppet& recipient, const SongLines& notes,
@@ -513,22 +523,12 @@ Asked<int> MusicSheetMaker::ask_octave_shift(Puppet& recipient, InputMode input_
         return {query, std::nullopt};
     }
     const Value result = result_of(query);
-    return {query, result.is_number() ? static_cast<int>(result.as_number()) : 0};
+    return {query, result.is_number() ? static_cast<int>(result.as_number())
+                                      : model::questions::OCTAVE_SHIFT.default_answer};
 }
 
-model::Song& MusicSheetMaker::parse_song(Puppet& recipient, const std::optional<SongLines>& notes,
-                                         const std::optional<std::string>& song_key,
-                                         std::optional<int> octave_shift) {
-    const SongLines lines = notes ? *notes : retrieve_notes(recipient);
-    if (!octave_shift) {
-        const Value shift = retrieve_query_result(recipient, "octave_shift", Value(0));
-        octave_shift = shift.is_number() ? static_cast<int>(shift.as_number()) : 0;
-    }
-    const std::string key =
-        song_key ? *song_key
-                 : retrieve_query_result(recipient, "_key", Value(model::constants::DEFAULT_KEY))
-                       .text_form();
-    return m_pipeline.parse(lines, key, *octave_shift);
+model::Song& MusicSheetMaker::parse_song(const SongLines& notes, const SongChoices& choices) {
+    return parse_with_choices(m_pipeline, notes, choices);
 }
 
 Asked<bool> MusicSheetMaker::display_error_ratio(Puppet& recipient, Declined declined,

@@ -15,6 +15,7 @@
 #include "dialogue/query.h"
 #include "maker/run_file_names.h"
 #include "maker/song_bundle.h"
+#include "maker/song_choices.h"
 #include "maker/song_pipeline.h"
 #include "maker/song_upload.h"
 #include "model/modes.h"
@@ -23,9 +24,10 @@
 
 // The puppet that makes music sheets. Sent the stock query "create_song", it runs the whole
 // song dialogue with the sender (instrument, notes or song file, notation, key, octave shift,
-// output formats, platform, page shape, tempo, metadata), renders the song in every chosen
-// format and answers with the bundle of rendered buffers. At the console it also writes the
-// buffers into the song output folder.
+// output formats, platform, page shape, tempo, metadata), which fills the song's choices
+// (SongChoices); with them it makes the sheets as every front end does (make_sheets) and
+// answers with the bundle of rendered buffers. At the console it also writes the buffers into
+// the song output folder.
 namespace tavri::maker {
 
 struct MakerSettings {
@@ -69,6 +71,13 @@ struct SongMetadata {
     std::string transcript;
 };
 
+// The notes the dialogue obtained, and the name of their song file as the user gave it
+// (absent for typed notes): messages name the song after it.
+struct AskedNotes {
+    SongLines lines;
+    std::optional<std::string> file;
+};
+
 class MusicSheetMaker : public dialogue::Puppet {
 public:
     explicit MusicSheetMaker(MakerSettings settings = {});
@@ -101,17 +110,21 @@ public:
         return m_render_modes_disabled;
     }
 
-    // The whole song dialogue with `sender`. Throws MusicSheetMakerError without sender;
-    // dialogue::QueriesExecutionAbort when the user declines to go on; the errors of the
+    // The whole song dialogue with `sender`: the bundle of the song's sheets, absent when the
+    // player declined to go on. Throws MusicSheetMakerError without sender; the errors of the
     // dialogue, the parser and the renderers otherwise.
-    [[nodiscard]] SongBundle create_song(dialogue::Puppet* sender, const dialogue::QueryPtr& query);
+    [[nodiscard]] std::optional<SongBundle> create_song(dialogue::Puppet* sender,
+                                                        const dialogue::QueryPtr& query);
+
+    // What create_song tells the player when it declined to go on.
+    static constexpr std::string_view DECLINED_EXPLANATION = "Execution aborted by the player.";
 
     // The dialogue steps, in the order create_song takes them.
     Asked<bool> ask_instructions(dialogue::Puppet& recipient, const StepOptions& options = {});
     Asked<model::InstrumentType> ask_instrument(dialogue::Puppet& recipient,
                                                 const StepOptions& options = {});
-    Asked<SongLines> ask_notes_or_file(dialogue::Puppet& recipient,
-                                       const StepOptions& options = {});
+    Asked<AskedNotes> ask_notes_or_file(dialogue::Puppet& recipient,
+                                        const StepOptions& options = {});
     Asked<std::string> ask_notes(dialogue::Puppet& recipient, const StepOptions& options = {});
     // `typed_name` (the name that matched nothing) is named in the question, which lists the
     // song files nearest to it first. Value: the file's path; empty when the question was
@@ -135,11 +148,11 @@ public:
                                                            const StepOptions& options = {});
     Asked<model::GamePlatform> ask_platform(dialogue::Puppet& recipient,
                                             const StepOptions& options = {});
-    // Absent platform or instrument: the latest answers, else MOBILE and HARP. Value absent
-    // when the platform has no gamepad.
-    Asked<std::optional<model::GamepadLayout>> ask_gamepad(
-        dialogue::Puppet& recipient, std::optional<model::GamePlatform> platform,
-        std::optional<model::InstrumentType> instrument, const StepOptions& options = {});
+    // Value absent when the platform has no gamepad.
+    Asked<std::optional<model::GamepadLayout>> ask_gamepad(dialogue::Puppet& recipient,
+                                                           model::GamePlatform platform,
+                                                           model::InstrumentType instrument,
+                                                           const StepOptions& options = {});
     Asked<model::AspectRatio> ask_aspect_ratio(dialogue::Puppet& recipient,
                                                const std::vector<model::RenderMode>& render_modes,
                                                const StepOptions& options = {});
@@ -152,51 +165,30 @@ public:
     Asked<SongMetadata> ask_song_metadata(dialogue::Puppet& recipient,
                                           const StepOptions& options = {});
 
-    // Hands the notation to the song parser; without one, the notation of the notes (retrieved
-    // when absent too) is used. Nothing happens when no notation can be found.
-    void set_parser_input_mode(dialogue::Puppet& recipient, const std::optional<SongLines>& notes,
-                               std::optional<model::InputMode> input_mode);
-    // Missing values are retrieved from the earlier answers.
-    void set_song_metadata(dialogue::Puppet& recipient, const std::optional<SongMetadata>& metadata,
-                           const std::optional<std::string>& song_key);
-    // Parses the notes into the maker's song and returns it; missing values are retrieved.
-    model::Song& parse_song(dialogue::Puppet& recipient, const std::optional<SongLines>& notes,
-                            const std::optional<std::string>& song_key,
-                            std::optional<int> octave_shift);
+    // Parses the notes into the maker's song with the choices' notation, key and octave shift
+    // and returns it.
+    model::Song& parse_song(const SongLines& notes, const SongChoices& choices);
 
-    // Earlier answers, for values that were not passed along.
-    // The latest valid result among the queries sent to `recipient` that `criterion` finds, when
-    // it is not blank; otherwise `default_value`.
-    [[nodiscard]] dialogue::Value retrieve_query_result(dialogue::Puppet& recipient,
-                                                        const dialogue::Criterion& criterion,
-                                                        dialogue::Value default_value = {});
-    [[nodiscard]] SongMetadata retrieve_song_metadata(dialogue::Puppet& recipient);
-    [[nodiscard]] SongLines retrieve_notes(dialogue::Puppet& recipient);
-    [[nodiscard]] std::optional<model::InputMode> retrieve_input_mode(
-        dialogue::Puppet& recipient, const std::optional<SongLines>& notes);
-    [[nodiscard]] std::vector<model::RenderMode> retrieve_render_modes(dialogue::Puppet& recipient);
-
-    // Renders the song in every mode, in order, into a bundle; at the console each mode's
-    // files are written, with their message, before the next mode is rendered, under a stem
-    // that no earlier song of the run took (RunFileNames). Absent modes:
-    // PNG and TAVRIJSON for the chat-bot, the enabled modes for anyone else. Throws
+    // Renders the song in every chosen mode, in order, into a bundle; at the console each
+    // mode's files are written, with their message, before the next mode is rendered, under a
+    // stem that no earlier song of the run took (RunFileNames). Messages name the song after
+    // `song_file` as the user gave it, after its title when it was typed. Throws
     // MusicSheetMakerError when there is no song yet.
-    SongBundle render_song(
-        dialogue::Puppet& recipient,
-        const std::optional<std::vector<model::RenderMode>>& render_modes = std::nullopt,
-        model::AspectRatio aspect_ratio = model::AspectRatio::WIDESCREEN,
-        double tempo = DEFAULT_TEMPO, std::optional<model::GamepadLayout> gamepad = std::nullopt);
+    SongBundle render_song(dialogue::Puppet& recipient, const SongChoices& choices,
+                           const std::optional<std::string>& song_file = std::nullopt);
     // Writes the buffers into the song output folder, files named after `song_title`, and tells
     // the recipient what was written. Writing errors reach the caller.
     Asked<bool> send_buffers_to_files(std::string_view song_title, model::RenderMode render_mode,
                                       const render::RenderBuffers& buffers,
                                       dialogue::Puppet& recipient, const StepOptions& options = {});
+    // Tells the recipient which files of `render_mode` were written.
+    Asked<bool> tell_files_written(model::RenderMode render_mode,
+                                   const std::vector<std::filesystem::path>& paths,
+                                   dialogue::Puppet& recipient, const StepOptions& options = {});
     // Uploads the bundle's JSON recording and shows the link. Asks nothing when the bundle has no
     // JSON render, when no upload is set, or when the upload gives no link.
     Asked<bool> send_json_url(dialogue::Puppet& recipient, const SongBundle& bundle,
                               const StepOptions& options = {});
-
-    static constexpr double DEFAULT_TEMPO = 220.0;
 
 protected:
     // Runs the handler of each stock query (only create_song has one) and replies with what it
@@ -218,14 +210,9 @@ private:
     [[nodiscard]] std::string recipient_specific(std::string_view what,
                                                  const dialogue::Puppet& recipient) const;
     [[nodiscard]] std::string shortest(const std::filesystem::path& path) const;
-    // The song as messages and file names name it: its file, or its title when it was typed.
-    [[nodiscard]] SongNaming song_naming(dialogue::Puppet& recipient);
-    // The stem the song's files take in the run; a renamed song is reported at the console.
-    [[nodiscard]] std::string claim_stem(const SongNaming& naming,
-                                         const std::vector<model::RenderMode>& modes);
     // Typed notes at the console: keeps asking for lines until an empty one.
-    Asked<SongLines> ask_more_notes(dialogue::Puppet& recipient, SongLines notes,
-                                    dialogue::QueryPtr last_query, const StepOptions& options);
+    Asked<AskedNotes> ask_more_notes(dialogue::Puppet& recipient, AskedNotes notes,
+                                     dialogue::QueryPtr last_query, const StepOptions& options);
     // Reads a song file, text or bytes; at the console says which file was opened.
     [[nodiscard]] SongLines read_song_file(const std::filesystem::path& path,
                                            const dialogue::Puppet& recipient);
@@ -236,7 +223,6 @@ private:
     std::filesystem::path m_song_in_dir;
     std::filesystem::path m_song_out_dir;
     SongPipeline m_pipeline;
-    model::CSSMode m_css_mode = model::CSSMode::EMBED;
     std::vector<model::RenderMode> m_render_modes_disabled;
     std::optional<SongUpload> m_upload;
     std::shared_ptr<RunFileNames> m_file_names;

@@ -8,6 +8,7 @@
 #include "maker/music_sheet_maker.h"
 #include "maker/query_results.h"
 #include "model/constants.h"
+#include "model/song_questions.h"
 
 namespace tavri::maker {
 
@@ -49,22 +50,14 @@ Asked<model::GamePlatform> MusicSheetMaker::ask_platform(Puppet& recipient,
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
-    return {query, mode_result<model::GamePlatform>(query).value_or(model::GamePlatform::MOBILE)};
+    return {query, mode_result<model::GamePlatform>(query).value_or(
+                       model::questions::PLATFORM.default_answer)};
 }
 
 Asked<std::optional<model::GamepadLayout>> MusicSheetMaker::ask_gamepad(
-    Puppet& recipient, std::optional<model::GamePlatform> platform,
-    std::optional<model::InstrumentType> instrument, const StepOptions& options) {
-    if (!platform) {
-        platform = retrieve_query_result(recipient, "game_platform").as_mode<model::GamePlatform>();
-    }
-    if (!instrument) {
-        instrument =
-            retrieve_query_result(recipient, "instrument_type").as_mode<model::InstrumentType>();
-    }
-    const std::vector<model::GamepadLayout> layouts =
-        model::get_layouts(platform.value_or(model::GamePlatform::MOBILE),
-                           instrument.value_or(model::InstrumentType::HARP));
+    Puppet& recipient, model::GamePlatform platform, model::InstrumentType instrument,
+    const StepOptions& options) {
+    const std::vector<model::GamepadLayout> layouts = model::get_layouts(platform, instrument);
     if (layouts.size() <= 1) {
         return {nullptr, layouts.empty() ? std::nullopt : std::optional(layouts.front())};
     }
@@ -89,7 +82,8 @@ Asked<model::AspectRatio> MusicSheetMaker::ask_aspect_ratio(
     if (options.execute == Execute::LATER) {
         return {query, std::nullopt};
     }
-    return {query, mode_result<model::AspectRatio>(query).value_or(model::AspectRatio::WIDESCREEN)};
+    return {query, mode_result<model::AspectRatio>(query).value_or(
+                       model::questions::ASPECT_RATIO.default_answer)};
 }
 
 Asked<double> MusicSheetMaker::ask_song_bpm(Puppet& recipient,
@@ -144,20 +138,6 @@ Asked<SongMetadata> MusicSheetMaker::ask_song_metadata(Puppet& recipient,
     return {queries.front(), SongMetadata{.title = result_of(queries[0]).text_form(),
                                           .artist = result_of(queries[1]).text_form(),
                                           .transcript = result_of(queries[2]).text_form()}};
-}
-
-void MusicSheetMaker::set_song_metadata(Puppet& recipient,
-                                        const std::optional<SongMetadata>& metadata,
-                                        const std::optional<std::string>& song_key) {
-    const SongMetadata values = metadata ? *metadata : retrieve_song_metadata(recipient);
-    const std::string key =
-        song_key ? *song_key
-                 : retrieve_query_result(recipient, "_key", Value(model::constants::DEFAULT_KEY))
-                       .text_form();
-    m_pipeline.song().set_meta({.title = values.title,
-                                .artist = values.artist,
-                                .transcript = values.transcript,
-                                .song_key = key});
 }
 
 }  // namespace tavri::maker

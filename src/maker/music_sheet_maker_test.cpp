@@ -114,10 +114,15 @@ protected:
         m_root.write(fs::path("in") / name, text);
     }
 
-    // The song dialogue as the front end starts it.
-    static SongBundle create_song(MusicSheetMaker& maker, ScriptedPuppet& front_end) {
+    // The song dialogue as the front end starts it: the bundle, absent after a "no".
+    static std::optional<SongBundle> create_song(MusicSheetMaker& maker,
+                                                 ScriptedPuppet& front_end) {
         const QueryPtr query = front_end.communicator().send_stock_query("create_song", maker);
         maker.execute_queries(query);
+        if (const SongDeclinedPayload* declined = declined_answer(query)) {
+            EXPECT_EQ(declined->explanation(), "Execution aborted by the player.");
+            return std::nullopt;
+        }
         const auto& payload =
             dynamic_cast<const SongBundlePayload&>(*query->get_reply()->get_result().as_payload());
         return payload.bundle();
@@ -140,7 +145,7 @@ TEST_F(MusicSheetMakerTest, TypedNotesEndWithAnEmptyLine) {
     script["notes"] = {"B2 C3", "A5", ""};
     ScriptedPuppet console("command_line", script);
 
-    const SongBundle bundle = create_song(maker, console);
+    const SongBundle bundle = create_song(maker, console).value();
 
     EXPECT_EQ(console.count("notes_file"), 1);
     EXPECT_EQ(console.count("notes"), 3);
@@ -191,6 +196,33 @@ TEST_F(MusicSheetMakerTest, SongFilesAreFoundByNameEvenMisspelt) {
     }
 }
 
+// Messages name a song after its file as the user gave it, or after its title when it was
+// typed: never after another answer, whatever the questions asked last.
+TEST_F(MusicSheetMakerTest, MessagesNameTheSongByItsFileElseItsTitle) {
+    write_song("tune.txt", "A1 B1 C1\n");
+    const struct {
+        std::deque<std::string> notes_file;
+        const char* named;
+    } cases[] = {
+        {{"tune.txt"}, "tune.txt: "},
+        {{"A1 B1"}, "Song: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        MusicSheetMaker maker = make_maker();
+        ScriptedPuppet::Script script = grid_song_script(c.notes_file);
+        script["render_modes"] = {"jianpuascii"};
+        script["notes"] = {""};
+        ScriptedPuppet console("command_line", script);
+
+        static_cast<void>(create_song(maker, console));
+
+        const std::string output = m_output.take();
+        EXPECT_THAT(output, HasSubstr(std::string(c.named) + "Jianpu notation writes a pause"));
+        EXPECT_THAT(output, Not(HasSubstr("Artist: Jianpu")));
+    }
+}
+
 TEST_F(MusicSheetMakerTest, ChatBotTypesItsNotesAndGetsNoFormatQuestion) {
     MusicSheetMaker maker = make_maker();
     ScriptedPuppet chat_bot("music_cog", {{"instrument_type", {"harp"}},
@@ -204,7 +236,7 @@ TEST_F(MusicSheetMakerTest, ChatBotTypesItsNotesAndGetsNoFormatQuestion) {
                                           {"original_artist", {"Artist"}},
                                           {"transcript_writer", {""}}});
 
-    const SongBundle bundle = create_song(maker, chat_bot);
+    const SongBundle bundle = create_song(maker, chat_bot).value();
 
     EXPECT_TRUE(chat_bot.was_asked("instructions_music_cog"));
     EXPECT_FALSE(chat_bot.was_asked("notes_file"));
@@ -260,12 +292,7 @@ TEST_F(MusicSheetMakerTest, EmptySongAsksWhetherToGoOnAndNoAborts) {
     script["empty_song"] = {"no"};
     ScriptedPuppet console("command_line", script);
 
-    try {
-        static_cast<void>(create_song(maker, console));
-        FAIL() << "the dialogue went on";
-    } catch (const dialogue::QueriesExecutionAbort& abort) {
-        EXPECT_STREQ(abort.what(), "Execution aborted by the player.");
-    }
+    EXPECT_FALSE(create_song(maker, console).has_value());
     EXPECT_EQ(console.asked.back(), "empty_song");
     EXPECT_FALSE(console.was_asked("render_modes"));
 }
@@ -295,11 +322,10 @@ TEST_F(MusicSheetMakerTest, ATypedNoToTheSheetsAsksTheOctaveAgainWithTheSongKept
         console.typing = c.typing;
 
         if (c.octave_questions == 0) {
-            EXPECT_THROW(static_cast<void>(create_song(maker, console)),
-                         dialogue::QueriesExecutionAbort);
+            EXPECT_FALSE(create_song(maker, console).has_value());
             continue;
         }
-        static_cast<void>(create_song(maker, console));
+        EXPECT_TRUE(create_song(maker, console).has_value());
         EXPECT_EQ(console.count("octave_shift"), c.octave_questions);
         EXPECT_EQ(console.count("many_errors"), 1);
         EXPECT_EQ(console.count("notes_file"), 1);
@@ -334,7 +360,7 @@ TEST_F(MusicSheetMakerTest, MetadataInTheSongTextCanBeKept) {
         script["keep_meta"] = {answer};
         ScriptedPuppet console("command_line", script);
 
-        const SongBundle bundle = create_song(maker, console);
+        const SongBundle bundle = create_song(maker, console).value();
 
         EXPECT_TRUE(console.was_asked("keep_meta"));
         EXPECT_EQ(console.was_asked("song_title"), answer == "no");
@@ -397,8 +423,7 @@ TEST_F(MusicSheetMakerTest, TempoDefaultsToTheFilesPaceForMidiSongs) {
         SCOPED_TRACE(model::member_name(c.mode));
         MusicSheetMaker maker = make_maker();
         ScriptedPuppet console("command_line", {{"song_bpm", {"", "90"}}});
-        maker.set_parser_input_mode(console, c.notes, c.mode);
-        maker.parse_song(console, c.notes, "C", 0);
+        maker.parse_song(c.notes, {.notation = c.mode, .song_key = "C", .octave_shift = 0});
 
         const Asked<double> skipped = maker.ask_song_bpm(console, {RenderMode::MIDI});
         ASSERT_NE(skipped.query, nullptr);

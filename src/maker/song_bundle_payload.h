@@ -3,10 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "dialogue/query.h"
+#include "dialogue/reply.h"
 #include "dialogue/value.h"
 #include "maker/song_bundle.h"
 
-// A song bundle handed through the dialogue as the answer to the song query.
+// The answers to the song query handed through the dialogue: the song bundle, or the player's
+// "no" that ended the song's dialogue.
 namespace tavri::maker {
 
 class SongBundlePayload : public dialogue::Payload {
@@ -20,5 +23,28 @@ public:
 private:
     SongBundle m_bundle;
 };
+
+// No sheets: the player declined to go on. The explanation is shown to the player.
+class SongDeclinedPayload : public dialogue::Payload {
+public:
+    explicit SongDeclinedPayload(std::string explanation) : m_explanation(std::move(explanation)) {}
+
+    [[nodiscard]] const std::string& explanation() const { return m_explanation; }
+    [[nodiscard]] std::string kind_name() const override { return "SongDeclined"; }
+    [[nodiscard]] std::string text_form() const override { return m_explanation; }
+
+private:
+    std::string m_explanation;
+};
+
+// The player's "no" that answered the song query; null when the song was made or the query
+// has no answer yet.
+[[nodiscard]] inline const SongDeclinedPayload* declined_answer(const dialogue::QueryPtr& query) {
+    if (!query || !query->get_reply() || !query->get_reply()->get_result().is_payload()) {
+        return nullptr;
+    }
+    return dynamic_cast<const SongDeclinedPayload*>(
+        query->get_reply()->get_result().as_payload().get());
+}
 
 }  // namespace tavri::maker

@@ -7,7 +7,6 @@
 
 #include "lang/lang.h"
 #include "model/constants.h"
-#include "render/render_song.h"
 #include "support/file_utils.h"
 
 namespace tavri::maker {
@@ -59,17 +58,17 @@ struct KeyFit {
 // The notation given, else the one that keeps the most notes, with its key and shift when
 // they were chosen on the way.
 [[nodiscard]] NotationFit settle_input_mode(SongPipeline& pipeline, const SongLines& notes,
-                                            const ConversionSettings& settings) {
-    if (settings.input_mode) {
-        return {.input_mode = *settings.input_mode, .choice = std::nullopt, .kept = 0};
+                                            const SongChoices& choices, std::string_view locale) {
+    if (choices.notation) {
+        return {.input_mode = *choices.notation, .choice = std::nullopt, .kept = 0};
     }
     const std::vector<NotationFit> ranked =
-        rank_notations(pipeline, notes, pipeline.notation_guess(notes), settings);
+        rank_notations(pipeline, notes, pipeline.notation_guess(notes), choices);
     if (ranked.empty()) {
         throw ConversionError(lang::get_string(pipeline.song_parser().has_note_lines(notes)
                                                    ? "messages/notation_unknown"
                                                    : "messages/only_words",
-                                               settings.locale));
+                                               locale));
     }
     return ranked.front();
 }
@@ -81,26 +80,6 @@ struct KeyFit {
         return source.path->stem().string();
     }
     return lang::get_string("song_meta/untitled", locale);
-}
-
-void settle_metadata(model::Song& song, const SongSource& source,
-                     const ConversionSettings& settings, const std::string& song_key) {
-    if (song.get_meta_changed()) {
-        // The file named its song: what the options give replaces that, the rest stays. A file
-        // whose title is blank (a MIDI file without a sequence name) still has the untitled
-        // title of a new song, and is named after its file like a song without metadata.
-        if (song.get_title() == lang::get_string("song_meta/untitled", settings.locale)) {
-            song.set_meta_value("title", default_title(source, settings.locale));
-        }
-        song.set_meta_value("title", settings.title);
-        song.set_meta_value("artist", settings.artist);
-        song.set_meta_value("transcript", settings.transcript);
-        return;
-    }
-    song.set_meta({.title = settings.title.value_or(default_title(source, settings.locale)),
-                   .artist = settings.artist.value_or(""),
-                   .transcript = settings.transcript.value_or(""),
-                   .song_key = song_key});
 }
 
 // A MIDI file's lost notes were told by the song parser, with their causes.
@@ -122,13 +101,13 @@ void check_notes(const model::Song& song, const support::MessageSink& messages,
 }  // namespace
 
 KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
-                                model::InputMode input_mode, const ConversionSettings& settings) {
+                                model::InputMode input_mode, const SongChoices& choices) {
     const bool chromatic = model::get_is_chromatic(input_mode);
-    const std::optional<int> given_shift = chromatic ? settings.octave_shift : std::optional(0);
+    const std::optional<int> given_shift = chromatic ? choices.octave_shift : std::optional(0);
     std::string key;
     std::optional<KeyFit> best;  // of the proposed keys, each fitted once
-    if (settings.song_key) {
-        key = *settings.song_key;
+    if (choices.song_key) {
+        key = *choices.song_key;
     } else if (const std::optional<std::vector<std::string>> keys = pipeline.possible_keys(notes);
                !keys) {
         key = std::string(model::constants::DEFAULT_KEY);
@@ -136,7 +115,7 @@ KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
         key = pipeline.song_parser().get_default_key();
     } else {
         for (const std::string& candidate : *keys) {
-            const KeyFit fit = fit_key(pipeline, notes, candidate, given_shift, settings.fit);
+            const KeyFit fit = fit_key(pipeline, notes, candidate, given_shift, choices.fit);
             if (!best || fit.better_than(*best)) {
                 key = candidate;
                 best = fit;
@@ -147,13 +126,13 @@ KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
         return {.song_key = key, .octave_shift = 0};
     }
     return {.song_key = key,
-            .octave_shift = best ? best->shift
-                                 : fit_key(pipeline, notes, key, given_shift, settings.fit).shift};
+            .octave_shift =
+                best ? best->shift : fit_key(pipeline, notes, key, given_shift, choices.fit).shift};
 }
 
 std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const SongLines& notes,
                                         const parsers::NotationGuess& guess,
-                                        const ConversionSettings& settings) {
+                                        const SongChoices& choices) {
     if (guess.likely.size() == 1 && guess.also_readable.empty()) {
         // Nothing to compare: the key is chosen once the notation is set.
         return {{.input_mode = guess.likely.front(), .choice = std::nullopt, .kept = 0}};
@@ -161,7 +140,7 @@ std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const Song
     // Notations are compared by the notes they read in place: folded into the instrument's
     // octaves, grid keys such as A1 would read as low English notes. The key and octave of
     // folded notes are chosen once the notation is.
-    ConversionSettings in_place = settings;
+    SongChoices in_place = choices;
     in_place.fit = notation::RangeFit::STRICT;
     const auto try_notation = [&](model::InputMode mode) {
         SongPipeline trial = pipeline.trial();
@@ -170,7 +149,7 @@ std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const Song
         const KeyChoice choice = choose_key_and_octave(trial, notes, mode, in_place);
         const model::Song& song = trial.parse(notes, choice.song_key, choice.octave_shift);
         return NotationFit{.input_mode = mode,
-                           .choice = settings.fit == notation::RangeFit::STRICT
+                           .choice = choices.fit == notation::RangeFit::STRICT
                                          ? std::optional(choice)
                                          : std::nullopt,
                            .kept = song.get_num_instruments() - song.get_num_broken()};
@@ -190,57 +169,45 @@ std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const Song
     return fits;
 }
 
-std::size_t convert_song(const SongSource& source, const ConversionSettings& settings,
-                         const support::MessageSink& messages, const ClaimStem& claim_stem,
-                         const OnWritten& on_written) {
+std::size_t convert_song(const SongSource& source, const SongChoices& choices,
+                         const ConversionSettings& settings, const support::MessageSink& messages,
+                         const ClaimStem& claim_stem, const OnWritten& on_written) {
     SongPipeline pipeline(settings.locale, settings.song_out_dir, messages);
     pipeline.start_song(parsers::Warnings::SHOWN);
     pipeline.set_limits(settings.limits);
-    pipeline.song_parser().set_instrument_type(settings.instrument);
-    pipeline.song_parser().set_range_fit(settings.fit);
-    pipeline.song_parser().set_parts(settings.parts);
+    pipeline.song_parser().set_instrument_type(choices.instrument);
+    pipeline.song_parser().set_range_fit(choices.fit);
+    pipeline.song_parser().set_parts(choices.parts);
 
     const SongLines notes = read_notes(pipeline, source, settings.locale);
-    const NotationFit notation = settle_input_mode(pipeline, notes, settings);
+    const NotationFit notation = settle_input_mode(pipeline, notes, choices, settings.locale);
     pipeline.song_parser().set_input_mode(notation.input_mode);
-    const KeyChoice choice =
+    const KeyChoice key =
         notation.choice ? *notation.choice
-                        : choose_key_and_octave(pipeline, notes, notation.input_mode, settings);
+                        : choose_key_and_octave(pipeline, notes, notation.input_mode, choices);
+    // The song is parsed with what was chosen for it.
+    SongChoices chosen = choices;
+    chosen.notation = notation.input_mode;
+    chosen.song_key = key.song_key;
+    chosen.octave_shift = key.octave_shift;
     pipeline.song_parser().set_song_name(source.name);
-    model::Song& song = pipeline.parse(notes, choice.song_key, choice.octave_shift);
+    model::Song& song = parse_with_choices(pipeline, notes, chosen);
     check_notes(song, messages, source.name, notation.input_mode, settings.locale);
-    settle_metadata(song, source, settings, choice.song_key);
+    settle_texts(song, chosen, key.song_key, default_title(source, settings.locale),
+                 settings.locale);
 
-    const std::optional<int> pace = pipeline.song_parser().get_suggested_bpm();
-    const render::RenderSettings render_settings{.aspect_ratio = settings.aspect_ratio,
-                                                 .theme = settings.theme,
-                                                 .gamepad = settings.gamepad,
-                                                 .css_mode = model::CSSMode::EMBED,
-                                                 .tempo = settings.bpm.value_or(static_cast<double>(
-                                                     pace.value_or(model::constants::DEFAULT_BPM))),
-                                                 .max_pages = settings.max_pages};
-    const std::string stem = claim_stem(
-        stem_request(song, settings.song_out_dir,
-                     {.song = source.name, .file = source.path, .locale = settings.locale},
-                     settings.render_modes));
-    const OnRendered write = [&](model::RenderMode mode, const render::RenderBuffers& buffers,
-                                 const SongBundle&) {
-        for (const fs::path& path :
-             pipeline.write_files(stem, model::get_extension(mode), buffers)) {
-            on_written(path);
-        }
-    };
-    static_cast<void>(pipeline.render(settings.render_modes, render_settings, write, source.name));
-    if (settings.pdf_booklet) {
-        static_cast<void>(pipeline.run_format(source.name, "PDF", [&] {
-            const render::RenderBuffers booklet{
-                render::render_pdf_booklet(song, render_settings, messages)};
-            for (const fs::path& path :
-                 pipeline.write_files(stem, render::PDF_EXTENSION, booklet)) {
-                on_written(path);
-            }
-        }));
-    }
+    static_cast<void>(make_sheets(
+        pipeline, chosen,
+        {.naming = {.song = source.name, .file = source.path, .locale = settings.locale},
+         .folder = settings.song_out_dir,
+         .claim_stem = claim_stem,
+         .on_written =
+             [&](std::optional<model::RenderMode>, const std::vector<fs::path>& paths) {
+                 for (const fs::path& path : paths) {
+                     on_written(path);
+                 }
+             }},
+        messages));
     return pipeline.take_failed_formats();
 }
 

@@ -19,19 +19,19 @@ struct Chosen {
     int kept = 0;
 };
 
-ConversionSettings with_key(std::string key) {
-    ConversionSettings settings;
+SongChoices with_key(std::string key) {
+    SongChoices settings;
     settings.song_key = std::move(key);
     return settings;
 }
 
-ConversionSettings with_shift(int shift) {
-    ConversionSettings settings;
+SongChoices with_shift(int shift) {
+    SongChoices settings;
     settings.octave_shift = shift;
     return settings;
 }
 
-Chosen choose(InputMode mode, const std::string& notes, const ConversionSettings& settings = {}) {
+Chosen choose(InputMode mode, const std::string& notes, const SongChoices& settings = {}) {
     SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
     pipeline.start_song(parsers::Warnings::SILENT);
     pipeline.song_parser().set_input_mode(mode);
@@ -69,11 +69,11 @@ TEST(ChooseKeyAndOctave, KeysThatKeepAsManyNotesGoToTheFirstProposed) {
 // two F naturals, and its two octaves G3 to G5 hold every other note.
 TEST(ChooseKeyAndOctave, FoldingChoosesTheKeyThatLosesFewestThenFoldsFewest) {
     const std::string tune = "G3 A3 B3 C4 D4 E4 F4 F4 F#4 G4 A4 B4 C5 D5 E5 G5";
-    ConversionSettings folding;
+    SongChoices folding;
     folding.fit = notation::RangeFit::FOLD;
     const struct {
         const char* name;
-        ConversionSettings settings;
+        SongChoices settings;
         std::string key;
     } cases[] = {
         {"strict: fewest lost, out of the key or off the harp", {}, "G"},

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "model/constants.h"
+#include "model/song_questions.h"
 #include "parsers/song_parser.h"
 
 // How well a song in a pitch notation fits the instrument under each octave shift: the octave
 // question shows it, and a run without questions can pick the shift from it.
 namespace tavri::parsers {
 
-inline constexpr int MIN_OCTAVE_SHIFT = -6;
-inline constexpr int MAX_OCTAVE_SHIFT = 6;
+// The octave question's bounds.
+inline constexpr int MIN_OCTAVE_SHIFT = model::questions::OCTAVE_SHIFT.low;
+inline constexpr int MAX_OCTAVE_SHIFT = model::questions::OCTAVE_SHIFT.high;
 // The shift that makes the instrument play the octaves as written: the lowest key is read as
 // the parsing start octave and sounds in the rendering start octave (C4 to C1: -3).
 inline constexpr int WRITTEN_PITCH_SHIFT =

@@ -28,3 +28,15 @@ expect_status 0
 expect_output "Your song has no notes at all."
 expect_output "Execution aborted by the player."
 [ -z "$(ls "$WORK/out")" ] || fail "an aborted song wrote files"
+
+# A "no" ends the whole batch, wherever its file comes: the songs after it are not made, and the
+# abort's text is the last thing printed.
+rm -f "$WORK/batch/"*.yaml "$WORK/out/"*
+song empty.yaml empty <<<$'notes_file: only_metadata.txt\noriginal_artist: Loop\nempty_song: "no"'
+song one.yaml one <<<$'notes_file: three_notes.txt\noriginal_artist: Loop'
+song two.yaml two <<<$'notes_file: three_notes.txt\noriginal_artist: Loop'
+run_batch
+expect_status 0
+[ "$(sed '/^$/d' <<<"$OUTPUT" | tail -1)" = "Execution aborted by the player." ] ||
+  fail "the batch went on after a no"
+expect_count 1 "Execution aborted by the player."
