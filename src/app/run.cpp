@@ -14,6 +14,7 @@
 #include "app/command_line_player.h"
 #include "app/config.h"
 #include "app/one_shot_run.h"
+#include "app/serve_command.h"
 #include "dialogue/communicator.h"
 #include "dialogue/errors.h"
 #include "dialogue/query_memory.h"
@@ -162,6 +163,9 @@ void report_error(std::string_view text, std::string_view locale) {
 
 int run(const std::vector<std::string>& args, std::unique_ptr<support::ConsoleInput> input) {
     try {
+        if (!args.empty() && args.front() == SERVE_COMMAND) {
+            return run_serve({args.begin() + 1, args.end()});
+        }
         const ParsedOptions options = parse_args(args);
         if (options.one_shot.requested) {
             return run_one_shot(options, [] { return settle_user_files_root() / SONG_OUT_FOLDER; },

@@ -38,7 +38,7 @@ struct KeyFit {
 
 [[nodiscard]] SongLines read_notes(SongPipeline& pipeline, const SongSource& source,
                                    std::string_view locale) {
-    if (!source.path) {
+    if (!source.path || source.input != nullptr) {
         if (source.input == nullptr) {
             throw ConversionError("no song to read");
         }
@@ -190,9 +190,9 @@ std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const Song
     return fits;
 }
 
-std::size_t convert_song(const SongSource& source, const ConversionSettings& settings,
-                         const support::MessageSink& messages, const ClaimStem& claim_stem,
-                         const OnWritten& on_written) {
+SongFacts convert_song_to_buffers(const SongSource& source, const ConversionSettings& settings,
+                                  const support::MessageSink& messages, const ClaimStem& claim_stem,
+                                  const OnFormat& on_format) {
     SongPipeline pipeline(settings.locale, settings.song_out_dir, messages);
     pipeline.start_song(parsers::Warnings::SHOWN);
     pipeline.set_limits(settings.limits);
@@ -219,29 +219,50 @@ std::size_t convert_song(const SongSource& source, const ConversionSettings& set
                                                  .tempo = settings.bpm.value_or(static_cast<double>(
                                                      pace.value_or(model::constants::DEFAULT_BPM))),
                                                  .max_pages = settings.max_pages};
-    const std::string stem = claim_stem(
-        stem_request(song, settings.song_out_dir,
-                     {.song = source.name, .file = source.path, .locale = settings.locale},
-                     settings.render_modes));
-    const OnRendered write = [&](model::RenderMode mode, const render::RenderBuffers& buffers,
-                                 const SongBundle&) {
-        for (const fs::path& path :
-             pipeline.write_files(stem, model::get_extension(mode), buffers)) {
-            on_written(path);
-        }
+    SongFacts facts{.input_mode = notation.input_mode,
+                    .song_key = choice.song_key,
+                    .octave_shift = choice.octave_shift,
+                    .notes = song.get_num_instruments(),
+                    .kept = song.get_num_instruments() - song.get_num_broken(),
+                    .stem = claim_stem(stem_request(
+                        song, settings.song_out_dir,
+                        {.song = source.name, .file = source.path, .locale = settings.locale},
+                        settings.render_modes)),
+                    .failed_formats = 0};
+    const OnRendered hand_over = [&](model::RenderMode mode, const render::RenderBuffers& buffers,
+                                     const SongBundle&) {
+        on_format(model::get_extension(mode), buffers);
     };
-    static_cast<void>(pipeline.render(settings.render_modes, render_settings, write, source.name));
+    static_cast<void>(
+        pipeline.render(settings.render_modes, render_settings, hand_over, source.name));
     if (settings.pdf_booklet) {
         static_cast<void>(pipeline.run_format(source.name, "PDF", [&] {
-            const render::RenderBuffers booklet{
-                render::render_pdf_booklet(song, render_settings, messages)};
-            for (const fs::path& path :
-                 pipeline.write_files(stem, render::PDF_EXTENSION, booklet)) {
-                on_written(path);
-            }
+            on_format(render::PDF_EXTENSION,
+                      {render::render_pdf_booklet(song, render_settings, messages)});
         }));
     }
-    return pipeline.take_failed_formats();
+    facts.failed_formats = pipeline.take_failed_formats();
+    return facts;
+}
+
+std::size_t convert_song(const SongSource& source, const ConversionSettings& settings,
+                         const support::MessageSink& messages, const ClaimStem& claim_stem,
+                         const OnWritten& on_written) {
+    // The pipeline only writes: files go where the settings' output folder says.
+    const SongPipeline writer(settings.locale, settings.song_out_dir, messages);
+    std::string stem;
+    const ClaimStem claim = [&](const StemRequest& request) {
+        stem = claim_stem(request);
+        return stem;
+    };
+    return convert_song_to_buffers(
+               source, settings, messages, claim,
+               [&](std::string_view extension, const render::RenderBuffers& buffers) {
+                   for (const fs::path& path : writer.write_files(stem, extension, buffers)) {
+                       on_written(path);
+                   }
+               })
+        .failed_formats;
 }
 
 }  // namespace tavri::maker
