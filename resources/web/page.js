@@ -273,8 +273,10 @@ async function takeFile(file) {
 function fitFrame() {
   const frame = $("sheet");
   try {
+    // Measured at no height, so that a shorter sheet gives a shorter frame.
+    frame.style.height = "0px";
     const height = frame.contentDocument.documentElement.scrollHeight;
-    if (height > 0) frame.style.height = height + 24 + "px";
+    frame.style.height = height > 0 ? height + 24 + "px" : "";
   } catch (e) {
     // The frame's document cannot be read: it keeps its height.
   }

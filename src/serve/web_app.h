@@ -15,7 +15,7 @@ namespace tavri::serve {
 // The limits every request is held to.
 struct WebLimits {
     std::size_t workers = 2;                    // conversions at once
-    std::size_t queue = 16;                     // conversions waiting for a worker
+    std::size_t queue = 64;                     // conversions waiting for a worker
     std::chrono::milliseconds timeout{10'000};  // for one conversion, waiting included
     std::size_t max_body = 2 * 1024 * 1024;
 };

@@ -19,7 +19,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The bytes of an archive holding the entries in order, deflated. Throws ZipError.
+// The bytes of an archive holding the entries in order, deflated; no bytes for no entries
+// (libzip writes no archive then). Throws ZipError.
 [[nodiscard]] std::vector<std::uint8_t> make_archive(const std::vector<Entry>& entries);
 
 }  // namespace tavri::support::zip

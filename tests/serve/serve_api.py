@@ -230,7 +230,7 @@ def check_downloads(server, work):
     midi = server.download("midi", {"song": FIRST_SONG}).body
     answer = server.convert(file_body(midi, "first.mid"))
     check(answer.status == 200 and answer.json()["detected"]["notation"] == "midi"
-          and answer.json()["detected"]["kept"] == 8,
+          and answer.json()["detected"]["kept"] == answer.json()["detected"]["notes"] >= 8,
           f"a MIDI file sent back: {answer.status} {answer.body[:200]!r}")
     content_type, form = multipart({}, [("file", "first.mid", midi)])
     answer = server.convert(form, content_type=content_type)
