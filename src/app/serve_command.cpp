@@ -40,22 +40,22 @@ struct ServeOptions {
                     "every network of this computer)")
         ->type_name("ADDRESS");
     app->add_option("--port", options.port, "port to listen on, 0 for any free one (default: 8080)")
-        ->check(CLI::Range(0, 65535))
+        ->check(CLI::Range(0, 65535).description(""))
         ->type_name("PORT");
     app->add_option("--threads", options.threads,
                     "songs converted at once (default: the number of cores)")
-        ->check(CLI::Range(1, 256))
+        ->check(CLI::Range(1, 256).description(""))
         ->type_name("N");
     app->add_option("--queue", options.queue,
                     fmt::format("songs waiting for a thread; past them a request is answered "
                                 "503, to be tried again (default: {})",
                                 serve::WebLimits{}.queue))
-        ->check(CLI::Range(0, 4096))
+        ->check(CLI::Range(0, 4096).description(""))
         ->type_name("N");
     app->add_option("--timeout", options.timeout,
                     "seconds a conversion may take, waiting included, before it is answered 503 "
                     "(default: 10)")
-        ->check(CLI::Range(0.001, 3600.0))
+        ->check(CLI::Range(0.001, 3600.0).description(""))
         ->type_name("SECONDS");
     app->footer(std::string(SERVE_FOOTER));
     return app;
