@@ -80,7 +80,8 @@ constexpr std::string_view FILENAME_FIELD = "filename";
 [[nodiscard]] ConvertRequest read_form(const Request& http) {
     ConvertRequest request;
     for (const support::http_server::FormPart& part : http.form) {
-        if (part.name == FILE_FIELD) {
+        // A song sent as a file (curl -F song=@file) is read as that file, name and all.
+        if (part.name == FILE_FIELD || (part.name == SONG_FIELD && !part.filename.empty())) {
             // A file button left empty sends a part without a name and content.
             if (!part.filename.empty() || !part.content.empty()) {
                 request.file = part.content;

@@ -87,6 +87,12 @@ TEST(ReadConvertRequest, AFormGivesItsFieldsAndItsFile) {
 
     request.form[1] = {.name = "file", .filename = "b.mid", .content_type = "", .content = "MThd"};
     EXPECT_EQ(read_convert_request(request, "en_US").file, "MThd");
+
+    // A song part that carries a file name is a file.
+    request.form = {{.name = "song", .filename = "c.txt", .content_type = "", .content = "C4"}};
+    const ConvertRequest sent = read_convert_request(request, "en_US");
+    EXPECT_EQ(sent.file, "C4");
+    EXPECT_EQ(sent.filename, "c.txt");
 }
 
 TEST(ReadConvertRequest, RefusesWhatCannotBeRead) {
