@@ -66,6 +66,10 @@ void print_now(std::string_view text) {
     std::fflush(stdout);
 }
 
+void print_error(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 }  // namespace
 
 std::string serve_help_text() {
@@ -96,7 +100,7 @@ int run_serve(const std::vector<std::string>& args) {
                    .timeout = std::chrono::milliseconds(static_cast<long>(options.timeout * 1000)),
                    .max_body = serve::WebLimits{}.max_body},
         .locale = message_locale()};
-    return serve::run_server(settings, converter, print_now);
+    return serve::run_server(settings, converter, print_now, print_error);
 }
 
 }  // namespace tavri::app

@@ -119,7 +119,7 @@ private:
 }  // namespace
 
 int run_server(const ServeSettings& settings, const Converter& converter,
-               const support::MessageSink& out) {
+               const support::MessageSink& out, const support::MessageSink& errors) {
     StopSignals signals;
     const std::string locale = settings.locale;
     WebApp app(converter, settings.limits);
@@ -138,11 +138,11 @@ int run_server(const ServeSettings& settings, const Converter& converter,
     try {
         port = server.bind();
     } catch (const http::ServerError& error) {
-        out(lang::error_line(lang::get_filled_string("serve/console/bind_failed", locale,
-                                                     {{"host", settings.host},
-                                                      {"port", std::to_string(settings.port)},
-                                                      {"reason", error.what()}}),
-                             locale));
+        errors(lang::error_line(lang::get_filled_string("serve/console/bind_failed", locale,
+                                                        {{"host", settings.host},
+                                                         {"port", std::to_string(settings.port)},
+                                                         {"reason", error.what()}}),
+                                locale));
         return BIND_FAILED_STATUS;
     }
     tell_addresses(settings, port, out);

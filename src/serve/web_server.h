@@ -25,8 +25,8 @@ inline constexpr int BIND_FAILED_STATUS = 1;
 // Serves the page until SIGINT or SIGTERM, then lets the requests in flight finish. Prints the
 // address of the page (for a host open to the network, the address to open from a phone and
 // its QR code, and that the page is open to that network) to `out`. Returns 0, or
-// BIND_FAILED_STATUS (with the reason printed) when the address cannot be bound.
+// BIND_FAILED_STATUS, with the reason written to `errors`, when the address cannot be bound.
 [[nodiscard]] int run_server(const ServeSettings& settings, const Converter& converter,
-                             const support::MessageSink& out);
+                             const support::MessageSink& out, const support::MessageSink& errors);
 
 }  // namespace tavri::serve

@@ -15,6 +15,8 @@ Usage: serve_api.py PROGRAM SOURCE_DIR
     the queue is full;
   - 50 requests at once are all answered;
   - SIGTERM lets a request in flight finish, then the server ends with status 0;
+  - with --host 0.0.0.0 the server says the page is open to the network, with the address to
+    open from a phone and its QR code;
   - nothing is written to disk.
 """
 import concurrent.futures
@@ -316,6 +318,32 @@ def check_stop(program):
         check(status == 0, f"SIGTERM ends the server with 0: {status}\n{output}")
 
 
+def check_network_host(program):
+    # Open to the network: the page is still reached on this computer, and the server says
+    # that it is open, with the address for a phone and its QR code (when the machine has one).
+    with Server(program, "--host", "0.0.0.0") as server:
+        check(server.request("/").status == 200, "--host 0.0.0.0 serves the page")
+        status, output = server.stop()
+    lines = output.splitlines()
+    check(status == 0 and len(lines) >= 3 and "open to every computer" in lines[1],
+          f"--host 0.0.0.0 says the page is open to the network: {output!r}")
+    if len(lines) > 2 and "http://" in lines[2]:
+        check(lines[3].strip("\u2588") == "" and lines[4].count("\u2588") > 4,
+              f"the QR code follows the phone's address: {lines[3:5]!r}")
+
+
+def check_port_taken(program):
+    import socket
+    with socket.socket() as taken:
+        taken.bind(("127.0.0.1", 0))
+        taken.listen()
+        port = str(taken.getsockname()[1])
+        run = subprocess.run([program, "serve", "--port", port], capture_output=True, text=True,
+                             timeout=30, env={"HOME": "/nonexistent", "LC_ALL": "C.UTF-8"})
+    check(run.returncode == 1 and port in run.stderr and not run.stdout,
+          f"a port in use: status 1 and the reason on standard error: {run!r}")
+
+
 def main():
     program, source = sys.argv[1], Path(sys.argv[2])
     import tempfile
@@ -327,6 +355,8 @@ def main():
         check_concurrent(server)
     check_busy(program)
     check_stop(program)
+    check_network_host(program)
+    check_port_taken(program)
     print(f"{len(FAILURES)} failure(s)")
     return 1 if FAILURES else 0
 

@@ -41,9 +41,10 @@ class Server:
         env = dict(os.environ, HOME=self.folder.name, LC_ALL=self.locale)
         self.process = subprocess.Popen(
             [self.program, "serve", "--port", "0", *self.options], cwd=self.folder.name,
-            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        # The first line names the address: "... http://127.0.0.1:PORT/ ...".
-        line = self.process.stdout.readline()
+            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, bufsize=0)
+        # The first line names the address: "... http://127.0.0.1:PORT/ ...". Unbuffered, it
+        # is read a byte at a time, so the rest stays in the pipe for stop().
+        line = self.process.stdout.readline().decode("utf-8")
         self.output.append(line)
         start = line.find("http://")
         if start < 0:
@@ -57,7 +58,7 @@ class Server:
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         rest, _ = self.process.communicate(timeout=timeout)
-        self.output.append(rest)
+        self.output.append(rest.decode("utf-8"))
         return self.process.returncode, "".join(self.output)
 
     def __exit__(self, *exc):
