@@ -102,9 +102,10 @@ def shown(driver, element_id):
 def check_first_song(driver):
     from selenium.webdriver.common.by import By
 
-    before = conversions(driver)
     driver.find_element(By.ID, "song").send_keys(FIRST_SONG)
-    after_change(driver, before, "the sheet of the first song")
+    # Typing may take longer than the page waits: the last conversion holds every note.
+    wait_for(driver, "return document.getElementById('found-kept').textContent.startsWith('8 ')",
+             "the sheet of the first song")
     check(shown(driver, "found-kept") == "8 of 8 notes kept", f"kept: {shown(driver, 'found-kept')!r}")
     check(shown(driver, "found-key") == "C", "the key found is C")
     check(shown(driver, "found-octave") == "-3", "the octave shift found is -3")
@@ -115,10 +116,12 @@ def check_first_song(driver):
 def check_hostile_title(driver):
     from selenium.webdriver.common.by import By
 
-    before = conversions(driver)
     driver.find_element(By.ID, "opt-title").send_keys(HOSTILE)
-    after_change(driver, before, "the sheet with a hostile title")
-    title = frame_text(driver, "return document.title")
+    end = time.time() + 20
+    title = None
+    while time.time() < end and title != HOSTILE:
+        time.sleep(0.1)
+        title = frame_text(driver, "return document.title")
     check(title == HOSTILE, f"the hostile title shows as text: {title!r}")
     check(driver.execute_script("return window.tavriPwned") is None, "nothing ran in the page")
     check(frame_text(driver, "return window.tavriPwned") is None, "nothing ran in the sheet")
