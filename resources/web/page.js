@@ -11,6 +11,7 @@ const state = {
   locale: "en_US",
   file: null, // {name, base64}
   timer: 0,
+  fitTimer: 0,
   controller: null,
   formats: [],
 };
@@ -320,6 +321,11 @@ function wire() {
     takeFile(event.dataTransfer.files[0]);
   });
   $("sheet").addEventListener("load", fitFrame);
+  // A narrower page makes a longer sheet.
+  window.addEventListener("resize", () => {
+    clearTimeout(state.fitTimer);
+    state.fitTimer = setTimeout(fitFrame, 100);
+  });
   $("print").addEventListener("click", () => {
     const frame = $("sheet");
     if (frame.srcdoc) frame.contentWindow.print();
