@@ -112,6 +112,11 @@ def main() -> None:
         f"{b300['kib'] / b20['kib']:.2f} × and {b1000['kib'] / b20['kib']:.2f} × the 20's "
         f"({ms(b20):.0f} / {ms(b300):.0f} / {ms(b1000):.0f} ms)", "1,000 songs ≤ 1.1 × the 20's")
 
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    import serve_bench
+    for measure, figure, aim in serve_bench.rows(str(PROGRAM)):
+        row(measure, figure, aim)
+
 
 if __name__ == "__main__":
     main()

@@ -54,9 +54,9 @@ def footer_paragraphs(lines):
     return page
 
 
-def main():
-    program, version, output = sys.argv[1:4]
-    help_text = subprocess.run([program, "--help"], check=True, capture_output=True,
+def read_help(command):
+    """The description line, usage lines, option lines and closing lines of a --help text."""
+    help_text = subprocess.run(command + ["--help"], check=True, capture_output=True,
                                text=True, env={"HOME": "/nonexistent", "LC_ALL": "C.UTF-8"}).stdout
     lines = help_text.splitlines()
     description = lines[0].strip() if lines else ""
@@ -70,6 +70,14 @@ def main():
             part = footer
         part.append(line)
     synopsis = [re.sub(r"^[Uu]sage:\s*", "", line.strip()) for line in usage if line.strip()]
+    return description, synopsis, options, footer
+
+
+def main():
+    program, version, output = sys.argv[1:4]
+    description, synopsis, options, footer = read_help([program])
+    # The web page's server has options of its own: `tavrimusic serve --help`.
+    serve_description, serve_synopsis, serve_options, serve_footer = read_help([program, "serve"])
     page = [
         '.TH TAVRIMUSIC 1 "" "tavrimusic {}" "User Commands"'.format(version),
         ".SH NAME",
@@ -77,11 +85,16 @@ def main():
         ".SH SYNOPSIS",
         ".nf",
     ]
-    page += [escape(line) for line in synopsis]
+    page += [escape(line) for line in synopsis + serve_synopsis]
     page += [".fi", ".SH OPTIONS"]
     page += option_paragraphs(options)
     page += [".SH DESCRIPTION"]
     page += footer_paragraphs(footer)
+    page += [".SH THE WEB PAGE", escape(serve_description), ".PP", ".nf"]
+    page += [escape(line) for line in serve_synopsis]
+    page += [".fi"]
+    page += option_paragraphs(serve_options)
+    page += footer_paragraphs(serve_footer)
     with open(output, "w", encoding="utf-8") as out:
         out.write("\n".join(page) + "\n")
 

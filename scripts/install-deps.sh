@@ -16,6 +16,8 @@ PACKAGES=(
   fonts-noto-cjk python3-fonttools
   # draws the theme pictures at build time
   librsvg2-bin
+  # the web page (tavrimusic serve): its HTTP server, ZIP downloads and the QR code of its address
+  libcpp-httplib-dev libzip-dev libqrencode-dev
 )
 
 # The tests and benchmarks only.
@@ -33,6 +35,8 @@ TEST_PACKAGES=(
   man-db
   # benchmark peer only, never needed to run the program
   abcm2ps
+  # the load check of the web page's server
+  wrk
 )
 
 wanted=("${PACKAGES[@]}")

@@ -24,7 +24,8 @@ constexpr std::string_view PROGRAM_NAME = "tavrimusic";
 constexpr std::string_view USAGE =
     "usage: tavrimusic [-h] [-b | -u [API_KEY]] [--batch_dir [DIR]] [-p [FILE]] [--in_dir [DIR]] "
     "[--out_dir [DIR]]\n"
-    "       tavrimusic [options] SONG... [--to FORMATS] [--out DIR] [-j N]";
+    "       tavrimusic [options] SONG... [--to FORMATS] [--out DIR] [-j N]\n"
+    "       tavrimusic serve [--host ADDRESS] [--port PORT] [--threads N]";
 
 // What a first run needs to know and the options do not say.
 constexpr std::string_view HELP_FOOTER =
@@ -35,6 +36,9 @@ constexpr std::string_view HELP_FOOTER =
     "still written) and 2 for a bad option; messages go to standard error, and the path of\n"
     "each file written to standard output, one a line. Example:\n"
     "  tavrimusic --to html,midi --out sheets songs/*.txt\n"
+    "\n"
+    "tavrimusic serve serves a web page on which a song is typed or dropped and its sheet\n"
+    "shown as it is typed, with every format to download (tavrimusic serve --help).\n"
     "\n"
     "Your files are in the folder tavrimusic of your home folder (~/tavrimusic), made on the\n"
     "first run: songs are read from ~/tavrimusic/test_songs, sheets are written to\n"

@@ -15,6 +15,7 @@
 #include "app/command_line_player.h"
 #include "app/config.h"
 #include "app/one_shot_run.h"
+#include "app/serve_command.h"
 #include "dialogue/communicator.h"
 #include "dialogue/query_memory.h"
 #include "lang/lang.h"
@@ -184,6 +185,9 @@ void report_song_error(const fs::path& song, const std::exception& error, std::s
 
 int run(const std::vector<std::string>& args, std::unique_ptr<support::ConsoleInput> input) {
     try {
+        if (!args.empty() && args.front() == SERVE_COMMAND) {
+            return run_serve({args.begin() + 1, args.end()});
+        }
         const CommandLine command_line = parse_args(args);
         if (const auto* help = std::get_if<HelpRequest>(&command_line)) {
             support::print(help->text);

@@ -218,6 +218,34 @@ const KeyTree& expected_tree() {
                        Placeholders{"song", "num_notes", "max_notes", "max_bytes"});
         result.emplace("song_limits/imported_too_large",
                        Placeholders{"song", "size_limit", "max_notes"});
+        // The web page: its own texts, its refusals and the lines of its server.
+        for (const auto* key : {"title",       "intro",        "song_label",  "song_placeholder",
+                                "drop_zone",   "file_button",  "file_clear",  "options",
+                                "song_title",  "instrument",   "platform",    "layout",
+                                "aspect",      "theme",        "key",         "octave",
+                                "parts",       "parts_hint",   "bpm",         "auto",
+                                "theme_light", "theme_dark",   "detected",    "notation",
+                                "key_found",   "octave_shift", "warnings",    "downloads",
+                                "zip_note",    "language",     "sheet_frame", "working",
+                                "waiting",     "print",        "all_parts"}) {
+            result.emplace(fmt::format("serve/page/{}", key), Placeholders{});
+        }
+        result.emplace("serve/page/file_chosen", Placeholders{"name"});
+        result.emplace("serve/page/notes_kept", Placeholders{"kept", "notes"});
+        for (const auto* key :
+             {"bad_type", "bad_json", "bad_value", "bad_base64", "no_song", "no_format",
+              "malformed", "not_found", "too_large", "busy", "internal", "too_long"}) {
+            result.emplace(fmt::format("serve/errors/{}", key), Placeholders{});
+        }
+        result.emplace("serve/errors/bad_format", Placeholders{"format", "formats"});
+        result.emplace("serve/errors/unknown_option", Placeholders{"option", "options"});
+        result.emplace("serve/errors/bad_number", Placeholders{"option", "value"});
+        result.emplace("serve/language_name", Placeholders{});
+        result.emplace("serve/console/listening", Placeholders{"url"});
+        result.emplace("serve/console/network_open", Placeholders{});
+        result.emplace("serve/console/phone_address", Placeholders{"url"});
+        result.emplace("serve/console/bind_failed", Placeholders{"host", "port", "reason"});
+        result.emplace("serve/console/stopped", Placeholders{});
         add_members(result, "input_mode",
                     {"tavrikeyboard", "tavri", "tavrihtml", "tavrijson", "english", "doremi",
                      "jianpu", "englishchords", "doremijp", "midi"},

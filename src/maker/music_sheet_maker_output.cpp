@@ -41,7 +41,8 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient, const SongChoices& ch
                                          .locale = m_locale},
         .folder = m_song_out_dir,
         .claim_stem = {},
-        .on_written = {}};
+        .on_written = {},
+        .on_buffers = {}};
     if (profile.at_console) {
         output.claim_stem = [this](const StemRequest& request) {
             return m_file_names->claim(request, m_locale, support::print);

@@ -37,7 +37,7 @@ struct KeyFit {
 
 [[nodiscard]] SongLines read_notes(SongPipeline& pipeline, const SongSource& source,
                                    std::string_view locale) {
-    if (!source.path) {
+    if (!source.path || source.input != nullptr) {
         if (source.input == nullptr) {
             throw ConversionError("no song to read");
         }
@@ -169,9 +169,12 @@ std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const Song
     return fits;
 }
 
-std::size_t convert_song(const SongSource& source, const SongChoices& choices,
-                         const ConversionSettings& settings, const support::MessageSink& messages,
-                         const ClaimStem& claim_stem, const OnWritten& on_written) {
+namespace {
+
+// Reads, parses and renders one song to `output` (which claims its stem), as both conversions do.
+SongFacts convert(const SongSource& source, const SongChoices& choices,
+                  const ConversionSettings& settings, const support::MessageSink& messages,
+                  SheetOutput output) {
     SongPipeline pipeline(settings.locale, settings.song_out_dir, messages);
     pipeline.start_song(parsers::Warnings::SHOWN);
     pipeline.set_limits(settings.limits);
@@ -196,19 +199,47 @@ std::size_t convert_song(const SongSource& source, const SongChoices& choices,
     settle_texts(song, chosen, key.song_key, default_title(source, settings.locale),
                  settings.locale);
 
-    static_cast<void>(make_sheets(
-        pipeline, chosen,
-        {.naming = {.song = source.name, .file = source.path, .locale = settings.locale},
-         .folder = settings.song_out_dir,
-         .claim_stem = claim_stem,
-         .on_written =
-             [&](std::optional<model::RenderMode>, const std::vector<fs::path>& paths) {
-                 for (const fs::path& path : paths) {
-                     on_written(path);
-                 }
-             }},
-        messages));
-    return pipeline.take_failed_formats();
+    SongFacts facts{.input_mode = notation.input_mode,
+                    .song_key = key.song_key,
+                    .octave_shift = key.octave_shift,
+                    .notes = song.get_num_instruments(),
+                    .kept = song.get_num_instruments() - song.get_num_broken(),
+                    .stem = {},
+                    .failed_formats = 0};
+    output.naming = {.song = source.name, .file = source.path, .locale = settings.locale};
+    output.folder = settings.song_out_dir;
+    output.claim_stem = [&facts, claim = output.claim_stem](const StemRequest& request) {
+        facts.stem = claim(request);
+        return facts.stem;
+    };
+    static_cast<void>(make_sheets(pipeline, chosen, output, messages));
+    facts.failed_formats = pipeline.take_failed_formats();
+    return facts;
+}
+
+}  // namespace
+
+SongFacts convert_song_to_buffers(const SongSource& source, const SongChoices& choices,
+                                  const ConversionSettings& settings,
+                                  const support::MessageSink& messages, const ClaimStem& claim_stem,
+                                  const OnBuffers& on_buffers) {
+    SheetOutput output;
+    output.claim_stem = claim_stem;
+    output.on_buffers = on_buffers;
+    return convert(source, choices, settings, messages, std::move(output));
+}
+
+std::size_t convert_song(const SongSource& source, const SongChoices& choices,
+                         const ConversionSettings& settings, const support::MessageSink& messages,
+                         const ClaimStem& claim_stem, const OnWritten& on_written) {
+    SheetOutput output;
+    output.claim_stem = claim_stem;
+    output.on_written = [&](std::optional<model::RenderMode>, const std::vector<fs::path>& paths) {
+        for (const fs::path& path : paths) {
+            on_written(path);
+        }
+    };
+    return convert(source, choices, settings, messages, std::move(output)).failed_formats;
 }
 
 }  // namespace tavri::maker

@@ -34,7 +34,8 @@ struct ConversionSettings {
 struct SongSource {
     std::string name;  // for messages: the path as given, or "-"
     std::optional<std::filesystem::path> path;
-    // The song when there is no path, read up to the song limits; not owned.
+    // The song, read up to the song limits, when set: a path given with it only names the
+    // song (its default title), as for a file received by the web page. Not owned.
     std::istream* input = nullptr;
 };
 
@@ -81,6 +82,29 @@ struct NotationFit {
 
 // Called with the path of each file as soon as it is written.
 using OnWritten = std::function<void(const std::filesystem::path&)>;
+
+// What the conversion of one song found: the notation, key and octave shift it read the song
+// in, how many of the song's icons were read whole, and the stem granted to its file names.
+struct SongFacts {
+    model::InputMode input_mode = model::InputMode::ENGLISH;
+    std::string song_key;
+    int octave_shift = 0;
+    std::size_t notes = 0;
+    std::size_t kept = 0;
+    std::string stem;
+    std::size_t failed_formats = 0;
+};
+
+// Reads, parses and renders one song as convert_song does, handing the buffers of each format
+// to `on_buffers` instead of writing them: nothing is written to disk. Throws as convert_song; a
+// format whose rendering or `on_buffers` fails is reported to `messages` and counted in
+// failed_formats.
+[[nodiscard]] SongFacts convert_song_to_buffers(const SongSource& source,
+                                                const SongChoices& choices,
+                                                const ConversionSettings& settings,
+                                                const support::MessageSink& messages,
+                                                const ClaimStem& claim_stem,
+                                                const OnBuffers& on_buffers);
 
 // Reads, parses, renders and writes one song (make_sheets). Warnings (unreadable notes and the
 // like) go to `messages`. Throws SongTooLargeError, before anything is written, for a song past

@@ -63,6 +63,10 @@ SongBundle make_sheets(SongPipeline& pipeline, const SongChoices& choices,
         output.claim_stem(stem_request(song, output.folder, output.naming, choices.render_modes));
     const auto write = [&](std::optional<model::RenderMode> mode, std::string_view extension,
                            const render::RenderBuffers& buffers) {
+        if (output.on_buffers) {
+            output.on_buffers(extension, buffers);
+            return;
+        }
         const std::vector<fs::path> paths = pipeline.write_files(stem, extension, buffers);
         if (output.on_written) {
             output.on_written(mode, paths);

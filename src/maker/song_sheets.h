@@ -13,6 +13,7 @@
 #include "maker/song_pipeline.h"
 #include "model/modes.h"
 #include "model/song.h"
+#include "render/render_buffer.h"
 #include "support/output.h"
 
 // The steps every front end takes from the notes to the files, with the song's choices: the
@@ -40,6 +41,10 @@ using ClaimStem = std::function<std::string(const StemRequest&)>;
 using OnFilesWritten = std::function<void(std::optional<model::RenderMode>,
                                           const std::vector<std::filesystem::path>&)>;
 
+// Given each format's buffers and the suffix of their files (".pdf").
+using OnBuffers =
+    std::function<void(std::string_view extension, const render::RenderBuffers& buffers)>;
+
 // Where the sheets go.
 struct SheetOutput {
     SongNaming naming;
@@ -47,6 +52,8 @@ struct SheetOutput {
     // Null when nothing is to be written: the sheets are only rendered into the bundle.
     ClaimStem claim_stem;
     OnFilesWritten on_written;
+    // When set, each format's buffers go here instead of into files (nothing is written).
+    OnBuffers on_buffers;
 };
 
 // Renders the pipeline's song in every chosen format, in order, then the PDF booklet when it is
@@ -54,6 +61,7 @@ struct SheetOutput {
 // tempo is the chosen one, else the pace the song file tells, else the default. A format that
 // cannot be rendered or written is reported and counted by the pipeline (run_format) and the
 // next one goes on; the booklet's warnings go to `messages`. Returns the formats rendered.
+// The stem is claimed even when the buffers go to `on_buffers`.
 SongBundle make_sheets(SongPipeline& pipeline, const SongChoices& choices,
                        const SheetOutput& output, const support::MessageSink& messages);
 

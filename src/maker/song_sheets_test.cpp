@@ -73,7 +73,8 @@ TEST(MakeSheets, WritesOnlyWhenAStemIsClaimed) {
         SheetOutput output{.naming = {.song = "tune.txt", .file = "tune.txt", .locale = "en_US"},
                            .folder = folder.path(),
                            .claim_stem = {},
-                           .on_written = {}};
+                           .on_written = {},
+                           .on_buffers = {}};
         if (writes) {
             output.claim_stem = [](const StemRequest&) { return std::string("stem"); };
             output.on_written = [&](std::optional<RenderMode> mode,
