@@ -300,8 +300,9 @@ MidiSongParser::MidiSongParser(std::string locale, Warnings warnings,
     : m_locale(std::move(locale)),
       m_silent_warnings(warnings == Warnings::SILENT),
       m_messages(std::move(messages)),
-      m_note_parser(
-          notation::NoteParserArgs{.locale = m_locale, .shape = model::get_shape(instrument_type)}),
+      m_note_parser(notation::PitchNotationKind::ENGLISH,
+                    notation::NoteParserArgs{.locale = m_locale,
+                                             .shape = model::get_shape(instrument_type)}),
       m_root_pitch(model::constants::midi_pitch(m_note_parser.get_inverse_chromatic_scale().at(0))
                        .value_or(60)),
       m_layer_delimiter(DELIMITERS.layer),
@@ -333,8 +334,10 @@ std::optional<MidiFile> MidiSongParser::create_midi_file(
         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (!file) {
         if (!m_silent_warnings) {
-            m_messages(fmt::format("\n***ERROR: the file was not recognised as a MIDI file: {}\n",
-                                   file.error()));
+            m_messages(
+                lang::error_line(lang::get_filled_string("messages/midi_unreadable", m_locale,
+                                                         {{"reason", file.error()}}),
+                                 m_locale));
         }
         return std::nullopt;
     }

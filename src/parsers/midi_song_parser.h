@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/modes.h"
-#include "notation/english.h"
+#include "notation/pitch_notation.h"
 #include "parsers/music_theory.h"
 #include "parsers/song_parser_error.h"
 #include "support/midi_file.h"
@@ -203,7 +203,7 @@ private:
     std::string m_locale;
     bool m_silent_warnings;
     support::MessageSink m_messages;
-    notation::English m_note_parser;
+    notation::PitchNotation m_note_parser;
     int m_root_pitch;
     std::string m_layer_delimiter;
     std::string m_icon_delimiter;

@@ -9,7 +9,7 @@
 #include "model/constants.h"
 #include "model/sheet_layout.h"
 #include "notation/factory.h"
-#include "notation/jianpu.h"
+#include "notation/pitch_notation.h"
 #include "parsers/song_text.h"
 #include "support/output.h"
 #include "support/regex.h"
@@ -182,7 +182,7 @@ std::optional<std::vector<std::string>> SongParser::find_key(const std::vector<s
 }
 
 MusicTheory SongParser::music_theory() const {
-    return music_theory(default_song_readers(m_messages));
+    return music_theory(default_song_readers());
 }
 
 MusicTheory SongParser::music_theory(ForeignSongReaders readers) const {
@@ -584,8 +584,10 @@ void SongParser::for_each_note(const std::vector<std::string>& text_lines,
 }
 
 void SongParser::check_delimiters() {
+    const auto* pitch_notation = dynamic_cast<const notation::PitchNotation*>(m_note_parser.get());
     const bool jianpu = m_input_mode == model::InputMode::JIANPU ||
-                        dynamic_cast<const notation::Jianpu*>(m_note_parser.get()) != nullptr;
+                        (pitch_notation != nullptr &&
+                         pitch_notation->kind() == notation::PitchNotationKind::JIANPU);
     // Jianpu writes its pauses and quick chords with signs of its own. What that changes for a
     // reader is told with the Jianpu sheet (jianpu_sheet_warnings), not when a song is read.
     if (jianpu) {
