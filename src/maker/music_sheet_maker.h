@@ -110,7 +110,7 @@ public:
     Asked<bool> ask_instructions(dialogue::Puppet& recipient, const StepOptions& options = {});
     Asked<model::InstrumentType> ask_instrument(dialogue::Puppet& recipient,
                                                 const StepOptions& options = {});
-    Asked<SongLines> ask_notes_or_file(dialogue::Puppet& recipient,
+    Asked<SongInput> ask_notes_or_file(dialogue::Puppet& recipient,
                                        const StepOptions& options = {});
     Asked<std::string> ask_notes(dialogue::Puppet& recipient, const StepOptions& options = {});
     // `typed_name` (the name that matched nothing) is named in the question, which lists the
@@ -119,13 +119,13 @@ public:
     Asked<std::filesystem::path> ask_file(dialogue::Puppet& recipient,
                                           std::string_view typed_name = {},
                                           const StepOptions& options = {});
-    Asked<model::InputMode> ask_input_mode(dialogue::Puppet& recipient, const SongLines& notes,
+    Asked<model::InputMode> ask_input_mode(dialogue::Puppet& recipient, const SongInput& notes,
                                            const StepOptions& options = {});
-    Asked<std::string> ask_song_key(dialogue::Puppet& recipient, const SongLines& notes,
+    Asked<std::string> ask_song_key(dialogue::Puppet& recipient, const SongInput& notes,
                                     model::InputMode input_mode, const StepOptions& options = {});
     // The question tells how many of `notes` the best shift and no shift keep in `song_key`.
     Asked<int> ask_octave_shift(dialogue::Puppet& recipient, model::InputMode input_mode,
-                                const SongLines& notes, std::string_view song_key,
+                                const SongInput& notes, std::string_view song_key,
                                 const StepOptions& options = {});
     // Value: true to go on (no notice, or a notice, or a yes), false after a no. The question
     // says what a no does (`declined`); the caller does it.
@@ -154,13 +154,13 @@ public:
 
     // Hands the notation to the song parser; without one, the notation of the notes (retrieved
     // when absent too) is used. Nothing happens when no notation can be found.
-    void set_parser_input_mode(dialogue::Puppet& recipient, const std::optional<SongLines>& notes,
+    void set_parser_input_mode(dialogue::Puppet& recipient, const std::optional<SongInput>& notes,
                                std::optional<model::InputMode> input_mode);
     // Missing values are retrieved from the earlier answers.
     void set_song_metadata(dialogue::Puppet& recipient, const std::optional<SongMetadata>& metadata,
                            const std::optional<std::string>& song_key);
     // Parses the notes into the maker's song and returns it; missing values are retrieved.
-    model::Song& parse_song(dialogue::Puppet& recipient, const std::optional<SongLines>& notes,
+    model::Song& parse_song(dialogue::Puppet& recipient, const std::optional<SongInput>& notes,
                             const std::optional<std::string>& song_key,
                             std::optional<int> octave_shift);
 
@@ -171,9 +171,9 @@ public:
                                                         const dialogue::Criterion& criterion,
                                                         dialogue::Value default_value = {});
     [[nodiscard]] SongMetadata retrieve_song_metadata(dialogue::Puppet& recipient);
-    [[nodiscard]] SongLines retrieve_notes(dialogue::Puppet& recipient);
+    [[nodiscard]] SongInput retrieve_notes(dialogue::Puppet& recipient);
     [[nodiscard]] std::optional<model::InputMode> retrieve_input_mode(
-        dialogue::Puppet& recipient, const std::optional<SongLines>& notes);
+        dialogue::Puppet& recipient, const std::optional<SongInput>& notes);
     [[nodiscard]] std::vector<model::RenderMode> retrieve_render_modes(dialogue::Puppet& recipient);
 
     // Renders the song in every mode, in order, into a bundle; at the console each mode's
@@ -224,10 +224,10 @@ private:
     [[nodiscard]] std::string claim_stem(const SongNaming& naming,
                                          const std::vector<model::RenderMode>& modes);
     // Typed notes at the console: keeps asking for lines until an empty one.
-    Asked<SongLines> ask_more_notes(dialogue::Puppet& recipient, SongLines notes,
+    Asked<SongInput> ask_more_notes(dialogue::Puppet& recipient, std::vector<std::string> notes,
                                     dialogue::QueryPtr last_query, const StepOptions& options);
     // Reads a song file, text or bytes; at the console says which file was opened.
-    [[nodiscard]] SongLines read_song_file(const std::filesystem::path& path,
+    [[nodiscard]] SongInput read_song_file(const std::filesystem::path& path,
                                            const dialogue::Puppet& recipient);
 
     std::string m_locale;
@@ -243,6 +243,6 @@ private:
 };
 
 // Splits text at line feeds, keeping empty lines (a trailing line feed gives a last empty line).
-[[nodiscard]] SongLines split_lines(std::string_view text);
+[[nodiscard]] std::vector<std::string> split_lines(std::string_view text);
 
 }  // namespace tavri::maker

@@ -132,7 +132,7 @@ SongMetadata MusicSheetMaker::retrieve_song_metadata(Puppet& recipient) {
         .transcript = retrieve_query_result(recipient, "transcript_writer", Value("")).text_form()};
 }
 
-SongLines MusicSheetMaker::retrieve_notes(Puppet& recipient) {
+SongInput MusicSheetMaker::retrieve_notes(Puppet& recipient) {
     const Value file = retrieve_query_result(recipient, "file|notes_file");
     if (file.is_text()) {
         const fs::path path = m_song_in_dir / file.as_text();
@@ -150,9 +150,8 @@ SongLines MusicSheetMaker::retrieve_notes(Puppet& recipient) {
 }
 
 std::optional<model::InputMode> MusicSheetMaker::retrieve_input_mode(
-    Puppet& recipient, const std::optional<SongLines>& notes) {
-    if (const parsers::SongParser* parser = m_pipeline.get_song_parser();
-        parser != nullptr && parser->get_input_mode()) {
+    Puppet& recipient, const std::optional<SongInput>& notes) {
+    if (const parsers::SongParser* parser = m_pipeline.get_song_parser()) {
         return parser->get_input_mode();
     }
     if (const auto mode = retrieve_query_result(recipient, dialogue::ReplyType::INPUTMODE)

@@ -27,7 +27,7 @@ struct KeyFit {
     }
 };
 
-[[nodiscard]] KeyFit fit_key(SongPipeline& pipeline, const SongLines& notes, const std::string& key,
+[[nodiscard]] KeyFit fit_key(SongPipeline& pipeline, const SongInput& notes, const std::string& key,
                              std::optional<int> given_shift, notation::RangeFit range_fit) {
     const parsers::OctaveFit fit = pipeline.fit_octaves(notes, key);
     const int shift = given_shift.value_or(fit.get_best_shift());
@@ -36,7 +36,7 @@ struct KeyFit {
             .shift = shift};
 }
 
-[[nodiscard]] SongLines read_notes(SongPipeline& pipeline, const SongSource& source,
+[[nodiscard]] SongInput read_notes(SongPipeline& pipeline, const SongSource& source,
                                    std::string_view locale) {
     if (!source.path) {
         if (source.input == nullptr) {
@@ -58,7 +58,7 @@ struct KeyFit {
 
 // The notation given, else the one that keeps the most notes, with its key and shift when
 // they were chosen on the way.
-[[nodiscard]] NotationFit settle_input_mode(SongPipeline& pipeline, const SongLines& notes,
+[[nodiscard]] NotationFit settle_input_mode(SongPipeline& pipeline, const SongInput& notes,
                                             const ConversionSettings& settings) {
     if (settings.input_mode) {
         return {.input_mode = *settings.input_mode, .choice = std::nullopt, .kept = 0};
@@ -66,10 +66,9 @@ struct KeyFit {
     const std::vector<NotationFit> ranked =
         rank_notations(pipeline, notes, pipeline.notation_guess(notes), settings);
     if (ranked.empty()) {
-        throw ConversionError(lang::get_string(pipeline.song_parser().has_note_lines(notes)
-                                                   ? "messages/notation_unknown"
-                                                   : "messages/only_words",
-                                               settings.locale));
+        throw ConversionError(lang::get_string(
+            parsers::has_note_lines(notes) ? "messages/notation_unknown" : "messages/only_words",
+            settings.locale));
     }
     return ranked.front();
 }
@@ -121,7 +120,7 @@ void check_notes(const model::Song& song, const support::MessageSink& messages,
 
 }  // namespace
 
-KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
+KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongInput& notes,
                                 model::InputMode input_mode, const ConversionSettings& settings) {
     const bool chromatic = model::get_is_chromatic(input_mode);
     const std::optional<int> given_shift = chromatic ? settings.octave_shift : std::optional(0);
@@ -151,7 +150,7 @@ KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
                                  : fit_key(pipeline, notes, key, given_shift, settings.fit).shift};
 }
 
-std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const SongLines& notes,
+std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const SongInput& notes,
                                         const parsers::NotationGuess& guess,
                                         const ConversionSettings& settings) {
     if (guess.likely.size() == 1 && guess.also_readable.empty()) {
@@ -165,8 +164,8 @@ std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const Song
     in_place.fit = notation::RangeFit::STRICT;
     const auto try_notation = [&](model::InputMode mode) {
         SongPipeline trial = pipeline.trial();
-        trial.song_parser().set_input_mode(mode);
-        trial.song_parser().set_range_fit(notation::RangeFit::STRICT);
+        trial.set_range_fit(notation::RangeFit::STRICT);
+        static_cast<void>(trial.choose_notation(mode));
         const KeyChoice choice = choose_key_and_octave(trial, notes, mode, in_place);
         const model::Song& song = trial.parse(notes, choice.song_key, choice.octave_shift);
         return NotationFit{.input_mode = mode,
@@ -196,17 +195,17 @@ std::size_t convert_song(const SongSource& source, const ConversionSettings& set
     SongPipeline pipeline(settings.locale, settings.song_out_dir, messages);
     pipeline.start_song(parsers::Warnings::SHOWN);
     pipeline.set_limits(settings.limits);
-    pipeline.song_parser().set_instrument_type(settings.instrument);
-    pipeline.song_parser().set_range_fit(settings.fit);
-    pipeline.song_parser().set_parts(settings.parts);
+    pipeline.set_instrument_type(settings.instrument);
+    pipeline.set_range_fit(settings.fit);
+    pipeline.set_parts(settings.parts);
 
-    const SongLines notes = read_notes(pipeline, source, settings.locale);
+    const SongInput notes = read_notes(pipeline, source, settings.locale);
     const NotationFit notation = settle_input_mode(pipeline, notes, settings);
-    pipeline.song_parser().set_input_mode(notation.input_mode);
+    static_cast<void>(pipeline.choose_notation(notation.input_mode));
     const KeyChoice choice =
         notation.choice ? *notation.choice
                         : choose_key_and_octave(pipeline, notes, notation.input_mode, settings);
-    pipeline.song_parser().set_song_name(source.name);
+    pipeline.set_song_name(source.name);
     model::Song& song = pipeline.parse(notes, choice.song_key, choice.octave_shift);
     check_notes(song, messages, source.name, notation.input_mode, settings.locale);
     settle_metadata(song, source, settings, choice.song_key);

@@ -50,10 +50,10 @@ TEST(JsonSongParserTest, EncryptedRecordingsAreRefusedWithAWarning) {
     EXPECT_EQ(capture.take(), "");
 
     // Detection moves on to the text notations.
-    SongParser parser("en_US");
-    EXPECT_EQ(parser.music_theory().detect_input_mode(R"([{"name": "x", "isEncrypted": true}])"),
+    const MusicTheory detection = notation_detection("en_US");
+    EXPECT_EQ(detection.detect_input_mode(R"([{"name": "x", "isEncrypted": true}])"),
               std::vector<InputMode>{});
-    EXPECT_EQ(parser.music_theory().detect_input_mode(R"([{"name": "x", "songNotes": []}])"),
+    EXPECT_EQ(detection.detect_input_mode(R"([{"name": "x", "songNotes": []}])"),
               std::vector{InputMode::TAVRIJSON});
 }
 
@@ -210,8 +210,7 @@ TEST(JsonSongParserTest, SongParserReadsRecordings) {
         "                 {\"time\": 400, \"key\": \"1Key12\"}, {\"time\": 700, \"key\": "
         "\"ERROR\"}]}]",
     };
-    SongParser parser("en_US");
-    parser.set_input_mode(InputMode::TAVRIJSON);
+    SongParser parser(InputMode::TAVRIJSON, "en_US");
     const model::Song song = parser.parse_song(lines, "C");
     EXPECT_TRUE(song.get_meta_changed());
     EXPECT_EQ(song.get_title(), "x");
