@@ -43,9 +43,8 @@ std::vector<std::string> english_song() {
 }
 
 void BM_FindKeyPerNoteAndKey(benchmark::State& state) {
-    const auto song = english_song();
-    tavri::parsers::SongParser parser("en_US");
-    parser.set_input_mode(tavri::model::InputMode::ENGLISH);
+    const tavri::parsers::SongInput song(english_song());
+    tavri::parsers::SongParser parser(tavri::model::InputMode::ENGLISH, "en_US");
     const tavri::parsers::MusicTheory theory = parser.music_theory();
     for (auto _ : state) {
         auto keys = theory.find_key(song);
@@ -59,9 +58,8 @@ void BM_FindKeyPerNoteAndKey(benchmark::State& state) {
 BENCHMARK(BM_FindKeyPerNoteAndKey)->Unit(benchmark::kMillisecond);
 
 void BM_DetectInputModePerChordAndNotation(benchmark::State& state) {
-    const auto song = english_song();
-    const tavri::parsers::SongParser parser("en_US");
-    const tavri::parsers::MusicTheory theory = parser.music_theory();
+    const tavri::parsers::SongInput song(english_song());
+    const tavri::parsers::MusicTheory theory = tavri::parsers::notation_detection("en_US");
     for (auto _ : state) {
         auto modes = theory.detect_input_mode(song);
         benchmark::DoNotOptimize(modes);

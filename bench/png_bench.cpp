@@ -40,8 +40,7 @@ tavri::model::Song harp_song(int lines) {
     for (int i = 0; i < lines; ++i) {
         text.emplace_back(ICON_LINE);
     }
-    tavri::parsers::SongParser parser("en_US");
-    parser.set_input_mode(InputMode::TAVRI);
+    tavri::parsers::SongParser parser(InputMode::TAVRI, "en_US");
     return parser.parse_song(text, "C");
 }
 

@@ -29,14 +29,13 @@ std::vector<std::string> grid_song(std::size_t num_lines) {
 }
 
 SongParser grid_parser() {
-    SongParser parser("en_US");
-    parser.set_input_mode(InputMode::TAVRI);
+    SongParser parser(InputMode::TAVRI, "en_US");
     return parser;
 }
 
 void BM_ParseGridSong(benchmark::State& state) {
     const auto num_lines = static_cast<std::size_t>(state.range(0));
-    const auto lines = grid_song(num_lines);
+    const tavri::parsers::SongInput lines(grid_song(num_lines));
     SongParser parser = grid_parser();
     for (auto _ : state) {
         auto song = parser.parse_song(lines, "C");

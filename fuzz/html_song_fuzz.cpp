@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const parsers::SongParserError&) {
     }
 
-    parsers::SongParser parser("en_US", parsers::Warnings::SHOWN);
+    parsers::SongParser parser(tavri::model::InputMode::TAVRIHTML, "en_US",
+                               parsers::Warnings::SHOWN);
     try {
-        parser.set_input_mode(tavri::model::InputMode::TAVRIHTML);
         static_cast<void>(parser.parse_song(lines, "C"));
     } catch (const parsers::SongParserError&) {
     }

@@ -23,17 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const auto lines = tavri::fuzz::cut_lines(tavri::fuzz::bytes_of(data, size));
+    const std::string_view bytes = tavri::fuzz::bytes_of(data, size);
     tavri::support::OutputCapture capture;
     const parsers::MidiSongParser importer("en_US", parsers::Warnings::SHOWN);
-    static_cast<void>(importer.parse_midi(lines));
-    static_cast<void>(importer.find_key(lines));
-    static_cast<void>(importer.collect_notes(lines));
+    static_cast<void>(importer.parse_midi(bytes));
+    static_cast<void>(importer.find_key(bytes));
+    static_cast<void>(importer.collect_notes(bytes));
 
-    parsers::SongParser parser("en_US", parsers::Warnings::SHOWN);
+    parsers::SongParser parser(tavri::model::InputMode::MIDI, "en_US", parsers::Warnings::SHOWN);
     try {
-        parser.set_input_mode(tavri::model::InputMode::MIDI);
-        static_cast<void>(parser.parse_song(lines, "C"));
+        static_cast<void>(
+            parser.parse_song(parsers::SongInput::from_bytes(std::string(bytes)), "C"));
     } catch (const parsers::SongParserError&) {
     }
     return 0;

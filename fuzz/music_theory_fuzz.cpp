@@ -15,19 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     namespace parsers = tavri::parsers;
-    const auto form = (data[0] & 0x01) != 0 ? tavri::support::ContentKind::BYTES
-                                            : tavri::support::ContentKind::TEXT;
     const std::string_view bytes = tavri::fuzz::bytes_of(data + 1, size - 1);
-    const auto lines = tavri::fuzz::cut_lines(form == tavri::support::ContentKind::BYTES
-                                                  ? std::string(bytes)
-                                                  : tavri::fuzz::text_of(bytes));
+    const parsers::SongInput input =
+        (data[0] & 0x01) != 0
+            ? parsers::SongInput::from_bytes(std::string(bytes))
+            : parsers::SongInput(tavri::fuzz::cut_lines(tavri::fuzz::text_of(bytes)));
 
     tavri::support::OutputCapture capture;
-    parsers::SongParser parser("en_US");
-    for (const tavri::model::InputMode mode : parser.get_possible_modes(lines, form)) {
+    for (const tavri::model::InputMode mode :
+         parsers::guess_notation(input, parsers::notation_detection("en_US")).likely) {
         try {
-            parser.set_input_mode(mode);
-            static_cast<void>(parser.find_key(lines, form));
+            const parsers::SongParser parser(mode, "en_US");
+            static_cast<void>(parser.find_key(input));
         } catch (const parsers::SongParserError&) {
         }
     }

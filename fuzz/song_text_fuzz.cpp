@@ -33,10 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = tavri::fuzz::text_of(tavri::fuzz::bytes_of(data + 1, size - 1));
 
     tavri::support::OutputCapture capture;
-    parsers::SongParser parser("en_US", parsers::Warnings::SHOWN);
+    parsers::SongParser parser(mode, "en_US", parsers::Warnings::SHOWN);
     parser.set_instrument_type(instrument);
     try {
-        parser.set_input_mode(mode);
         const auto song =
             parser.parse_song(tavri::fuzz::cut_lines(text), parser.get_default_key(), octave_shift);
         static_cast<void>(song.get_num_broken());

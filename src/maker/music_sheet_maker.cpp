@@ -72,7 +72,7 @@ namespace {
     return queries;
 }
 
-[[nodiscard]] bool ends_with_empty_line(const SongLines& lines) {
+[[nodiscard]] bool ends_with_empty_line(const std::vector<std::string>& lines) {
     return lines.empty() || support::unicode::is_blank(lines.back());
 }
 
@@ -86,8 +86,8 @@ namespace {
 
 }  // namespace
 
-SongLines split_lines(std::string_view text) {
-    SongLines lines;
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end = text.find('\n'); end != std::string_view::npos;
          end = text.find('\n', start)) {
@@ -179,16 +179,16 @@ std::optional<SongBundle> MusicSheetMaker::create_song(Puppet* sender, const Que
     const Asked<bool> instructions = ask_instructions(recipient);
     const Asked<model::InstrumentType> instrument = ask_instrument(recipient);
     choices.instrument = *instrument.value;
-    m_pipeline.song_parser().set_instrument_type(choices.instrument);
+    m_pipeline.set_instrument_type(choices.instrument);
 
     const Asked<AskedNotes> notes =
         ask_notes_or_file(recipient, {.prerequisites = {instructions.query}});
-    const SongLines& lines = notes.value->lines;
+    const SongInput& lines = notes.value->input;
     const Asked<InputMode> input_mode =
         ask_input_mode(recipient, lines, {.prerequisites = {notes.query}});
     choices.notation = input_mode.value;
     if (choices.notation) {
-        m_pipeline.song_parser().set_input_mode(*choices.notation);
+        static_cast<void>(m_pipeline.choose_notation(*choices.notation));
     }
     const Asked<std::string> song_key = ask_song_key(
         recipient, lines, *input_mode.value, {.prerequisites = {notes.query, input_mode.query}});
@@ -261,24 +261,24 @@ QueryPtr MusicSheetMaker::send_query(std::string_view name, Puppet& recipient,
 
 dialogue::Replacements MusicSheetMaker::notation_help_replacements(
     bool with_layers_and_rulers) const {
+    // The delimiters of the chosen notation, else the default ones.
     const parsers::SongParser* started = m_pipeline.get_song_parser();
-    const std::optional<parsers::SongParser> defaults =
-        started ? std::nullopt : std::optional<parsers::SongParser>(std::in_place, m_locale);
-    const parsers::SongParser& parser = started ? *started : *defaults;
+    const parsers::SongSplitter defaults;
+    const parsers::SongSplitter& text = started ? started->get_splitter() : defaults;
 
     std::vector<std::string> input_modes;
     for (const InputMode mode : model::all_members<InputMode>()) {
         input_modes.push_back(fmt::format("\n* {}", model::get_long_desc(mode, m_locale)));
     }
-    const std::string quaver = show_blanks(parser.get_quaver_delimiter());
+    const std::string quaver = show_blanks(text.quaver_delimiter);
     Replacements replacements{
         {"input_modes", fmt::format("{}", fmt::join(input_modes, "\n"))},
-        {"icon_delimiter", show_blanks(parser.get_icon_delimiter())},
-        {"pause", show_blanks(parser.get_pause())},
+        {"icon_delimiter", show_blanks(text.icon_delimiter)},
+        {"pause", show_blanks(text.pause)},
         {"quaver_delimiter", quaver},
         {"quaver_example", fmt::format("A1{0}B1{0}C1", quaver)},
         {"jianpu_quaver_delimiter", std::string(model::constants::DELIMITERS.jianpu_quaver)},
-        {"repeat_indicator", fmt::format("{}2", parser.get_repeat_indicator())},
+        {"repeat_indicator", fmt::format("{}2", text.repeat_indicator)},
         {"lyric_delimiter", std::string(model::constants::DELIMITERS.lyric)},
     };
     if (with_layers_and_rulers) {
@@ -359,9 +359,9 @@ Asked<fs::path> MusicSheetMaker::ask_file(Puppet& recipient, std::string_view ty
     return {query, path};
 }
 
-SongLines MusicSheetMaker::read_song_file(const fs::path& path, const Puppet& recipient) {
-    SongLines lines = m_pipeline.read_song_file(path);
-    m_pipeline.song_parser().set_song_name(path.filename().string());
+SongInput MusicSheetMaker::read_song_file(const fs::path& path, const Puppet& recipient) {
+    SongInput lines = m_pipeline.read_song_file(path);
+    m_pipeline.set_song_name(path.filename().string());
     if (profile_of(recipient).at_console) {
         std::error_code error;
         const std::string file_path = fs::absolute(path, error).lexically_normal().string();
@@ -414,14 +414,14 @@ Asked<AskedNotes> MusicSheetMaker::ask_notes_or_file(Puppet& recipient,
         return {query,
                 AskedNotes{read_song_file(lookup.path, recipient), answer_text(result_of(query))}};
     }
-    AskedNotes notes{split_lines(answer), std::nullopt};
+    std::vector<std::string> notes = split_lines(answer);
     if (!profile.at_console) {
-        return {query, std::move(notes)};
+        return {query, AskedNotes{SongInput(std::move(notes)), std::nullopt}};
     }
     return ask_more_notes(recipient, std::move(notes), std::move(query), options);
 }
 
-Asked<AskedNotes> MusicSheetMaker::ask_more_notes(Puppet& recipient, AskedNotes notes,
+Asked<AskedNotes> MusicSheetMaker::ask_more_notes(Puppet& recipient, std::vector<std::string> notes,
                                                   QueryPtr last_query, const StepOptions& options) {
     // The console reads one line per answer: the song ends with an empty line.
     for (;;) {
@@ -430,15 +430,15 @@ Asked<AskedNotes> MusicSheetMaker::ask_more_notes(Puppet& recipient, AskedNotes 
         if (!more.value) {
             return {std::move(last_query), std::nullopt};
         }
-        const SongLines lines = split_lines(*more.value);
-        notes.lines.insert(notes.lines.end(), lines.begin(), lines.end());
+        const std::vector<std::string> lines = split_lines(*more.value);
+        notes.insert(notes.end(), lines.begin(), lines.end());
         if (ends_with_empty_line(lines)) {
-            return {std::move(last_query), std::move(notes)};
+            return {std::move(last_query), AskedNotes{SongInput(std::move(notes)), std::nullopt}};
         }
     }
 }
 
-Asked<InputMode> MusicSheetMaker::ask_input_mode(Puppet& recipient, const SongLines& notes,
+Asked<InputMode> MusicSheetMaker::ask_input_mode(Puppet& recipient, const SongInput& notes,
                                                  const StepOptions& options) {
     // The notation that keeps the most notes on the instrument is offered first.
     std::vector<InputMode> candidates;
@@ -470,12 +470,9 @@ Asked<InputMode> MusicSheetMaker::ask_input_mode(Puppet& recipient, const SongLi
     return {query, mode_result<InputMode>(query)};
 }
 
-Asked<std::string> MusicSheetMaker::ask_song_key(Puppet& recipient, const SongLines& notes,
+Asked<std::string> MusicSheetMaker::ask_song_key(Puppet& recipient, const SongInput& notes,
                                                  InputMode input_mode, const StepOptions& options) {
-    parsers::SongParser& parser = m_pipeline.song_parser();
-    if (parser.get_input_mode() != input_mode) {
-        parser.set_input_mode(input_mode);
-    }
+    const parsers::SongParser& parser = m_pipeline.choose_notation(input_mode);
     const std::string default_key = parser.get_default_key();
     const std::optional<std::vector<std::string>> keys = m_pipeline.possible_keys(notes);
     if (!keys) {
@@ -504,14 +501,12 @@ Asked<std::string> MusicSheetMaker::ask_song_key(Puppet& recipient, const SongLi
 }
 
 Asked<int> MusicSheetMaker::ask_octave_shift(Puppet& recipient, InputMode input_mode,
-                                             const SongLines& notes, std::string_view song_key,
+                                             const SongInput& notes, std::string_view song_key,
                                              const StepOptions& options) {
     if (!model::get_is_chromatic(input_mode)) {
         return {nullptr, 0};
     }
-    if (m_pipeline.song_parser().get_input_mode() != input_mode) {
-        m_pipeline.song_parser().set_input_mode(input_mode);
-    }
+    static_cast<void>(m_pipeline.choose_notation(input_mode));
     const Replacements replacements{
         {"recommended_octave_shift",
          fmt::format("{:+d}/{:+d}", model::constants::PARSING_START_OCTAVE - 3,
@@ -527,7 +522,7 @@ Asked<int> MusicSheetMaker::ask_octave_shift(Puppet& recipient, InputMode input_
                                       : model::questions::OCTAVE_SHIFT.default_answer};
 }
 
-model::Song& MusicSheetMaker::parse_song(const SongLines& notes, const SongChoices& choices) {
+model::Song& MusicSheetMaker::parse_song(const SongInput& notes, const SongChoices& choices) {
     return parse_with_choices(m_pipeline, notes, choices);
 }
 

@@ -74,7 +74,7 @@ struct SongMetadata {
 // The notes the dialogue obtained, and the name of their song file as the user gave it
 // (absent for typed notes): messages name the song after it.
 struct AskedNotes {
-    SongLines lines;
+    SongInput input;
     std::optional<std::string> file;
 };
 
@@ -132,13 +132,13 @@ public:
     Asked<std::filesystem::path> ask_file(dialogue::Puppet& recipient,
                                           std::string_view typed_name = {},
                                           const StepOptions& options = {});
-    Asked<model::InputMode> ask_input_mode(dialogue::Puppet& recipient, const SongLines& notes,
+    Asked<model::InputMode> ask_input_mode(dialogue::Puppet& recipient, const SongInput& notes,
                                            const StepOptions& options = {});
-    Asked<std::string> ask_song_key(dialogue::Puppet& recipient, const SongLines& notes,
+    Asked<std::string> ask_song_key(dialogue::Puppet& recipient, const SongInput& notes,
                                     model::InputMode input_mode, const StepOptions& options = {});
     // The question tells how many of `notes` the best shift and no shift keep in `song_key`.
     Asked<int> ask_octave_shift(dialogue::Puppet& recipient, model::InputMode input_mode,
-                                const SongLines& notes, std::string_view song_key,
+                                const SongInput& notes, std::string_view song_key,
                                 const StepOptions& options = {});
     // Value: true to go on (no notice, or a notice, or a yes), false after a no. The question
     // says what a no does (`declined`); the caller does it.
@@ -167,7 +167,7 @@ public:
 
     // Parses the notes into the maker's song with the choices' notation, key and octave shift
     // and returns it.
-    model::Song& parse_song(const SongLines& notes, const SongChoices& choices);
+    model::Song& parse_song(const SongInput& notes, const SongChoices& choices);
 
     // Renders the song in every chosen mode, in order, into a bundle; at the console each
     // mode's files are written, with their message, before the next mode is rendered, under a
@@ -211,10 +211,10 @@ private:
                                                  const dialogue::Puppet& recipient) const;
     [[nodiscard]] std::string shortest(const std::filesystem::path& path) const;
     // Typed notes at the console: keeps asking for lines until an empty one.
-    Asked<AskedNotes> ask_more_notes(dialogue::Puppet& recipient, AskedNotes notes,
+    Asked<AskedNotes> ask_more_notes(dialogue::Puppet& recipient, std::vector<std::string> notes,
                                      dialogue::QueryPtr last_query, const StepOptions& options);
     // Reads a song file, text or bytes; at the console says which file was opened.
-    [[nodiscard]] SongLines read_song_file(const std::filesystem::path& path,
+    [[nodiscard]] SongInput read_song_file(const std::filesystem::path& path,
                                            const dialogue::Puppet& recipient);
 
     std::string m_locale;
@@ -229,6 +229,6 @@ private:
 };
 
 // Splits text at line feeds, keeping empty lines (a trailing line feed gives a last empty line).
-[[nodiscard]] SongLines split_lines(std::string_view text);
+[[nodiscard]] std::vector<std::string> split_lines(std::string_view text);
 
 }  // namespace tavri::maker

@@ -134,8 +134,7 @@ protected:
 
 // A song parsed in the grid notation, for the steps that look at the maker's song.
 model::Song grid_song(const std::vector<std::string>& lines) {
-    parsers::SongParser parser("en_US");
-    parser.set_input_mode(model::InputMode::TAVRI);
+    parsers::SongParser parser(model::InputMode::TAVRI, "en_US");
     return parser.parse_song(lines, "C");
 }
 
@@ -409,15 +408,14 @@ TEST_F(MusicSheetMakerTest, TempoDefaultsToTheFilesPaceForMidiSongs) {
     const auto bytes = support::midi::write(file);
     const struct {
         model::InputMode mode;
-        SongLines notes;
+        SongInput notes;
         std::string afterword;
         double tempo;
     } cases[] = {
-        {model::InputMode::TAVRI, {"A1 B1"}, "To use the default tempo of 220, press Enter.", 220},
-        {model::InputMode::MIDI,
-         {std::string(bytes.begin(), bytes.end())},
-         "Enter keeps the file's pace: 132",
-         132},
+        {model::InputMode::TAVRI, SongInput({"A1 B1"}),
+         "To use the default tempo of 220, press Enter.", 220},
+        {model::InputMode::MIDI, SongInput::from_bytes(std::string(bytes.begin(), bytes.end())),
+         "Enter keeps the file's pace: 132", 132},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(model::member_name(c.mode));
@@ -435,7 +433,7 @@ TEST_F(MusicSheetMakerTest, TempoDefaultsToTheFilesPaceForMidiSongs) {
 
 TEST_F(MusicSheetMakerTest, NotationThatKeepsMostNotesIsOfferedFirstAndTakenOnEnter) {
     // A plain title line ("Dee" is D, E, E) makes English the likelier reading of a grid song.
-    const SongLines notes{"Dee", "A1 B2 C3 A1B2 C5 B4 A3 C1 B5 A2 C2"};
+    const SongInput notes({"Dee", "A1 B2 C3 A1B2 C5 B4 A3 C1 B5 A2 C2"});
     MusicSheetMaker maker = make_maker();
     // Enter takes the first proposal.
     ScriptedPuppet console("command_line", {{"musical_notation", {""}}});
@@ -486,8 +484,8 @@ TEST_F(MusicSheetMakerTest, GamepadIsAskedOnlyAmongSeveralLayouts) {
 TEST_F(MusicSheetMakerTest, OctaveShiftIsAskedForPitchNotationsOnly) {
     MusicSheetMaker maker = make_maker();
     ScriptedPuppet console("command_line", {{"octave_shift", {"-2"}}});
-    const SongLines grid_notes{"A1 B2 C3"};
-    const SongLines english_notes{"C4 D4 E4 F4 G4 A4 B4 C5"};
+    const SongInput grid_notes({"A1 B2 C3"});
+    const SongInput english_notes({"C4 D4 E4 F4 G4 A4 B4 C5"});
 
     const Asked<int> grid =
         maker.ask_octave_shift(console, model::InputMode::TAVRI, grid_notes, "C");
@@ -503,7 +501,7 @@ TEST_F(MusicSheetMakerTest, OctaveShiftIsAskedForPitchNotationsOnly) {
 
 TEST_F(MusicSheetMakerTest, OctaveQuestionSaysWhatTheBestShiftAndNoShiftKeep) {
     struct Case {
-        SongLines notes;
+        std::vector<std::string> notes;
         std::string line;
     };
     const std::vector<Case> cases{

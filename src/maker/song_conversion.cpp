@@ -26,7 +26,7 @@ struct KeyFit {
     }
 };
 
-[[nodiscard]] KeyFit fit_key(SongPipeline& pipeline, const SongLines& notes, const std::string& key,
+[[nodiscard]] KeyFit fit_key(SongPipeline& pipeline, const SongInput& notes, const std::string& key,
                              std::optional<int> given_shift, notation::RangeFit range_fit) {
     const parsers::OctaveFit fit = pipeline.fit_octaves(notes, key);
     const int shift = given_shift.value_or(fit.get_best_shift());
@@ -35,7 +35,7 @@ struct KeyFit {
             .shift = shift};
 }
 
-[[nodiscard]] SongLines read_notes(SongPipeline& pipeline, const SongSource& source,
+[[nodiscard]] SongInput read_notes(SongPipeline& pipeline, const SongSource& source,
                                    std::string_view locale) {
     if (!source.path || source.input != nullptr) {
         if (source.input == nullptr) {
@@ -57,7 +57,7 @@ struct KeyFit {
 
 // The notation given, else the one that keeps the most notes, with its key and shift when
 // they were chosen on the way.
-[[nodiscard]] NotationFit settle_input_mode(SongPipeline& pipeline, const SongLines& notes,
+[[nodiscard]] NotationFit settle_input_mode(SongPipeline& pipeline, const SongInput& notes,
                                             const SongChoices& choices, std::string_view locale) {
     if (choices.notation) {
         return {.input_mode = *choices.notation, .choice = std::nullopt, .kept = 0};
@@ -65,10 +65,9 @@ struct KeyFit {
     const std::vector<NotationFit> ranked =
         rank_notations(pipeline, notes, pipeline.notation_guess(notes), choices);
     if (ranked.empty()) {
-        throw ConversionError(lang::get_string(pipeline.song_parser().has_note_lines(notes)
-                                                   ? "messages/notation_unknown"
-                                                   : "messages/only_words",
-                                               locale));
+        throw ConversionError(lang::get_string(
+            parsers::has_note_lines(notes) ? "messages/notation_unknown" : "messages/only_words",
+            locale));
     }
     return ranked.front();
 }
@@ -100,7 +99,7 @@ void check_notes(const model::Song& song, const support::MessageSink& messages,
 
 }  // namespace
 
-KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
+KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongInput& notes,
                                 model::InputMode input_mode, const SongChoices& choices) {
     const bool chromatic = model::get_is_chromatic(input_mode);
     const std::optional<int> given_shift = chromatic ? choices.octave_shift : std::optional(0);
@@ -130,7 +129,7 @@ KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
                 best ? best->shift : fit_key(pipeline, notes, key, given_shift, choices.fit).shift};
 }
 
-std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const SongLines& notes,
+std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const SongInput& notes,
                                         const parsers::NotationGuess& guess,
                                         const SongChoices& choices) {
     if (guess.likely.size() == 1 && guess.also_readable.empty()) {
@@ -144,8 +143,8 @@ std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const Song
     in_place.fit = notation::RangeFit::STRICT;
     const auto try_notation = [&](model::InputMode mode) {
         SongPipeline trial = pipeline.trial();
-        trial.song_parser().set_input_mode(mode);
-        trial.song_parser().set_range_fit(notation::RangeFit::STRICT);
+        trial.set_range_fit(notation::RangeFit::STRICT);
+        static_cast<void>(trial.choose_notation(mode));
         const KeyChoice choice = choose_key_and_octave(trial, notes, mode, in_place);
         const model::Song& song = trial.parse(notes, choice.song_key, choice.octave_shift);
         return NotationFit{.input_mode = mode,
@@ -178,13 +177,13 @@ SongFacts convert(const SongSource& source, const SongChoices& choices,
     SongPipeline pipeline(settings.locale, settings.song_out_dir, messages);
     pipeline.start_song(parsers::Warnings::SHOWN);
     pipeline.set_limits(settings.limits);
-    pipeline.song_parser().set_instrument_type(choices.instrument);
-    pipeline.song_parser().set_range_fit(choices.fit);
-    pipeline.song_parser().set_parts(choices.parts);
+    pipeline.set_instrument_type(choices.instrument);
+    pipeline.set_range_fit(choices.fit);
+    pipeline.set_parts(choices.parts);
 
-    const SongLines notes = read_notes(pipeline, source, settings.locale);
+    const SongInput notes = read_notes(pipeline, source, settings.locale);
     const NotationFit notation = settle_input_mode(pipeline, notes, choices, settings.locale);
-    pipeline.song_parser().set_input_mode(notation.input_mode);
+    static_cast<void>(pipeline.choose_notation(notation.input_mode));
     const KeyChoice key =
         notation.choice ? *notation.choice
                         : choose_key_and_octave(pipeline, notes, notation.input_mode, choices);
@@ -193,7 +192,7 @@ SongFacts convert(const SongSource& source, const SongChoices& choices,
     chosen.notation = notation.input_mode;
     chosen.song_key = key.song_key;
     chosen.octave_shift = key.octave_shift;
-    pipeline.song_parser().set_song_name(source.name);
+    pipeline.set_song_name(source.name);
     model::Song& song = parse_with_choices(pipeline, notes, chosen);
     check_notes(song, messages, source.name, notation.input_mode, settings.locale);
     settle_texts(song, chosen, key.song_key, default_title(source, settings.locale),

@@ -56,7 +56,7 @@ struct KeyChoice {
 // loses the fewest notes with its best shift (then, when notes are folded, the one that folds
 // the fewest; ties: the key ranked first), the notation's
 // default key when it proposes none; the shift is the fit's best shift, for pitch notations.
-[[nodiscard]] KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongLines& notes,
+[[nodiscard]] KeyChoice choose_key_and_octave(SongPipeline& pipeline, const SongInput& notes,
                                               model::InputMode input_mode,
                                               const SongChoices& choices);
 
@@ -76,7 +76,7 @@ struct NotationFit {
 // a guess of one notation alone costs nothing. Empty when the guess is. Notations are compared
 // by the notes they read without folding; with folding the choice of key is left to the caller.
 [[nodiscard]] std::vector<NotationFit> rank_notations(const SongPipeline& pipeline,
-                                                      const SongLines& notes,
+                                                      const SongInput& notes,
                                                       const parsers::NotationGuess& guess,
                                                       const SongChoices& choices);
 

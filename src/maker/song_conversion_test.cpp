@@ -34,8 +34,8 @@ SongChoices with_shift(int shift) {
 Chosen choose(InputMode mode, const std::string& notes, const SongChoices& settings = {}) {
     SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
     pipeline.start_song(parsers::Warnings::SILENT);
-    pipeline.song_parser().set_input_mode(mode);
-    const SongLines lines{notes};
+    static_cast<void>(pipeline.choose_notation(mode));
+    const SongInput lines({notes});
     Chosen chosen;
     chosen.choice = choose_key_and_octave(pipeline, lines, mode, settings);
     chosen.proposed = pipeline.possible_keys(lines).value_or(std::vector<std::string>{});
@@ -88,9 +88,10 @@ TEST(ChooseKeyAndOctave, FoldingChoosesTheKeyThatLosesFewestThenFoldsFewest) {
     // The shift is the one that folds the fewest: C4 to C6, three notes folded up.
     SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
     pipeline.start_song(parsers::Warnings::SILENT);
-    pipeline.song_parser().set_input_mode(InputMode::ENGLISH);
-    const parsers::OctaveFit fit = pipeline.fit_octaves({tune}, "C");
-    const KeyChoice choice = choose_key_and_octave(pipeline, {tune}, InputMode::ENGLISH, folding);
+    static_cast<void>(pipeline.choose_notation(InputMode::ENGLISH));
+    const SongInput notes({tune});
+    const parsers::OctaveFit fit = pipeline.fit_octaves(notes, "C");
+    const KeyChoice choice = choose_key_and_octave(pipeline, notes, InputMode::ENGLISH, folding);
     EXPECT_EQ(fit.get_lost(choice.octave_shift, notation::RangeFit::FOLD), 1);
     EXPECT_EQ(fit.get_folded(choice.octave_shift, notation::RangeFit::FOLD), 3);
     EXPECT_EQ(fit.get_lost(choice.octave_shift, notation::RangeFit::STRICT), 4);
@@ -122,7 +123,7 @@ TEST(RankNotations, TheNotationThatKeepsTheMostNotesComesFirst) {
     struct Case {
         std::string name;
         model::InstrumentType instrument;
-        SongLines notes;
+        std::vector<std::string> notes;
         std::vector<Fit> expected;
     };
     const std::vector<Case> cases{
@@ -144,7 +145,7 @@ TEST(RankNotations, TheNotationThatKeepsTheMostNotesComesFirst) {
         SCOPED_TRACE(c.name);
         SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
         pipeline.start_song(parsers::Warnings::SILENT);
-        pipeline.song_parser().set_instrument_type(c.instrument);
+        pipeline.set_instrument_type(c.instrument);
         const std::vector<NotationFit> fits =
             rank_notations(pipeline, c.notes, pipeline.notation_guess(c.notes), {});
         ASSERT_EQ(fits.size(), c.expected.size());
@@ -153,12 +154,12 @@ TEST(RankNotations, TheNotationThatKeepsTheMostNotesComesFirst) {
             EXPECT_EQ(fits[i].kept, c.expected[i].kept) << i;
             EXPECT_TRUE(fits[i].choice.has_value()) << i;
         }
-        // The trials leave the pipeline's parser as it was.
-        EXPECT_EQ(pipeline.song_parser().get_input_mode(), std::nullopt);
+        // The trials leave the pipeline as it was: no notation chosen.
+        EXPECT_EQ(pipeline.get_song_parser(), nullptr);
     }
 
     SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
-    const SongLines english{"C4 D4 E4 F4 G4"};
+    const SongInput english({"C4 D4 E4 F4 G4"});
     const std::vector<NotationFit> alone =
         rank_notations(pipeline, english, pipeline.notation_guess(english), {});
     ASSERT_EQ(alone.size(), 1U);

@@ -22,14 +22,57 @@ SongPipeline::SongPipeline(std::string locale, std::filesystem::path song_out_di
       m_messages(std::move(messages)) {}
 
 void SongPipeline::start_song(parsers::Warnings warnings) {
-    m_song_parser.emplace(m_locale, warnings, m_messages);
-    m_notes_form = support::ContentKind::TEXT;
-    m_song_name = lang::get_string("song_limits/typed_song", m_locale);
+    m_song_parser.reset();
+    m_warnings = warnings;
+    m_instrument_type = model::InstrumentType::HARP;
+    m_range_fit = notation::RangeFit::STRICT;
+    m_parts.clear();
+    m_song_name.clear();
+}
+
+void SongPipeline::set_instrument_type(model::InstrumentType type) {
+    m_instrument_type = type;
+    if (m_song_parser) {
+        m_song_parser->set_instrument_type(type);
+    }
+}
+
+void SongPipeline::set_range_fit(notation::RangeFit fit) {
+    m_range_fit = fit;
+    if (m_song_parser) {
+        m_song_parser->set_range_fit(fit);
+    }
+}
+
+void SongPipeline::set_parts(std::vector<std::string> parts) {
+    m_parts = std::move(parts);
+    if (m_song_parser) {
+        m_song_parser->set_parts(m_parts);
+    }
+}
+
+void SongPipeline::set_song_name(std::string name) {
+    m_song_name = std::move(name);
+    if (m_song_parser) {
+        m_song_parser->set_song_name(m_song_name);
+    }
+}
+
+parsers::SongParser& SongPipeline::choose_notation(model::InputMode mode) {
+    if (m_song_parser && m_song_parser->get_input_mode() == mode) {
+        return *m_song_parser;
+    }
+    m_song_parser.emplace(mode, m_locale, m_warnings, m_messages);
+    m_song_parser->set_instrument_type(m_instrument_type);
+    m_song_parser->set_range_fit(m_range_fit);
+    m_song_parser->set_parts(m_parts);
+    m_song_parser->set_song_name(m_song_name);
+    return *m_song_parser;
 }
 
 parsers::SongParser& SongPipeline::song_parser() {
     if (!m_song_parser) {
-        m_song_parser.emplace(m_locale, parsers::Warnings::SILENT, m_messages);
+        throw parsers::SongParserError("No notation is chosen for the song yet");
     }
     return *m_song_parser;
 }
@@ -37,69 +80,77 @@ parsers::SongParser& SongPipeline::song_parser() {
 SongPipeline SongPipeline::trial() const {
     SongPipeline trial(m_locale, m_song_out_dir, [](std::string_view) {});
     trial.start_song(parsers::Warnings::SILENT);
-    trial.m_notes_form = m_notes_form;
     trial.m_limits = m_limits;
-    trial.m_song_name = m_song_name;
-    if (m_song_parser) {
-        trial.song_parser().set_instrument_type(m_song_parser->get_instrument_type());
-        trial.song_parser().set_range_fit(m_song_parser->get_range_fit());
-        trial.song_parser().set_parts(m_song_parser->get_parts());
-    }
+    trial.m_instrument_type = m_instrument_type;
+    trial.m_range_fit = m_range_fit;
+    trial.m_parts = m_parts;
     return trial;
 }
 
-SongLines SongPipeline::read_song_file(const std::filesystem::path& path,
+SongInput SongPipeline::read_song_file(const std::filesystem::path& path,
                                        std::optional<std::string> name) {
-    m_song_name = name ? std::move(*name) : path.string();
+    std::string origin = name ? std::move(*name) : path.string();
     try {
         support::FileLines file = support::read_file(path, m_limits.read_limit());
-        m_notes_form = file.kind;
-        return std::move(file.lines);
+        if (file.kind == support::ContentKind::BYTES) {
+            std::string bytes;
+            for (const std::string& line : file.lines) {
+                bytes += line;
+            }
+            return SongInput::from_bytes(std::move(bytes), std::move(origin));
+        }
+        return SongInput(std::move(file.lines), std::move(origin));
     } catch (const support::InputTooLargeError& error) {
-        throw too_many_bytes(m_song_name, error, m_limits, m_locale);
+        throw too_many_bytes(origin, error, m_limits, m_locale);
     }
 }
 
-SongLines SongPipeline::read_song_stream(std::istream& input, std::string name) {
-    m_song_name = std::move(name);
+SongInput SongPipeline::read_song_stream(std::istream& input, std::string name) {
+    std::string content;
     try {
-        return read_song_content(support::read_bounded(input, m_limits.read_limit()));
+        content = support::read_bounded(input, m_limits.read_limit());
     } catch (const support::InputTooLargeError& error) {
-        throw too_many_bytes(m_song_name, error, m_limits, m_locale);
+        throw too_many_bytes(name, error, m_limits, m_locale);
     }
+    return read_song_content(content, std::move(name));
 }
 
-SongLines SongPipeline::read_song_content(std::string_view content) {
-    constexpr std::string_view MIDI_SIGNATURE = "MThd";
-    const support::ContentKind kind = content.starts_with(MIDI_SIGNATURE)
-                                          ? support::ContentKind::BYTES
-                                          : support::ContentKind::TEXT;
-    support::FileLines lines = support::file_lines(content, kind);
-    m_notes_form = lines.kind;
-    return std::move(lines.lines);
+SongInput SongPipeline::read_song_content(std::string_view content, std::string name) {
+    if (content.starts_with(parsers::MIDI_SIGNATURE)) {
+        return SongInput::from_bytes(std::string(content), std::move(name));
+    }
+    return SongInput(support::file_lines(content, support::ContentKind::TEXT).lines,
+                     std::move(name));
 }
 
-std::vector<model::InputMode> SongPipeline::possible_modes(const SongLines& notes) {
-    return song_parser().get_possible_modes(notes, m_notes_form);
+std::vector<model::InputMode> SongPipeline::possible_modes(const SongInput& notes) const {
+    return notation_guess(notes).likely;
 }
 
-parsers::NotationGuess SongPipeline::notation_guess(const SongLines& notes) {
-    return song_parser().guess_input_mode(notes, m_notes_form);
+parsers::NotationGuess SongPipeline::notation_guess(const SongInput& notes) const {
+    if (m_song_parser) {
+        return {{m_song_parser->get_input_mode()}, {}};
+    }
+    return parsers::guess_notation(
+        notes, parsers::notation_detection(m_locale, m_instrument_type));
 }
 
-std::optional<std::vector<std::string>> SongPipeline::possible_keys(const SongLines& notes) {
-    return song_parser().find_key(notes, m_notes_form);
+std::optional<std::vector<std::string>> SongPipeline::possible_keys(const SongInput& notes) {
+    return song_parser().find_key(notes);
 }
 
-parsers::OctaveFit SongPipeline::fit_octaves(const SongLines& notes, std::string_view song_key) {
+parsers::OctaveFit SongPipeline::fit_octaves(const SongInput& notes, std::string_view song_key) {
     return parsers::fit_octave_shift(song_parser(), notes, song_key);
 }
 
-model::Song& SongPipeline::parse(const SongLines& notes, std::string_view song_key,
+model::Song& SongPipeline::parse(const SongInput& notes, std::string_view song_key,
                                  int octave_shift) {
     m_song = song_parser().parse_song(notes, song_key, octave_shift);
     try {
-        check_notes_limit(*m_song, m_song_name, m_limits, m_locale);
+        const std::string song_name = notes.origin().empty()
+                                          ? lang::get_string("song_limits/typed_song", m_locale)
+                                          : notes.origin();
+        check_notes_limit(*m_song, song_name, m_limits, m_locale);
     } catch (const SongTooLargeError&) {
         m_song.reset();
         throw;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +45,69 @@ TEST(SongPipelineTest, AFailedFormatIsReportedByNameAndTheNextOneGoesOn) {
     }
 }
 
+// Whether a song is text or bytes is decided where it is read: by the file's extension, or
+// for a stream by the MIDI signature; the song keeps the name it was read under.
+TEST(SongPipelineTest, ReadingDecidesBetweenTextAndBytes) {
+    SongPipeline pipeline("en_US", "out", [](std::string_view) {});
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "tavri_song_pipeline_test";
+    std::filesystem::create_directories(folder);
+    const std::string content = "MThd\r\nA1 B1";
+    for (const char* name : {"song.mid", "song.txt"}) {
+        std::ofstream(folder / name, std::ios::binary) << content;
+    }
+    std::istringstream midi_stream(content);
+    std::istringstream text_stream("A1\r\nB1");
+    const struct {
+        const char* label;
+        SongInput input;
+        bool bytes;
+        std::string origin;
+        std::string content;
+    } cases[] = {
+        {"MIDI file", pipeline.read_song_file(folder / "song.mid", "song.mid"), true, "song.mid",
+         content},
+        // Text files have their line ends made "\n".
+        {"text file", pipeline.read_song_file(folder / "song.txt"), false,
+         (folder / "song.txt").string(), "MThd\nA1 B1"},
+        {"MIDI stream", pipeline.read_song_stream(midi_stream, "-"), true, "-", content},
+        {"text stream", pipeline.read_song_stream(text_stream, "-"), false, "-", "A1\nB1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.input.is_bytes(), c.bytes);
+        EXPECT_EQ(c.input.origin(), c.origin);
+        EXPECT_EQ(c.input.content(), c.content);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A song parser is made when the notation is chosen, with the settings given before; choosing
+// the same notation again keeps it.
+TEST(SongPipelineTest, TheSongParserComesWithTheNotation) {
+    SongPipeline pipeline("en_US", "out", [](std::string_view) {});
+    pipeline.start_song(parsers::Warnings::SILENT);
+    pipeline.set_instrument_type(model::InstrumentType::DRUM);
+    EXPECT_EQ(pipeline.get_song_parser(), nullptr);
+    EXPECT_THROW((void)pipeline.song_parser(), parsers::SongParserError);
+    // Before a notation is chosen, the notes are guessed; after, the notation is the guess.
+    const SongInput notes({"A1 B2 C3 A1B2 C4 B4 A3 C1 B3 A2 C2 A4"});
+    EXPECT_EQ(pipeline.possible_modes(notes), std::vector{model::InputMode::TAVRI});
+
+    const parsers::SongParser& grid = pipeline.choose_notation(model::InputMode::TAVRI);
+    EXPECT_EQ(grid.get_instrument_type(), model::InstrumentType::DRUM);
+    EXPECT_EQ(&pipeline.choose_notation(model::InputMode::TAVRI), &grid);
+    EXPECT_EQ(pipeline.possible_modes(SongInput({"C D E"})), std::vector{model::InputMode::TAVRI});
+
+    const parsers::SongParser& english = pipeline.choose_notation(model::InputMode::ENGLISH);
+    EXPECT_EQ(english.get_input_mode(), model::InputMode::ENGLISH);
+    EXPECT_EQ(english.get_instrument_type(), model::InstrumentType::DRUM);
+    EXPECT_EQ(english.get_note_parser()->get_shape(), notation::DRUM_SHAPE);
+
+    pipeline.start_song(parsers::Warnings::SILENT);
+    EXPECT_EQ(pipeline.get_song_parser(), nullptr);
+}
+
 // The timed keys of a recording of two layers play them together; read back, from its columns
 // or from its timed keys alone, the recording holds the same notes at the same times.
 TEST(SongPipelineTest, JsonRecordingOfLayersReadsBackWithItsNotes) {
@@ -50,12 +116,10 @@ TEST(SongPipelineTest, JsonRecordingOfLayersReadsBackWithItsNotes) {
         return support::json::Value::parse(std::get<render::TextBuffer>(buffers->front()).text);
     };
     const auto read = [](const std::string& text) {
-        parsers::SongParser parser("en_US");
-        parser.set_input_mode(model::InputMode::TAVRIJSON);
+        parsers::SongParser parser(model::InputMode::TAVRIJSON, "en_US");
         return parser.parse_song(std::vector<std::string>{text}, "C");
     };
-    parsers::SongParser writer("en_US");
-    writer.set_input_mode(model::InputMode::TAVRI);
+    parsers::SongParser writer(model::InputMode::TAVRI, "en_US");
     // The second layer comes in on the third beat. (Its name keeps it apart: the reader joins
     // layers named alike.)
     const support::json::Value written = record(

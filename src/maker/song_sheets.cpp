@@ -8,11 +8,10 @@ namespace tavri::maker {
 
 namespace fs = std::filesystem;
 
-model::Song& parse_with_choices(SongPipeline& pipeline, const SongLines& notes,
+model::Song& parse_with_choices(SongPipeline& pipeline, const SongInput& notes,
                                 const SongChoices& choices) {
-    parsers::SongParser& parser = pipeline.song_parser();
-    if (choices.notation && parser.get_input_mode() != choices.notation) {
-        parser.set_input_mode(*choices.notation);
+    if (choices.notation) {
+        static_cast<void>(pipeline.choose_notation(*choices.notation));
     }
     return pipeline.parse(notes,
                           choices.song_key.value_or(std::string(model::constants::DEFAULT_KEY)),

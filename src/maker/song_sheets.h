@@ -23,7 +23,7 @@ namespace tavri::maker {
 
 // Parses the notes into the pipeline's song with the choices' notation (when given), key (the
 // default key when absent) and octave shift (none when absent). Errors as SongPipeline::parse.
-model::Song& parse_with_choices(SongPipeline& pipeline, const SongLines& notes,
+model::Song& parse_with_choices(SongPipeline& pipeline, const SongInput& notes,
                                 const SongChoices& choices);
 
 // Gives the song its texts. A song whose file gave texts, when they are kept, takes the given

@@ -23,7 +23,7 @@ std::vector<std::string> texts_of(const model::Song& song) {
     return texts;
 }
 
-model::Song& parse_grid(SongPipeline& pipeline, const SongLines& lines) {
+model::Song& parse_grid(SongPipeline& pipeline, const SongInput& lines) {
     pipeline.start_song(parsers::Warnings::SILENT);
     return parse_with_choices(pipeline, lines, {.notation = model::InputMode::TAVRI});
 }
@@ -32,13 +32,13 @@ model::Song& parse_grid(SongPipeline& pipeline, const SongLines& lines) {
 // the file left it; a title the file left untitled takes the fallback; any other song takes the
 // given texts, the fallback title and the key.
 TEST(SettleTexts, GivenTextsOverTheFilesOnlyWhenTheyAreKept) {
-    const SongLines with_texts{"#$Title: Tune", "#$Artist: Band", "A1"};
-    const SongLines artist_only{"#$Artist: Band", "A1"};
-    const SongLines plain{"A1"};
+    const SongInput with_texts{"#$Title: Tune", "#$Artist: Band", "A1"};
+    const SongInput artist_only{"#$Artist: Band", "A1"};
+    const SongInput plain{"A1"};
     const SongTexts given{.title = "Given", .artist = std::nullopt, .transcript = "Me"};
     const struct {
         const char* label;
-        SongLines lines;
+        SongInput lines;
         bool keep;
         SongTexts texts;
         std::vector<std::string> expected;

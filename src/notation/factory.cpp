@@ -1,9 +1,7 @@
 #include "notation/factory.h"
 
-#include "notation/doremi.h"
-#include "notation/english.h"
 #include "notation/gamepad.h"
-#include "notation/jianpu.h"
+#include "notation/pitch_notation.h"
 #include "notation/tavri_abc15.h"
 #include "notation/tavri_json.h"
 #include "notation/tavri_keyboard.h"
@@ -21,21 +19,21 @@ std::unique_ptr<NoteParser> make_note_parser(model::NoteParserKind kind,
         case NoteParserKind::TAVRI_JSON:
             return std::make_unique<TavriJson>(args);
         case NoteParserKind::ENGLISH:
-            return std::make_unique<English>(args);
+            return std::make_unique<PitchNotation>(PitchNotationKind::ENGLISH, args);
         case NoteParserKind::DOREMI:
-            return std::make_unique<Doremi>(args);
+            return std::make_unique<PitchNotation>(PitchNotationKind::DOREMI, args);
         case NoteParserKind::JIANPU:
-            return std::make_unique<Jianpu>(args);
+            return std::make_unique<PitchNotation>(PitchNotationKind::JIANPU, args);
         case NoteParserKind::ENGLISH_CHORDS:
-            return std::make_unique<EnglishChords>(args);
+            return std::make_unique<PitchNotation>(PitchNotationKind::ENGLISH_CHORDS, args);
         case NoteParserKind::DOREMI_JP:
-            return std::make_unique<DoremiJP>(args);
+            return std::make_unique<PitchNotation>(PitchNotationKind::DOREMI_JP, args);
         case NoteParserKind::PLAYSTATION:
             return std::make_unique<Playstation>(args);
         case NoteParserKind::SWITCH:
             return std::make_unique<Switch>(args);
     }
-    return std::make_unique<English>(args);
+    return std::make_unique<PitchNotation>(PitchNotationKind::ENGLISH, args);
 }
 
 std::unique_ptr<NoteParser> make_note_parser(model::InputMode mode, const NoteParserArgs& args) {

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "notation/doremi.h"
-#include "notation/english.h"
 #include "notation/factory.h"
-#include "notation/jianpu.h"
+#include "notation/pitch_notation.h"
 #include "notation/tavri_abc15.h"
 #include "notation/tavri_json.h"
 #include "notation/tavri_keyboard.h"
@@ -71,6 +69,11 @@ bool is_a(const std::unique_ptr<NoteParser>& parser) {
     return parser != nullptr && typeid(*parser) == typeid(T);
 }
 
+bool is_pitch_notation(const std::unique_ptr<NoteParser>& parser, PitchNotationKind kind) {
+    const auto* pitch = dynamic_cast<const PitchNotation*>(parser.get());
+    return pitch != nullptr && pitch->kind() == kind;
+}
+
 TEST(NoteParserFactoryTest, EveryModeBuildsItsNotation) {
     using model::InputMode;
     using model::RenderMode;
@@ -78,15 +81,19 @@ TEST(NoteParserFactoryTest, EveryModeBuildsItsNotation) {
     EXPECT_TRUE(is_a<TavriABC15>(make_note_parser(InputMode::TAVRI)));
     EXPECT_TRUE(is_a<TavriABC15>(make_note_parser(InputMode::TAVRIHTML)));
     EXPECT_TRUE(is_a<TavriJson>(make_note_parser(InputMode::TAVRIJSON)));
-    EXPECT_TRUE(is_a<English>(make_note_parser(InputMode::ENGLISH)));
-    EXPECT_TRUE(is_a<Doremi>(make_note_parser(InputMode::DOREMI)));
-    EXPECT_TRUE(is_a<Jianpu>(make_note_parser(InputMode::JIANPU)));
-    EXPECT_TRUE(is_a<EnglishChords>(make_note_parser(InputMode::ENGLISHCHORDS)));
-    EXPECT_TRUE(is_a<DoremiJP>(make_note_parser(InputMode::DOREMIJP)));
-    EXPECT_TRUE(is_a<English>(make_note_parser(InputMode::MIDI)));
+    EXPECT_TRUE(
+        is_pitch_notation(make_note_parser(InputMode::ENGLISH), PitchNotationKind::ENGLISH));
+    EXPECT_TRUE(is_pitch_notation(make_note_parser(InputMode::DOREMI), PitchNotationKind::DOREMI));
+    EXPECT_TRUE(is_pitch_notation(make_note_parser(InputMode::JIANPU), PitchNotationKind::JIANPU));
+    EXPECT_TRUE(is_pitch_notation(make_note_parser(InputMode::ENGLISHCHORDS),
+                                  PitchNotationKind::ENGLISH_CHORDS));
+    EXPECT_TRUE(
+        is_pitch_notation(make_note_parser(InputMode::DOREMIJP), PitchNotationKind::DOREMI_JP));
+    EXPECT_TRUE(is_pitch_notation(make_note_parser(InputMode::MIDI), PitchNotationKind::ENGLISH));
     EXPECT_TRUE(is_a<TavriABC15>(make_note_parser(RenderMode::PNG)));
     EXPECT_TRUE(is_a<TavriJson>(make_note_parser(RenderMode::TAVRIJSON)));
-    EXPECT_TRUE(is_a<Doremi>(make_note_parser(RenderMode::DOREMIASCII)));
+    EXPECT_TRUE(
+        is_pitch_notation(make_note_parser(RenderMode::DOREMIASCII), PitchNotationKind::DOREMI));
     const auto drum =
         make_note_parser(InputMode::TAVRI, NoteParserArgs{.locale = "fr_FR", .shape = DRUM_SHAPE});
     EXPECT_EQ(drum->get_shape(), DRUM_SHAPE);

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <typeinfo>
 
-#include "notation/english.h"
+#include "notation/pitch_notation.h"
 #include "support/unicode.h"
 
 namespace tavri::notation {
@@ -357,7 +357,7 @@ bool NoteParser::same_notation(const NoteParser& other) const {
 
 std::optional<std::string> NoteParser::english_note_name(std::string_view notes_string,
                                                          bool reverse) const {
-    static const English ENGLISH;
+    static const PitchNotation ENGLISH(PitchNotationKind::ENGLISH);
     const NoteParser& source = reverse ? static_cast<const NoteParser&>(ENGLISH) : *this;
     const NoteParser& target = reverse ? *this : static_cast<const NoteParser&>(ENGLISH);
     if (source.same_notation(target)) {

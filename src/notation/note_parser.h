@@ -261,7 +261,7 @@ protected:
                                                          std::optional<std::string_view> song_key,
                                                          int note_shift, KeyFinding finding) const;
     // Whether `other` is the same notation as this one (translation is then the identity).
-    [[nodiscard]] bool same_notation(const NoteParser& other) const;
+    [[nodiscard]] virtual bool same_notation(const NoteParser& other) const;
 
 private:
     enum class Placement { ON_GRID, NOT_IN_KEY, OFF_GRID };

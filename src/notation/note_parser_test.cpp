@@ -5,9 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "notation/doremi.h"
-#include "notation/english.h"
-#include "notation/jianpu.h"
+#include "notation/pitch_notation.h"
 #include "notation/tavri_abc15.h"
 #include "notation/testing/coordinate_checks.h"
 
@@ -64,14 +62,14 @@ TEST(NoteParserTest, PlacesNotesOfTheWorkedTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("key {} note {} shift {}", c.key, c.note, c.note_shift));
-        const English english(NoteParserArgs{.shape = c.shape});
+        const PitchNotation english(PitchNotationKind::ENGLISH, NoteParserArgs{.shape = c.shape});
         const auto result = english.calculate_coordinate_for_note(c.note, c.key, c.note_shift);
         ASSERT_NO_FATAL_FAILURE(testing::expect_coordinate(result, c.expected, c.message));
     }
 }
 
 TEST(NoteParserTest, TellsLookupErrorsFromFormatErrors) {
-    const English english;
+    const PitchNotation english(PitchNotationKind::ENGLISH);
     EXPECT_TRUE(english.calculate_coordinate_for_note("H2").error().is_format());
     EXPECT_TRUE(english.calculate_coordinate_for_note("Cx").error().is_lookup());
     EXPECT_TRUE(english.calculate_coordinate_for_note("C#1").error().is_lookup());
@@ -79,14 +77,14 @@ TEST(NoteParserTest, TellsLookupErrorsFromFormatErrors) {
 }
 
 TEST(NoteParserTest, AbsentKeyCountsAsC) {
-    const English english;
+    const PitchNotation english(PitchNotationKind::ENGLISH);
     EXPECT_EQ(english.calculate_coordinate_for_note("E1", std::nullopt), (Coord{0, 2}));
     EXPECT_EQ(english.key_position(std::nullopt), 0);
     EXPECT_EQ(english.key_position("bb"), 10);
 }
 
 TEST(NoteParserTest, KeyFindingPlacesBareNamesAboveTheTonic) {
-    const English english;
+    const PitchNotation english(PitchNotationKind::ENGLISH);
     // In G, a bare C lies a fourth above the tonic instead of a fifth below it.
     EXPECT_EQ(english.calculate_coordinate_for_note("C", "G", 0, KeyFinding::ON), (Coord{0, 3}));
     EXPECT_FALSE(english.calculate_coordinate_for_note("C", "G", 0, KeyFinding::OFF).has_value());
@@ -98,7 +96,7 @@ TEST(NoteParserTest, KeyFindingPlacesBareNamesAboveTheTonic) {
 }
 
 TEST(NoteParserTest, ReadsPitchOnceAndPlacesItInAnyKey) {
-    const English english;
+    const PitchNotation english(PitchNotationKind::ENGLISH);
     const auto pitch = english.read_pitch("F#");
     ASSERT_TRUE(pitch.has_value());
     EXPECT_EQ(pitch->position, 6);
@@ -112,7 +110,7 @@ TEST(NoteParserTest, ReadsPitchOnceAndPlacesItInAnyKey) {
 }
 
 TEST(NoteParserTest, ConversionHelpersReportTheirOwnMessages) {
-    const English english;
+    const PitchNotation english(PitchNotationKind::ENGLISH);
     EXPECT_EQ(english.convert_note_name_into_chromatic_position("bb"), 10);
     EXPECT_EQ(english.convert_note_name_into_chromatic_position("Hb").error().message(),
               "ParsingError: Note Hb was not formatted correctly.");
@@ -133,7 +131,7 @@ TEST(NoteParserTest, SplitsNumbersIntoFloorRowAndNonNegativeColumn) {
 }
 
 TEST(NoteParserTest, ReadsNameAndOctaveAnywhereInTheNote) {
-    const English english;
+    const PitchNotation english(PitchNotationKind::ENGLISH);
     EXPECT_EQ(english.get_note_name("xC#4"), "C#");
     EXPECT_EQ(english.get_note_name("123"), std::nullopt);
     EXPECT_EQ(english.get_note_octave("C#4"), 4);
@@ -143,7 +141,7 @@ TEST(NoteParserTest, ReadsNameAndOctaveAnywhereInTheNote) {
 }
 
 TEST(NoteParserTest, EmptyOrAbsentShapeIsTheHarp) {
-    English english(NoteParserArgs{.shape = Shape{0, 0}});
+    PitchNotation english(PitchNotationKind::ENGLISH, NoteParserArgs{.shape = Shape{0, 0}});
     EXPECT_EQ(english.get_shape(), HARP_SHAPE);
     english.set_shape(DRUM_SHAPE);
     EXPECT_EQ(english.get_num_columns(), 4);
@@ -160,9 +158,9 @@ struct TranslationCase {
 };
 
 TEST(NoteParserTest, TranslatesNoteNamesToAndFromEnglish) {
-    const English english;
-    const Doremi doremi;
-    const Jianpu jianpu;
+    const PitchNotation english(PitchNotationKind::ENGLISH);
+    const PitchNotation doremi(PitchNotationKind::DOREMI);
+    const PitchNotation jianpu(PitchNotationKind::JIANPU);
     const TavriABC15 grid;
     const TranslationCase cases[] = {
         {&english, "Db", false, "Db"},  // same notation: unchanged

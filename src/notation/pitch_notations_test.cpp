@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "model/constants.h"
-#include "notation/doremi.h"
-#include "notation/english.h"
-#include "notation/jianpu.h"
+#include "notation/pitch_notation.h"
 #include "notation/testing/coordinate_checks.h"
 
 namespace tavri::notation {
@@ -24,11 +22,11 @@ struct PitchCase {
 };
 
 TEST(PitchNotationsTest, PlaceNotesOfEveryNotation) {
-    const English english;
-    const Doremi doremi;
-    const DoremiJP doremi_jp;
-    const Jianpu jianpu;
-    const EnglishChords chords;
+    const PitchNotation english(PitchNotationKind::ENGLISH);
+    const PitchNotation doremi(PitchNotationKind::DOREMI);
+    const PitchNotation doremi_jp(PitchNotationKind::DOREMI_JP);
+    const PitchNotation jianpu(PitchNotationKind::JIANPU);
+    const PitchNotation chords(PitchNotationKind::ENGLISH_CHORDS);
     const PitchCase cases[] = {
         {&english, "Db", "db4", -21, Coord{0, 0}, ""},
         {&english, "C", "Cb", 0, std::nullopt, "Note Cb was not found in the chromatic scale."},
@@ -65,10 +63,10 @@ TEST(PitchNotationsTest, PlaceNotesOfEveryNotation) {
 }
 
 TEST(PitchNotationsTest, NameRulesAndScales) {
-    const English english;
-    const Doremi doremi;
-    const DoremiJP doremi_jp;
-    const Jianpu jianpu;
+    const PitchNotation english(PitchNotationKind::ENGLISH);
+    const PitchNotation doremi(PitchNotationKind::DOREMI);
+    const PitchNotation doremi_jp(PitchNotationKind::DOREMI_JP);
+    const PitchNotation jianpu(PitchNotationKind::JIANPU);
     EXPECT_EQ(english.sanitize_note_name("db"), "Db");
     EXPECT_EQ(english.sanitize_note_name("DB"), "Db");
     EXPECT_EQ(doremi.sanitize_note_name("SOL#"), "sol#");
@@ -87,7 +85,7 @@ TEST(PitchNotationsTest, NameRulesAndScales) {
 }
 
 TEST(PitchNotationsTest, JianpuOctaveCountsTheFirstRunOfSigns) {
-    const Jianpu jianpu(NoteParserArgs{.start_octave = 4});
+    const PitchNotation jianpu(PitchNotationKind::JIANPU, NoteParserArgs{.start_octave = 4});
     EXPECT_EQ(jianpu.get_note_octave("5--"), 2);
     EXPECT_EQ(jianpu.get_note_octave("1#+"), 5);
     EXPECT_EQ(jianpu.get_note_octave("3"), 4);
@@ -99,8 +97,8 @@ TEST(PitchNotationsTest, JianpuOctaveCountsTheFirstRunOfSigns) {
 }
 
 TEST(PitchNotationsTest, PatternsAcceptOtherAccidentalsAndLoneNotes) {
-    const English english;
-    const Doremi doremi;
+    const PitchNotation english(PitchNotationKind::ENGLISH);
+    const PitchNotation doremi(PitchNotationKind::DOREMI);
     EXPECT_TRUE(english.is_valid_note_name_with_octave("C♭4"));
     EXPECT_TRUE(english.get_single_note_name_regex().match("C4").has_value());
     EXPECT_FALSE(english.get_single_note_name_regex().match("Cm").has_value());
@@ -124,26 +122,26 @@ std::vector<std::string> harp_names(const PitchNotation& parser) {
 TEST(PitchNotationsTest, NameKeysForWriting) {
     const NoteParserArgs rendering{.start_octave = model::constants::RENDERING_START_OCTAVE};
     using Names = std::vector<std::string>;
-    EXPECT_EQ(harp_names(English(rendering)),
+    EXPECT_EQ(harp_names(PitchNotation(PitchNotationKind::ENGLISH, rendering)),
               (Names{"C4 D4 E4 F4 G4", "A4 B4 C5 D5 E5", "F5 G5 A5 B5 C6"}));
-    EXPECT_EQ(harp_names(Doremi(rendering)),
+    EXPECT_EQ(harp_names(PitchNotation(PitchNotationKind::DOREMI, rendering)),
               (Names{"do4 re4 mi4 fa4 sol4", "la4 si4 do5 re5 mi5", "fa5 sol5 la5 si5 do6"}));
-    EXPECT_EQ(harp_names(Jianpu(rendering)),
+    EXPECT_EQ(harp_names(PitchNotation(PitchNotationKind::JIANPU, rendering)),
               (Names{"1 2 3 4 5", "6 7 1+ 2+ 3+", "4+ 5+ 6+ 7+ 1++"}));
-    EXPECT_EQ(harp_names(DoremiJP()),
+    EXPECT_EQ(harp_names(PitchNotation(PitchNotationKind::DOREMI_JP)),
               (Names{"ド レ ミ ファ ソ", "ラ シ ド2 レ2 ミ2", "ファ2 ソ2 ラ2 シ2 ド3"}));
-    const English parsing;
+    const PitchNotation parsing(PitchNotationKind::ENGLISH);
     EXPECT_EQ(parsing.get_note_from_coord({1, 1}), "B");
     EXPECT_EQ(parsing.get_note_from_coord({1, 2}), "C2");
     EXPECT_EQ(parsing.get_note_from_coord(PAUSE_COORD), ".");
     EXPECT_EQ(parsing.get_note_from_coord({3, 0}), "X");
-    English drum(NoteParserArgs{.shape = DRUM_SHAPE});
+    PitchNotation drum(PitchNotationKind::ENGLISH, NoteParserArgs{.shape = DRUM_SHAPE});
     EXPECT_EQ(drum.get_note_from_coord({1, 3}), "C2");
     EXPECT_EQ(drum.get_note_from_coord({2, 0}), "X");
 }
 
 TEST(EnglishChordsTest, DecodesChordNamesIntoGluedNotes) {
-    const EnglishChords chords;
+    const PitchNotation chords(PitchNotationKind::ENGLISH_CHORDS);
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"am", "AC2E2"}, {"AM", "AC2E2"},         {"Csus4", "CFG"},
         {"C", "CEG"},    {"G13", "GBD2F2A2C3E3"}, {"a+", "AC2F2"},
@@ -157,17 +155,18 @@ TEST(EnglishChordsTest, DecodesChordNamesIntoGluedNotes) {
     EXPECT_TRUE(chords.is_chord_name("Am"));
     EXPECT_FALSE(chords.is_chord_name("am"));
     EXPECT_FALSE(chords.is_chord_name("E"));
-    EXPECT_FALSE(English().get_has_chords());
+    EXPECT_FALSE(PitchNotation(PitchNotationKind::ENGLISH).get_has_chords());
     EXPECT_EQ(chords.get_chords().front().first, "C");
     EXPECT_EQ(chords.get_chords().back(),
               (std::pair<std::string, std::string>{"A7sus", "AD2E2G2"}));
 }
 
 TEST(EnglishChordsTest, OctaveTextsFollowTheStartingOctave) {
-    const EnglishChords chords(NoteParserArgs{.start_octave = 3});
+    const PitchNotation chords(PitchNotationKind::ENGLISH_CHORDS,
+                               NoteParserArgs{.start_octave = 3});
     EXPECT_EQ(chords.decode_chord("Am"), "A3C4E4");
     EXPECT_EQ(chords.decode_chord("G13"), "G3B3D4F4A4C5E5");
-    EXPECT_EQ(EnglishChords::sanitize_chord_name("cMAJ7"), "Cmaj7");
+    EXPECT_EQ(chords.decode_chord("cMAJ7"), "C3E3G3B3");
 }
 
 }  // namespace

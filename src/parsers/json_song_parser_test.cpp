@@ -50,17 +50,16 @@ TEST(JsonSongParserTest, EncryptedRecordingsAreRecordingsThatCannotBeRead) {
     EXPECT_EQ(capture.take(), "");
 
     // Detection names the form, so that reading it can say why it fails.
-    SongParser parser("fr_FR");
-    EXPECT_EQ(parser.music_theory().detect_input_mode(encrypted),
-              std::vector{InputMode::TAVRIJSON});
-    parser.set_input_mode(InputMode::TAVRIJSON);
+    const MusicTheory detection = notation_detection("fr_FR");
+    EXPECT_EQ(detection.detect_input_mode(encrypted), std::vector{InputMode::TAVRIJSON});
+    SongParser parser(InputMode::TAVRIJSON, "fr_FR");
     try {
-        static_cast<void>(parser.parse_song(std::vector<std::string>{encrypted}, "C"));
+        static_cast<void>(parser.parse_song(SongInput({encrypted}), "C"));
         ADD_FAILURE() << "an encrypted recording was read";
     } catch (const SongParserError& error) {
         EXPECT_STREQ(error.what(), "cet enregistrement JSON est chiffré et ne peut pas être lu");
     }
-    EXPECT_EQ(parser.music_theory().detect_input_mode(R"([{"name": "x", "songNotes": []}])"),
+    EXPECT_EQ(detection.detect_input_mode(R"([{"name": "x", "songNotes": []}])"),
               std::vector{InputMode::TAVRIJSON});
 }
 
@@ -212,8 +211,7 @@ TEST(JsonSongParserTest, SongParserReadsRecordings) {
         "                 {\"time\": 400, \"key\": \"1Key12\"}, {\"time\": 700, \"key\": "
         "\"ERROR\"}]}]",
     };
-    SongParser parser("en_US");
-    parser.set_input_mode(InputMode::TAVRIJSON);
+    SongParser parser(InputMode::TAVRIJSON, "en_US");
     const model::Song song = parser.parse_song(lines, "C");
     EXPECT_TRUE(song.get_meta_changed());
     EXPECT_EQ(song.get_title(), "x");

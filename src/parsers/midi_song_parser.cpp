@@ -25,7 +25,6 @@ using support::midi::EventKind;
 using support::midi::MidiFile;
 using support::midi::Track;
 
-constexpr std::string_view MIDI_MAGIC = "MThd";
 constexpr int SEMITONES_PER_OCTAVE = notation::NoteParser::CHROMATIC_SCALE_COUNT;
 // Note number used for the lowest note of a track without any.
 constexpr int NO_NOTE = 128;
@@ -301,6 +300,7 @@ MidiSongParser::MidiSongParser(std::string locale, Warnings warnings,
       m_silent_warnings(warnings == Warnings::SILENT),
       m_messages(std::move(messages)),
       m_note_parser(
+          notation::PitchNotationKind::ENGLISH,
           notation::NoteParserArgs{.locale = m_locale, .shape = model::get_shape(instrument_type)}),
       m_root_pitch(model::constants::midi_pitch(m_note_parser.get_inverse_chromatic_scale().at(0))
                        .value_or(60)),
@@ -310,25 +310,7 @@ MidiSongParser::MidiSongParser(std::string locale, Warnings warnings,
       m_pause(DELIMITERS.pause),
       m_metadata_delimiter(DELIMITERS.metadata) {}
 
-bool MidiSongParser::detect_midi(const std::vector<std::string>& lines, support::ContentKind form,
-                                 MidiDetection detection) {
-    if (lines.empty() || !lines.front().starts_with(MIDI_MAGIC)) {
-        return false;
-    }
-    return form == support::ContentKind::BYTES || detection == MidiDetection::LENIENT;
-}
-
-std::string MidiSongParser::sanitize_midi_lines(const std::vector<std::string>& midi_lines) {
-    std::string bytes;
-    for (const std::string& line : midi_lines) {
-        bytes += line;
-    }
-    return bytes;
-}
-
-std::optional<MidiFile> MidiSongParser::create_midi_file(
-    const std::vector<std::string>& midi_lines) const {
-    const std::string bytes = sanitize_midi_lines(midi_lines);
+std::optional<MidiFile> MidiSongParser::create_midi_file(std::string_view bytes) const {
     auto file = support::midi::read(std::span<const std::uint8_t>(
         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (!file) {
@@ -687,9 +669,9 @@ struct PlacedParts {
 
 }  // namespace
 
-MidiSong MidiSongParser::import_midi(const std::vector<std::string>& midi_lines,
+MidiSong MidiSongParser::import_midi(std::string_view bytes,
                                      const std::vector<std::string>& wanted) const {
-    const auto file = create_midi_file(midi_lines);
+    const auto file = create_midi_file(bytes);
     if (!file) {
         return {};
     }
@@ -852,14 +834,12 @@ std::string MidiSongParser::part_line(const PartInfo& part, const Track& track) 
     return line;
 }
 
-std::vector<std::string> MidiSongParser::parse_midi(
-    const std::vector<std::string>& midi_lines) const {
-    return import_midi(midi_lines).lines;
+std::vector<std::string> MidiSongParser::parse_midi(std::string_view bytes) const {
+    return import_midi(bytes).lines;
 }
 
-std::vector<std::string> MidiSongParser::find_key(
-    const std::vector<std::string>& midi_lines) const {
-    const auto file = create_midi_file(midi_lines);
+std::vector<std::string> MidiSongParser::find_key(std::string_view bytes) const {
+    const auto file = create_midi_file(bytes);
     if (!file) {
         return {};
     }
@@ -870,8 +850,8 @@ std::vector<std::string> MidiSongParser::find_key(
 }
 
 std::optional<std::vector<std::string>> MidiSongParser::collect_notes(
-    const std::vector<std::string>& midi_lines) const {
-    const auto file = create_midi_file(midi_lines);
+    std::string_view bytes) const {
+    const auto file = create_midi_file(bytes);
     if (!file) {
         return std::nullopt;
     }

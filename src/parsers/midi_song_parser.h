@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/modes.h"
-#include "notation/english.h"
+#include "notation/pitch_notation.h"
 #include "parsers/music_theory.h"
 #include "parsers/song_parser_error.h"
 #include "support/midi_file.h"
@@ -26,9 +26,6 @@
 // and where rests fall; the lowest note of every track is written in octave 1. Drum notes
 // (channel 10) name sounds rather than pitches, and are left out.
 namespace tavri::parsers {
-
-// Whether text (not only bytes) that begins like a MIDI file counts as one.
-enum class MidiDetection { LENIENT, STRICT };
 
 // A part of a file with pitched notes, as its information line shows it, and what choosing
 // the melody weighs.
@@ -77,12 +74,6 @@ public:
                             model::InstrumentType instrument_type = model::InstrumentType::HARP,
                             support::MessageSink messages = support::print);
 
-    // Bytes that begin with "MThd" are a MIDI file; so is such text, unless `detection` is
-    // STRICT. Only the first line is looked at.
-    [[nodiscard]] static bool detect_midi(const std::vector<std::string>& lines,
-                                          support::ContentKind form,
-                                          MidiDetection detection = MidiDetection::LENIENT);
-
     // The word of a part list that names the melody part.
     static constexpr std::string_view MELODY = "melody";
     // A part that starts notes in at least this share of the places of the busiest part plays
@@ -92,7 +83,7 @@ public:
     // The song lines of a file and its pace; no lines and no pace when it cannot be read. The
     // melody part comes first (melody_order); only the parts `wanted` names are kept
     // (select_parts), all when it is empty. Throws SongParserError for a part the file lacks.
-    [[nodiscard]] MidiSong import_midi(const std::vector<std::string>& midi_lines,
+    [[nodiscard]] MidiSong import_midi(std::string_view bytes,
                                        const std::vector<std::string>& wanted = {}) const;
     // The parts in the order the sheet shows them: first the melody, the part a player most
     // likely wants to play, then the others in the file's order. The melody is the part of
@@ -110,25 +101,20 @@ public:
     [[nodiscard]] std::string part_line(const PartInfo& part,
                                         const support::midi::Track& track) const;
     // The song lines alone; empty when the file cannot be read as MIDI.
-    [[nodiscard]] std::vector<std::string> parse_midi(
-        const std::vector<std::string>& midi_lines) const;
+    [[nodiscard]] std::vector<std::string> parse_midi(std::string_view bytes) const;
     // The first key signature of the file ("Eb", "Am") alone; empty when it has none or cannot
     // be read.
-    [[nodiscard]] std::vector<std::string> find_key(
-        const std::vector<std::string>& midi_lines) const;
+    [[nodiscard]] std::vector<std::string> find_key(std::string_view bytes) const;
     // One line of every pitched note of the file in English, for key finding; absent when the
     // file cannot be read.
     [[nodiscard]] std::optional<std::vector<std::string>> collect_notes(
-        const std::vector<std::string>& midi_lines) const;
+        std::string_view bytes) const;
 
     // ---- steps
-    // The lines joined back into the file's bytes (byte lines keep their line ends).
-    [[nodiscard]] static std::string sanitize_midi_lines(
-        const std::vector<std::string>& midi_lines);
-    // The file read from the lines; absent (with an error line when warnings are shown) when
+    // The file read from its bytes; absent (with an error line when warnings are shown) when
     // the bytes are no readable MIDI file.
     [[nodiscard]] std::optional<support::midi::MidiFile> create_midi_file(
-        const std::vector<std::string>& midi_lines) const;
+        std::string_view bytes) const;
     // "#$Title: <sequence name>", "#$Artist: " (a copyright notice is no artist),
     // "#$Transcript writer:" and, when the file has a key signature, "#$Musical key: <key>".
     [[nodiscard]] std::vector<std::string> parse_first_meta(
@@ -203,7 +189,7 @@ private:
     std::string m_locale;
     bool m_silent_warnings;
     support::MessageSink m_messages;
-    notation::English m_note_parser;
+    notation::PitchNotation m_note_parser;
     int m_root_pitch;
     std::string m_layer_delimiter;
     std::string m_icon_delimiter;

@@ -61,17 +61,14 @@ midi::Track melody(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& st
     return track_of(std::move(events));
 }
 
-// The file as the song file reader gives it: byte lines that keep their line ends.
-Lines byte_lines(const midi::MidiFile& file) {
+std::string file_bytes(const midi::MidiFile& file) {
     const auto bytes = midi::write(file);
-    Lines lines{std::string()};
-    for (const std::uint8_t byte : bytes) {
-        lines.back() += static_cast<char>(byte);
-        if (byte == '\n') {
-            lines.emplace_back();
-        }
-    }
-    return lines;
+    return {bytes.begin(), bytes.end()};
+}
+
+// The file as the song file reader gives it.
+SongInput midi_input(const midi::MidiFile& file) {
+    return SongInput::from_bytes(file_bytes(file), "tune.mid");
 }
 
 midi::MidiFile file_of(std::vector<midi::Track> tracks) {
@@ -202,7 +199,7 @@ TEST(MidiSongParserTest, SongHasMetadataThenTrackInformationAndNotes) {
                                  midi::Event::key_signature(0, -1, false));
 
     EXPECT_EQ(
-        MidiSongParser().parse_midi(byte_lines(file)),
+        MidiSongParser().parse_midi(file_bytes(file)),
         (Lines{"#$Title: Conductor", "#$Artist: ", "#$Transcript writer:", "#$Musical key: Am",
                "## Part 1: Piano, 4 notes, C4 to F4, musical key= Am", "C1 D1 E1 F1",
                // The second track with notes is a layer of its own; a track without notes
@@ -251,7 +248,7 @@ TEST(MidiSongParserTest, PartsPlayTogetherAsLayersWithoutTheDrums) {
     });
     file.tracks[0].events.insert(file.tracks[0].events.begin(),
                                  midi::Event::track_name(0, "Melody"));
-    EXPECT_EQ(MidiSongParser().parse_midi(byte_lines(file)),
+    EXPECT_EQ(MidiSongParser().parse_midi(file_bytes(file)),
               (Lines{"#$Title: Melody", "#$Artist: ", "#$Transcript writer:",
                      "## Percussion notes left out: 4", "## Part 1: Melody, 4 notes, C4 to F4",
                      "C1 D1 E1 F1", "==", "## Part 2: 3 notes, G2 to C3", ".*2 C2 . G1 . C2"}));
@@ -266,7 +263,7 @@ TEST(MidiSongParserTest, PaceIsIconsPerMinuteAtTheFirstTempo) {
             file.tracks.front().events.insert(file.tracks.front().events.begin(),
                                               midi::Event::set_tempo(0, *tempo));
         }
-        return MidiSongParser().import_midi(byte_lines(file)).pace;
+        return MidiSongParser().import_midi(file_bytes(file)).pace;
     };
     struct Case {
         const char* name;
@@ -285,7 +282,7 @@ TEST(MidiSongParserTest, PaceIsIconsPerMinuteAtTheFirstTempo) {
         EXPECT_EQ(c.pace, c.expected);
     }
     // Without notes enough for an interval there is no pace.
-    EXPECT_EQ(MidiSongParser().import_midi(byte_lines(file_of({melody({{0, 60}})}))).pace,
+    EXPECT_EQ(MidiSongParser().import_midi(file_bytes(file_of({melody({{0, 60}})}))).pace,
               std::nullopt);
 }
 
@@ -323,61 +320,46 @@ TEST(MidiSongParserTest, TrackInformation) {
 }
 
 TEST(MidiSongParserTest, FileWithOneNoteHasOnlyItsMetadata) {
-    const Lines lines = byte_lines(file_of({melody({{0, 60}})}));
-    EXPECT_EQ(MidiSongParser().parse_midi(lines),
+    const std::string bytes = file_bytes(file_of({melody({{0, 60}})}));
+    EXPECT_EQ(MidiSongParser().parse_midi(bytes),
               (Lines{"#$Title:", "#$Artist: ", "#$Transcript writer:"}));
 }
 
-TEST(MidiSongParserTest, DetectsMidiByItsHeader) {
-    const Lines midi_bytes = byte_lines(file_of({SCALE}));
-    EXPECT_TRUE(MidiSongParser::detect_midi(midi_bytes, support::ContentKind::BYTES));
-    EXPECT_TRUE(MidiSongParser::detect_midi(midi_bytes, support::ContentKind::BYTES,
-                                            MidiDetection::STRICT));
-    EXPECT_TRUE(MidiSongParser::detect_midi({"MThd text"}, support::ContentKind::TEXT));
-    EXPECT_FALSE(MidiSongParser::detect_midi({"MThd text"}, support::ContentKind::TEXT,
-                                             MidiDetection::STRICT));
-    EXPECT_FALSE(MidiSongParser::detect_midi({"RIFF"}, support::ContentKind::BYTES));
-    EXPECT_FALSE(MidiSongParser::detect_midi({}, support::ContentKind::BYTES));
-}
-
 TEST(MidiSongParserTest, KeyAndNotesForKeyFinding) {
-    const Lines scale = byte_lines(file_of({SCALE}));
+    const std::string scale = file_bytes(file_of({SCALE}));
     const MidiSongParser parser;
     EXPECT_EQ(parser.find_key(scale), Lines{});
     // Octaves count from middle C's, 0; note ends after a time are rests; drums are left out.
     EXPECT_EQ(parser.collect_notes(scale), (Lines{"C0 . D0 . E0 . F0 ."}));
     midi::MidiFile drummed = file_of({SCALE});
     drummed.tracks.front().events.push_back(drum(42));
-    EXPECT_EQ(parser.collect_notes(byte_lines(drummed)), (Lines{"C0 . D0 . E0 . F0 ."}));
+    EXPECT_EQ(parser.collect_notes(file_bytes(drummed)), (Lines{"C0 . D0 . E0 . F0 ."}));
 
     midi::MidiFile keyed =
         file_of({SCALE, track_of({{0, midi::Event::key_signature(0, -2, false)}})});
-    EXPECT_EQ(parser.find_key(byte_lines(keyed)), Lines{"Bb"});
+    EXPECT_EQ(parser.find_key(file_bytes(keyed)), Lines{"Bb"});
 }
 
 TEST(MidiSongParserTest, MusicTheoryReadsMidiFilesThroughTheImporter) {
-    SongParser song_parser("en_US");
-    song_parser.set_input_mode(InputMode::MIDI);
+    SongParser song_parser(InputMode::MIDI, "en_US");
     const MusicTheory theory = song_parser.music_theory();
 
-    const Lines keyed =
-        byte_lines(file_of({track_of({{0, midi::Event::key_signature(0, 3, true)}}), SCALE}));
-    EXPECT_EQ(theory.detect_input_mode(keyed, support::ContentKind::BYTES),
-              std::vector{InputMode::MIDI});
-    EXPECT_EQ(theory.find_key(keyed, support::ContentKind::BYTES), (Lines{"F#m"}));
+    const SongInput keyed =
+        midi_input(file_of({track_of({{0, midi::Event::key_signature(0, 3, true)}}), SCALE}));
+    EXPECT_EQ(theory.detect_input_mode(keyed), std::vector{InputMode::MIDI});
+    EXPECT_EQ(theory.find_key(keyed), (Lines{"F#m"}));
     // Without a signature the notes decide: G major holds F#.
-    const Lines g_major = byte_lines(file_of(
+    const SongInput g_major = midi_input(file_of(
         {melody({{0, 67}, {480, 69}, {960, 71}, {1440, 72}, {1920, 74}, {2400, 76}, {2880, 78}})}));
-    EXPECT_EQ(theory.find_key(g_major, support::ContentKind::BYTES), (Lines{"G"}));
+    EXPECT_EQ(theory.find_key(g_major), (Lines{"G"}));
 }
 
 TEST(MidiSongParserTest, SongParserReadsMidiFiles) {
     midi::MidiFile file = file_of({track_of({{0, midi::Event::copyright(0, "All Rights Reserved")},
                                              {0, midi::Event::track_name(0, "Harbour Song")}}),
                                    melody({{0, 60}, {0, 64}, {480, 62}, {960, 64}, {1440, 65}})});
-    SongParser parser("en_US");
-    parser.set_input_mode(InputMode::MIDI);
-    const model::Song song = parser.parse_song(byte_lines(file), "C");
+    SongParser parser(InputMode::MIDI, "en_US");
+    const model::Song song = parser.parse_song(midi_input(file), "C");
     EXPECT_EQ(meta_value(song, "title"), "Harbour Song");
     EXPECT_EQ(meta_value(song, "artist"), "");
     EXPECT_TRUE(song.get_meta_changed());
@@ -397,12 +379,11 @@ TEST(MidiSongParserTest, MinorKeyIsLaidOutOnItsRelativeMajor) {
                                         {3360, 74}});
     midi::MidiFile file =
         file_of({track_of({{0, midi::Event::key_signature(0, -1, true)}}), d_minor});
-    SongParser parser("en_US");
-    parser.set_input_mode(InputMode::MIDI);
-    ASSERT_EQ(parser.find_key(byte_lines(file), support::ContentKind::BYTES), (Lines{"Dm"}));
+    SongParser parser(InputMode::MIDI, "en_US");
+    ASSERT_EQ(parser.find_key(midi_input(file)), (Lines{"Dm"}));
 
     // Octave 1 of F begins at F: the shift brings the D up to it.
-    const model::Song song = parser.parse_song(byte_lines(file), "Dm", 1);
+    const model::Song song = parser.parse_song(midi_input(file), "Dm", 1);
     EXPECT_EQ(song.get_music_key(), "F");
     EXPECT_EQ(meta_value(song, "song_key"), "Dm");
     EXPECT_EQ(song.get_num_instruments(), 9U);  // the part's line and its 8 notes
@@ -411,7 +392,7 @@ TEST(MidiSongParserTest, MinorKeyIsLaidOutOnItsRelativeMajor) {
 
 // The icon lines of a file's song, without its metadata and headings.
 Lines icon_lines(const midi::MidiFile& file) {
-    Lines lines = MidiSongParser().parse_midi(byte_lines(file));
+    Lines lines = MidiSongParser().parse_midi(file_bytes(file));
     std::erase_if(lines, [](const std::string& line) { return line.starts_with("#"); });
     return lines;
 }
@@ -534,7 +515,7 @@ TEST(MidiSongParserTest, TimeFollowsEveryTempoChange) {
     const Lines expected{"C1 . D1 . E1 . F1 . G1 A1 B1 C2 D2 E2 F2 G2"};
     EXPECT_EQ(icon_lines(file), expected);
     // The pace counts eighths of the first tempo: 241 ticks of 500 000 / 480 µs.
-    EXPECT_EQ(MidiSongParser().import_midi(byte_lines(file)).pace, 239);
+    EXPECT_EQ(MidiSongParser().import_midi(file_bytes(file)).pace, 239);
     // A tempo set in a part's own track counts as well.
     std::swap(file.tracks[0], file.tracks[1]);
     EXPECT_EQ(icon_lines(file), expected);
@@ -561,7 +542,7 @@ TEST(MidiSongParserTest, FormatZeroFileHasAPartPerChannel) {
                       "## Part 2: Channel 3, 2 notes, G2 to C3",
                       "C2 . G1"};
     file.format = 0;
-    Lines lines = MidiSongParser().parse_midi(byte_lines(file));
+    Lines lines = MidiSongParser().parse_midi(file_bytes(file));
     EXPECT_EQ(lines.front(), "#$Title: Duet");
     EXPECT_EQ(Lines(lines.end() - static_cast<std::ptrdiff_t>(parts.size()), lines.end()), parts);
     // In a file of several tracks a track is a part, whatever its channels.
@@ -578,7 +559,7 @@ TEST(MidiSongParserTest, NotesOffTheHarpAreToldInOneLine) {
     notes.emplace_back(480 * 33, 96);
     notes.emplace_back(480 * 34, 98);
     notes.emplace_back(480 * 35, 61);
-    const Lines bytes = byte_lines(file_of({melody(notes)}));
+    const SongInput bytes = midi_input(file_of({melody(notes)}));
     struct Case {
         const char* locale;
         std::string expected;
@@ -596,8 +577,8 @@ TEST(MidiSongParserTest, NotesOffTheHarpAreToldInOneLine) {
     // Folded, the notes above the harp are kept, and told with the lost ones.
     {
         std::string said;
-        SongParser parser("en_US", Warnings::SHOWN, [&](std::string_view text) { said += text; });
-        parser.set_input_mode(InputMode::MIDI);
+        SongParser parser(InputMode::MIDI, "en_US", Warnings::SHOWN,
+                          [&](std::string_view text) { said += text; });
         parser.set_range_fit(notation::RangeFit::FOLD);
         parser.set_song_name("tune.mid");
         const model::Song song = parser.parse_song(bytes, "C");
@@ -610,8 +591,8 @@ TEST(MidiSongParserTest, NotesOffTheHarpAreToldInOneLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         std::string said;
-        SongParser parser(c.locale, Warnings::SHOWN, [&](std::string_view text) { said += text; });
-        parser.set_input_mode(InputMode::MIDI);
+        SongParser parser(InputMode::MIDI, c.locale, Warnings::SHOWN,
+                          [&](std::string_view text) { said += text; });
         parser.set_song_name("tune.mid");
         const model::Song song = parser.parse_song(bytes, "C");
         EXPECT_EQ(said, c.expected);
@@ -620,12 +601,12 @@ TEST(MidiSongParserTest, NotesOffTheHarpAreToldInOneLine) {
     }
     // Quiet parsers say nothing, and a song without lost notes needs no line.
     std::string said;
-    SongParser quiet("en_US", Warnings::SILENT, [&](std::string_view text) { said += text; });
-    quiet.set_input_mode(InputMode::MIDI);
+    SongParser quiet(InputMode::MIDI, "en_US", Warnings::SILENT,
+                     [&](std::string_view text) { said += text; });
     static_cast<void>(quiet.parse_song(bytes, "C"));
-    SongParser shown("en_US", Warnings::SHOWN, [&](std::string_view text) { said += text; });
-    shown.set_input_mode(InputMode::MIDI);
-    static_cast<void>(shown.parse_song(byte_lines(file_of({SCALE})), "C"));
+    SongParser shown(InputMode::MIDI, "en_US", Warnings::SHOWN,
+                     [&](std::string_view text) { said += text; });
+    static_cast<void>(shown.parse_song(midi_input(file_of({SCALE})), "C"));
     EXPECT_EQ(said, "");
 }
 
@@ -674,7 +655,7 @@ TEST(MidiSongParserTest, MelodyIsTheHighestPartThatPlaysMostOfTheTime) {
     EXPECT_EQ(icon_lines(file_of({bass, melody({{0, 72}, {480, 74}, {960, 76}})})),
               (Lines{"C1 D1 E1", "==", "C1 G1 C1 G1"}));
     Lines lines = MidiSongParser().parse_midi(
-        byte_lines(file_of({bass, melody({{0, 72}, {480, 74}, {960, 76}})})));
+        file_bytes(file_of({bass, melody({{0, 72}, {480, 74}, {960, 76}})})));
     std::erase_if(lines, [](const std::string& line) { return !line.starts_with("## Part"); });
     EXPECT_EQ(lines, (Lines{"## Part 2: 3 notes, C5 to E5", "## Part 1: 4 notes, C2 to G2"}));
 }
@@ -716,13 +697,13 @@ TEST(MidiSongParserTest, PartsAreChosenByNumberNameOrMelody) {
     const midi::MidiFile file = file_of(
         {melody({{0, 36}, {480, 43}, {960, 36}, {1440, 43}}), melody({{960, 72}, {1440, 74}})});
     EXPECT_EQ(icon_lines(file), (Lines{".*2 C1 D1", "==", "C1 G1 C1 G1"}));
-    const Lines kept = MidiSongParser().import_midi(byte_lines(file), {"melody"}).lines;
+    const Lines kept = MidiSongParser().import_midi(file_bytes(file), {"melody"}).lines;
     EXPECT_EQ(Lines(kept.begin() + 3, kept.end()),
               (Lines{"## Part 2: 2 notes, C5 to D5", "C1 D1"}));
 }
 
 TEST(MidiSongParserTest, HostileFilesGiveAMessageAndNoSong) {
-    const std::string scale = MidiSongParser::sanitize_midi_lines(byte_lines(file_of({SCALE})));
+    const std::string scale = file_bytes(file_of({SCALE}));
     std::string absurd_track = scale;
     absurd_track.replace(18, 4, "\x7F\xFF\xFF\xFF");  // track length far beyond the file
     std::string absurd_header = scale;
@@ -740,13 +721,13 @@ TEST(MidiSongParserTest, HostileFilesGiveAMessageAndNoSong) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         support::OutputCapture capture;
-        EXPECT_EQ(MidiSongParser("en_US", Warnings::SHOWN).parse_midi({c.bytes}), Lines{});
+        EXPECT_EQ(MidiSongParser("en_US", Warnings::SHOWN).parse_midi(c.bytes), Lines{});
         EXPECT_THAT(capture.take(),
                     testing::StartsWith(
                         "tavrimusic: error: the file is not a MIDI file that can be read: "));
         const MidiSongParser quiet;
-        EXPECT_EQ(quiet.find_key({c.bytes}), Lines{});
-        EXPECT_EQ(quiet.collect_notes({c.bytes}), std::nullopt);
+        EXPECT_EQ(quiet.find_key(c.bytes), Lines{});
+        EXPECT_EQ(quiet.collect_notes(c.bytes), std::nullopt);
         EXPECT_EQ(capture.take(), "");
     }
 }

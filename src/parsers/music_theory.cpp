@@ -21,8 +21,6 @@ constexpr std::array<InputMode, 7> TEXT_NOTATIONS{
     InputMode::TAVRIKEYBOARD, InputMode::TAVRI,         InputMode::ENGLISH, InputMode::DOREMI,
     InputMode::JIANPU,        InputMode::ENGLISHCHORDS, InputMode::DOREMIJP};
 
-constexpr std::string_view MIDI_MAGIC = "MThd";
-
 constexpr double DETECTION_THRESHOLD = 0.9;
 // The share of the threshold above which a notation counts as reading the song (as
 // most_likely takes it when no notation reaches the threshold).
@@ -171,20 +169,19 @@ MusicTheory::MusicTheory(SongSplitter splitter, notation::NoteParserArgs args,
       m_readers(std::move(readers)) {}
 
 std::vector<InputMode> MusicTheory::detect_input_mode(std::string_view text) const {
-    return detect_input_mode(split_song_text(text), support::ContentKind::TEXT);
+    return detect_input_mode(SongInput(split_song_text(text)));
 }
 
-std::vector<InputMode> MusicTheory::detect_input_mode(const std::vector<std::string>& lines,
-                                                      support::ContentKind form) const {
-    return guess_input_mode(lines, form).likely;
+std::vector<InputMode> MusicTheory::detect_input_mode(const SongInput& input) const {
+    return guess_input_mode(input).likely;
 }
 
-NotationGuess MusicTheory::guess_input_mode(const std::vector<std::string>& lines,
-                                            support::ContentKind form) const {
-    if (form == support::ContentKind::BYTES && !lines.empty() &&
-        lines.front().starts_with(MIDI_MAGIC)) {
+NotationGuess MusicTheory::guess_input_mode(const SongInput& input) const {
+    if (input.starts_like_midi(false)) {
         return {{InputMode::MIDI}, {}};
     }
+    // Other bytes are read as text: their lines may still be notes.
+    const std::vector<std::string>& lines = input.lines();
     if (m_readers.is_json && m_readers.is_json(lines)) {
         return {{InputMode::TAVRIJSON}, {}};
     }
@@ -280,20 +277,14 @@ std::vector<double> MusicTheory::score_text_notations(const std::vector<std::str
 }
 
 std::optional<std::vector<std::string>> MusicTheory::find_key(std::string_view text) const {
-    return find_key(split_song_text(text), support::ContentKind::TEXT);
+    return find_key(SongInput(split_song_text(text)));
 }
 
-std::optional<std::vector<std::string>> MusicTheory::find_key(const std::vector<std::string>& lines,
-                                                              support::ContentKind /*form*/) const {
-    const std::vector<std::string>* song_lines = &lines;
+std::optional<std::vector<std::string>> MusicTheory::find_key(const SongInput& input) const {
+    const std::vector<std::string>* song_lines = &input.lines();
     std::vector<std::string> midi_lines;
-    // A MIDI file is recognised by its header whether it came as bytes or as text.
-    if (!lines.empty() && lines.front().starts_with(MIDI_MAGIC)) {
-        // A file read as byte lines keeps its line ends: the lines joined are its bytes.
-        std::string bytes;
-        for (const std::string& line : lines) {
-            bytes += line;
-        }
+    if (input.starts_like_midi(true)) {
+        const std::string bytes = input.content();
         if (m_readers.midi_key_signature) {
             if (auto key = m_readers.midi_key_signature(bytes)) {
                 return std::vector<std::string>{std::move(*key)};

@@ -12,8 +12,8 @@
 
 #include "model/modes.h"
 #include "notation/note_parser.h"
+#include "parsers/song_input.h"
 #include "parsers/song_splitter.h"
-#include "support/content_kind.h"
 
 // Guesses what the user did not say: the notation a song text is written in, the key of a song
 // in a pitch notation, and the usual time between the notes of a timed recording.
@@ -93,21 +93,16 @@ public:
                 ForeignSongReaders readers);
 
     // The likely notations of a song, most likely first; may be empty.
-    [[nodiscard]] std::vector<model::InputMode> detect_input_mode(
-        const std::vector<std::string>& lines,
-        support::ContentKind form = support::ContentKind::TEXT) const;
+    [[nodiscard]] std::vector<model::InputMode> detect_input_mode(const SongInput& input) const;
     [[nodiscard]] std::vector<model::InputMode> detect_input_mode(std::string_view text) const;
     // The same detection, with the other notations that read the song.
-    [[nodiscard]] NotationGuess guess_input_mode(
-        const std::vector<std::string>& lines,
-        support::ContentKind form = support::ContentKind::TEXT) const;
+    [[nodiscard]] NotationGuess guess_input_mode(const SongInput& input) const;
 
     // The likely keys of a song, named in the current notation, most likely first; absent when
-    // the notation names no pitches or a MIDI file holds no notes. Throws SongParserError when
-    // the song parser has no notation.
-    [[nodiscard]] std::optional<std::vector<std::string>> find_key(
-        const std::vector<std::string>& lines,
-        support::ContentKind form = support::ContentKind::TEXT) const;
+    // the notation names no pitches or a MIDI file holds no notes. A MIDI file is recognised by
+    // its header whether it came as bytes or as text. Throws SongParserError when there is no
+    // notation.
+    [[nodiscard]] std::optional<std::vector<std::string>> find_key(const SongInput& input) const;
     [[nodiscard]] std::optional<std::vector<std::string>> find_key(std::string_view text) const;
 
     // Typical differences between successive note start times, at most three, most frequent

@@ -22,8 +22,7 @@ struct DetectionCase {
 };
 
 TEST(MusicTheoryTest, DetectsTheNotationOfTypedSongs) {
-    const SongParser parser("en_US");
-    const MusicTheory theory = parser.music_theory();
+    const MusicTheory theory = notation_detection("en_US");
     const DetectionCase cases[] = {
         // Valid English too, but without D to G the English score is halved.
         {"A1 B2 C3 A1B2 C5 B4 A3 C1 B5 A2 C2", {InputMode::TAVRI}},
@@ -48,8 +47,7 @@ TEST(MusicTheoryTest, DetectsTheNotationOfTypedSongs) {
 
 TEST(MusicTheoryTest, ShortGridSongsReadAsEnglishToo) {
     // Ten notes or fewer: the English score is not halved and both fit perfectly.
-    const SongParser parser("en_US");
-    EXPECT_EQ(parser.music_theory().detect_input_mode("A1 B2 C3"),
+    EXPECT_EQ(notation_detection("en_US").detect_input_mode("A1 B2 C3"),
               (Modes{InputMode::TAVRI, InputMode::ENGLISH}));
 }
 
@@ -68,21 +66,20 @@ TEST(MusicTheoryTest, GuessAlsoNamesTheOtherNotationsThatReadTheSong) {
         {"C4 D4 E4 F4 G4", {InputMode::ENGLISH}, {}},
         {"??? !!!", {}, {}},
     };
-    const SongParser parser("en_US");
+    const MusicTheory theory = notation_detection("en_US");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.song);
-        const NotationGuess guess = parser.music_theory().guess_input_mode(split_song_text(c.song));
+        const NotationGuess guess = theory.guess_input_mode(SongInput(split_song_text(c.song)));
         EXPECT_EQ(guess.likely, c.likely);
         EXPECT_EQ(guess.also_readable, c.also_readable);
     }
 }
 
 TEST(MusicTheoryTest, ForeignFormsAreRecognisedFirst) {
-    const SongParser parser("en_US");
-    const std::vector<std::string> midi{"MThd\x00\x00\x00\x06"};
-    EXPECT_EQ(parser.music_theory().detect_input_mode(midi, support::ContentKind::BYTES),
+    const std::string midi("MThd\x00\x00\x00\x06", 8);
+    EXPECT_EQ(notation_detection("en_US").detect_input_mode(SongInput::from_bytes(midi)),
               (Modes{InputMode::MIDI}));
-    EXPECT_NE(parser.music_theory().detect_input_mode(midi, support::ContentKind::TEXT),
+    EXPECT_NE(notation_detection("en_US").detect_input_mode(SongInput({midi})),
               (Modes{InputMode::MIDI}));
 
     ForeignSongReaders readers;
@@ -92,7 +89,7 @@ TEST(MusicTheoryTest, ForeignFormsAreRecognisedFirst) {
     readers.is_html = [](const std::vector<std::string>& lines) {
         return lines.front().starts_with("<");
     };
-    const MusicTheory theory = parser.music_theory(readers);
+    const MusicTheory theory(SongSplitter{}, {.locale = "en_US"}, nullptr, readers);
     EXPECT_EQ(theory.detect_input_mode("[{\"songNotes\": []}]"), (Modes{InputMode::TAVRIJSON}));
     EXPECT_EQ(theory.detect_input_mode("<!DOCTYPE html>\n<html>"), (Modes{InputMode::TAVRIHTML}));
 }
@@ -119,15 +116,13 @@ TEST(MusicTheoryTest, FindsTheKeysWhoseMajorScaleHoldsTheNotes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.song);
-        SongParser parser("en_US");
-        parser.set_input_mode(c.mode);
+        SongParser parser(c.mode, "en_US");
         EXPECT_EQ(parser.music_theory().find_key(c.song), c.expected);
     }
 }
 
 TEST(MusicTheoryTest, SongWithoutNotesFitsEveryKeyEqually) {
-    SongParser parser("en_US");
-    parser.set_input_mode(InputMode::ENGLISH);
+    SongParser parser(InputMode::ENGLISH, "en_US");
     const auto keys = parser.music_theory().find_key("#only lyrics here");
     ASSERT_TRUE(keys.has_value());
     EXPECT_EQ(keys->size(), 12U);
@@ -135,17 +130,15 @@ TEST(MusicTheoryTest, SongWithoutNotesFitsEveryKeyEqually) {
 }
 
 TEST(MusicTheoryTest, MidiFilesAskTheirReaderForTheKey) {
-    SongParser parser("en_US");
-    parser.set_input_mode(InputMode::MIDI);
-    const std::vector<std::string> midi{"MThd..."};
-    EXPECT_EQ(parser.music_theory().find_key(midi, support::ContentKind::BYTES), std::nullopt);
+    SongParser parser(InputMode::MIDI, "en_US");
+    const SongInput midi = SongInput::from_bytes("MThd...");
+    EXPECT_EQ(parser.music_theory().find_key(midi), std::nullopt);
 
     ForeignSongReaders signature;
     signature.midi_key_signature = [](std::string_view) {
         return std::optional<std::string>("Eb");
     };
-    EXPECT_EQ(parser.music_theory(signature).find_key(midi, support::ContentKind::BYTES),
-              (Keys{"Eb"}));
+    EXPECT_EQ(parser.music_theory(signature).find_key(midi), (Keys{"Eb"}));
 
     ForeignSongReaders notes;
     notes.midi_key_signature = [](std::string_view) { return std::nullopt; };

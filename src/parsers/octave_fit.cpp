@@ -38,7 +38,7 @@ int OctaveFit::get_best_shift() const {
     return best;
 }
 
-OctaveFit fit_octave_shift(const SongParser& parser, const std::vector<std::string>& lines,
+OctaveFit fit_octave_shift(const SongParser& parser, const SongInput& input,
                            std::string_view song_key) {
     const auto note_parser = parser.get_note_parser();
     const int key_position = note_parser->key_position(song_key);
@@ -46,7 +46,7 @@ OctaveFit fit_octave_shift(const SongParser& parser, const std::vector<std::stri
     int in_key = 0;
     std::array<int, OctaveFit::NUM_SHIFTS> kept{};
     // Each note is read once; only its placement depends on the shift.
-    parser.for_each_note(parser.song_text_lines(lines), [&](std::string_view note) {
+    parser.for_each_note(parser.song_text_lines(input), [&](std::string_view note) {
         const auto pitch = note_parser->read_pitch(note);
         if (!pitch && pitch.error().is_format()) {
             return;

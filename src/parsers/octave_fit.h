@@ -50,12 +50,11 @@ private:
     int m_in_key;
 };
 
-// Counts, for every shift from MIN to MAX_OCTAVE_SHIFT, the notes of `lines` that land on the
+// Counts, for every shift from MIN to MAX_OCTAVE_SHIFT, the notes of `input` that land on the
 // instrument in `song_key` (written in the parser's notation), and those in the key. Notes that
 // do not read as a pitch are left out; notes outside the key count but are never kept. Throws as
 // parse_song.
-[[nodiscard]] OctaveFit fit_octave_shift(const SongParser& parser,
-                                         const std::vector<std::string>& lines,
+[[nodiscard]] OctaveFit fit_octave_shift(const SongParser& parser, const SongInput& input,
                                          std::string_view song_key);
 
 }  // namespace tavri::parsers

@@ -82,9 +82,8 @@ TEST(OctaveFit, CountsTheNotesEachShiftKeepsAndRecommendsTheLeastMovedBest) {
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SongParser parser("en_US");
+        SongParser parser(c.mode, "en_US");
         parser.set_instrument_type(c.instrument);
-        parser.set_input_mode(c.mode);
 
         const OctaveFit fit = fit_octave_shift(parser, c.lines, c.key);
 
@@ -99,8 +98,7 @@ TEST(OctaveFit, CountsTheNotesEachShiftKeepsAndRecommendsTheLeastMovedBest) {
 TEST(OctaveFit, AgreesWithTheParseUnderEveryShift) {
     // One note per icon: the notes a shift keeps are the icons the parse does not break.
     const std::vector<std::string> lines{"C4 D4 E4 F4 G4", "A4 B4 C5 D5 E2 C7"};
-    SongParser parser("en_US");
-    parser.set_input_mode(InputMode::ENGLISH);
+    SongParser parser(InputMode::ENGLISH, "en_US");
     const OctaveFit fit = fit_octave_shift(parser, lines, "C");
     ASSERT_EQ(fit.get_num_notes(), 11);
     for (int shift = MIN_OCTAVE_SHIFT; shift <= MAX_OCTAVE_SHIFT; ++shift) {

@@ -16,18 +16,19 @@ namespace {
 using model::InputMode;
 
 // A MIDI file becomes English song text whose header the song parser reads, and tells its pace.
-ImportedSong import_midi(const std::vector<std::string>& lines, const ImportContext& context) {
+ImportedSong import_midi(const SongInput& input, const ImportContext& context) {
     const MidiSongParser reader(context.locale,
                                 context.silent_warnings ? Warnings::SILENT : Warnings::SHOWN,
                                 context.instrument_type, context.messages);
-    MidiSong song = reader.import_midi(lines, context.parts);
+    MidiSong song = reader.import_midi(input.content(), context.parts);
     return {std::move(song.lines), std::nullopt, song.pace};
 }
 
 // A JSON recording carries its metadata in its own fields.
-ImportedSong import_json(const std::vector<std::string>& lines, const ImportContext& /*context*/) {
+ImportedSong import_json(const SongInput& input, const ImportContext& /*context*/) {
     const JsonSongParser reader;
-    const std::vector<std::string> joined = JsonSongParser::sanitize_lines(lines, JoinLines::YES);
+    const std::vector<std::string> joined =
+        JsonSongParser::sanitize_lines(input.lines(), JoinLines::YES);
     if (joined.empty()) {
         return {{}, ParsedMetadata{}, std::nullopt};
     }
@@ -36,15 +37,14 @@ ImportedSong import_json(const std::vector<std::string>& lines, const ImportCont
 }
 
 // An HTML sheet of ours carries its song as grid-notation text, metadata lines included.
-ImportedSong import_html(const std::vector<std::string>& lines, const ImportContext& /*context*/) {
+ImportedSong import_html(const SongInput& input, const ImportContext& /*context*/) {
     HtmlSongParser reader;
-    return {reader.parse_html(lines), std::nullopt, std::nullopt};
+    return {reader.parse_html(input.lines()), std::nullopt, std::nullopt};
 }
 
 // The importer, with a file it cannot read refused in the user's language.
 SongImporter worded(SongImporter importer) {
-    return [importer = std::move(importer)](const std::vector<std::string>& lines,
-                                            const ImportContext& context) {
+    return [importer = std::move(importer)](const SongInput& lines, const ImportContext& context) {
         try {
             return importer(lines, context);
         } catch (const UnreadableSongError& error) {
@@ -106,11 +106,11 @@ ForeignSongReaders default_song_readers() {
         return HtmlSongParser().detect_html(lines);
     };
     readers.midi_key_signature = [](std::string_view bytes) -> std::optional<std::string> {
-        auto keys = MidiSongParser().find_key({std::string(bytes)});
+        auto keys = MidiSongParser().find_key(bytes);
         return keys.empty() ? std::nullopt : std::optional(std::move(keys.front()));
     };
     readers.midi_notes = [](std::string_view bytes) -> std::vector<std::string> {
-        auto notes = MidiSongParser().collect_notes({std::string(bytes)});
+        auto notes = MidiSongParser().collect_notes(bytes);
         if (!notes || notes->empty() || notes->front().empty()) {
             return {};
         }

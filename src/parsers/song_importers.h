@@ -9,6 +9,7 @@
 
 #include "model/modes.h"
 #include "parsers/music_theory.h"
+#include "parsers/song_input.h"
 #include "support/output.h"
 
 // Readers that turn a song given in a foreign form (an HTML sheet, a MIDI file, a JSON
@@ -41,8 +42,7 @@ struct ImportedSong {
     std::optional<int> suggested_bpm;
 };
 
-using SongImporter =
-    std::function<ImportedSong(const std::vector<std::string>& lines, const ImportContext&)>;
+using SongImporter = std::function<ImportedSong(const SongInput& input, const ImportContext&)>;
 
 // Whether songs of this notation arrive in a foreign form.
 [[nodiscard]] bool is_imported(model::InputMode mode);

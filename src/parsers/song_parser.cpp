@@ -9,7 +9,6 @@
 #include "model/constants.h"
 #include "model/sheet_layout.h"
 #include "notation/factory.h"
-#include "notation/jianpu.h"
 #include "parsers/song_text.h"
 #include "support/output.h"
 #include "support/regex.h"
@@ -88,12 +87,39 @@ namespace {
     return !text.empty() && unicode::is_blank(unicode::decode_first(text).code_point);
 }
 
+// Whether a sanitised line holds notes: not blank, metadata, a rule, a layer mark or lyrics.
+[[nodiscard]] bool is_note_line(const SongSplitter& text, std::string_view clean) {
+    return !clean.empty() && !clean.starts_with(text.metadata_delimiter) &&
+           !ruler_regex().match(clean) && !layer_regex().match(clean) && !text.is_lyric_line(clean);
+}
+
 }  // namespace
 
-SongParser::SongParser(std::optional<std::string> locale, Warnings warnings,
+MusicTheory notation_detection(std::string locale, model::InstrumentType instrument) {
+    return MusicTheory(SongSplitter{},
+                       notation::NoteParserArgs{.locale = std::move(locale),
+                                                .shape = model::get_shape(instrument)},
+                       nullptr, default_song_readers());
+}
+
+NotationGuess guess_notation(const SongInput& input, const MusicTheory& detection) {
+    if (input.empty()) {
+        return {};
+    }
+    return detection.guess_input_mode(input);
+}
+
+bool has_note_lines(const SongInput& input, const SongSplitter& text) {
+    return std::ranges::any_of(input.lines(), [&text](const std::string& line) {
+        return is_note_line(text, text.sanitize_line(line));
+    });
+}
+
+SongParser::SongParser(model::InputMode mode, std::optional<std::string> locale, Warnings warnings,
                        support::MessageSink messages)
     : m_messages(std::move(messages)),
       m_silent_warnings(warnings == Warnings::SILENT),
+      m_input_mode(mode),
       m_default_key(model::constants::DEFAULT_KEY) {
     if (locale) {
         m_locale = std::move(*locale);
@@ -102,20 +128,18 @@ SongParser::SongParser(std::optional<std::string> locale, Warnings warnings,
         m_messages(fmt::format(
             "\n***ERROR: the song parser was given no locale. Reverting to: {}\n", m_locale));
     }
+    m_note_parser = notation::make_note_parser(mode, parser_args());
+    m_text.keeps_brackets = mode == model::InputMode::TAVRIJSON;
+    check_delimiters();
 }
 
 void SongParser::set_instrument_type(model::InstrumentType type) {
     m_instrument_type = type;
-    if (m_note_parser) {
-        // Keep grids and instruments of one shape.
-        m_note_parser->set_shape(model::get_shape(type));
-    }
+    // Keep grids and instruments of one shape.
+    m_note_parser->set_shape(model::get_shape(type));
 }
 
 std::string SongParser::get_default_key() const {
-    if (!m_note_parser) {
-        return m_default_key;
-    }
     const auto name = m_note_parser->english_note_name(m_default_key, true);
     return name && !name->empty() ? *name : m_default_key;
 }
@@ -127,58 +151,8 @@ notation::NoteParserArgs SongParser::parser_args() const {
     return args;
 }
 
-void SongParser::set_input_mode(model::InputMode mode) {
-    m_note_parser = notation::make_note_parser(mode, parser_args());
-    m_input_mode = mode;
-    m_text.keeps_brackets = mode == model::InputMode::TAVRIJSON;
-    check_delimiters();
-}
-
-std::shared_ptr<const notation::NoteParser> SongParser::get_note_parser(
-    std::optional<model::InputMode> mode) const {
-    if (m_note_parser) {
-        return m_note_parser;
-    }
-    const auto chosen = mode ? mode : m_input_mode;
-    if (!chosen) {
-        throw SongParserError("Cannot make a note parser: no input_mode is set");
-    }
-    return notation::make_note_parser(*chosen, parser_args());
-}
-
-void SongParser::set_note_parser(std::optional<model::InputMode> mode) {
-    const auto chosen = mode ? mode : m_input_mode;
-    if (!chosen) {
-        throw SongParserError("Cannot set note_parser: no input_mode is set");
-    }
-    m_note_parser = notation::make_note_parser(*chosen, parser_args());
-}
-
-std::vector<model::InputMode> SongParser::get_possible_modes(const std::vector<std::string>& lines,
-                                                             support::ContentKind form) const {
-    if (m_input_mode) {
-        return {*m_input_mode};
-    }
-    if (lines.empty()) {
-        return {};
-    }
-    return music_theory().detect_input_mode(lines, form);
-}
-
-NotationGuess SongParser::guess_input_mode(const std::vector<std::string>& lines,
-                                           support::ContentKind form) const {
-    if (m_input_mode) {
-        return {{*m_input_mode}, {}};
-    }
-    if (lines.empty()) {
-        return {};
-    }
-    return music_theory().guess_input_mode(lines, form);
-}
-
-std::optional<std::vector<std::string>> SongParser::find_key(const std::vector<std::string>& lines,
-                                                             support::ContentKind form) const {
-    return music_theory().find_key(lines, form);
+std::optional<std::vector<std::string>> SongParser::find_key(const SongInput& input) const {
+    return music_theory().find_key(input);
 }
 
 MusicTheory SongParser::music_theory() const {
@@ -191,9 +165,6 @@ MusicTheory SongParser::music_theory(ForeignSongReaders readers) const {
 
 std::optional<std::string> SongParser::english_note_name(std::string_view name,
                                                          bool reverse) const {
-    if (!m_note_parser) {
-        return std::string();
-    }
     return m_note_parser->english_note_name(name, reverse);
 }
 
@@ -217,9 +188,6 @@ std::vector<std::string> SongParser::split_chord(std::string_view chord,
                                                  const notation::NoteParser* parser) const {
     if (parser == nullptr) {
         parser = m_note_parser.get();
-    }
-    if (parser == nullptr) {
-        throw SongParserError("Cannot split a chord: no note_parser is set");
     }
     return m_text.split_chord(chord, *parser);
 }
@@ -260,9 +228,6 @@ void SongParser::report_note_error(const notation::NoteError& error) {
 ParsedChords SongParser::parse_chords(std::span<const std::string_view> chords,
                                       std::string_view song_key, int note_shift) {
     const int first_frame = chords.size() >= 2 ? 1 : 0;
-    if (!m_note_parser) {
-        set_note_parser();
-    }
     ParsedChords result{
         model::Tavrigrid({m_note_parser->get_num_rows(), m_note_parser->get_num_columns()}), false,
         true, 1};
@@ -399,33 +364,30 @@ ParsedMetadata SongParser::parse_metadata(const std::vector<std::string>& lines,
     return result;
 }
 
-model::Song SongParser::parse_song(const std::vector<std::string>& lines, std::string_view song_key,
+model::Song SongParser::parse_song(const SongInput& input, std::string_view song_key,
                                    int octave_shift) {
-    if (!m_input_mode) {
-        throw SongParserError("Cannot parse the song: no input_mode is set");
-    }
     m_note_counts = {};
-    m_counting_lost_notes = *m_input_mode == model::InputMode::MIDI;
-    std::vector<std::string> text_lines;
+    m_counting_lost_notes = m_input_mode == model::InputMode::MIDI;
+    std::vector<std::string> imported_lines;
     std::optional<ParsedMetadata> imported_metadata;
     m_suggested_bpm.reset();
-    if (is_imported(*m_input_mode)) {
-        const SongImporter* importer = find_song_importer(*m_input_mode);
+    if (is_imported(m_input_mode)) {
+        const SongImporter* importer = find_song_importer(m_input_mode);
         if (importer == nullptr) {
             throw SongParserError(fmt::format("Cannot parse the song: no reader for input_mode {}",
-                                              model::member_name(*m_input_mode)));
+                                              model::member_name(m_input_mode)));
         }
         auto imported = (*importer)(
-            lines, {m_locale, m_instrument_type, m_silent_warnings, m_messages, m_parts});
-        text_lines = std::move(imported.lines);
+            input, {m_locale, m_instrument_type, m_silent_warnings, m_messages, m_parts});
+        imported_lines = std::move(imported.lines);
         imported_metadata = std::move(imported.metadata);
         m_suggested_bpm = imported.suggested_bpm;
-    } else {
-        text_lines = lines;
     }
+    const std::vector<std::string>& text_lines =
+        is_imported(m_input_mode) ? imported_lines : input.lines();
 
     const int note_shift = notation::NoteParser::BASE_OF_MAJOR_SCALE * octave_shift;
-    const std::string laid_out_key = layout_key(*m_input_mode, song_key);
+    const std::string laid_out_key = layout_key(m_input_mode, song_key);
     model::Song song(m_locale, english_note_name(laid_out_key), m_messages);
     const ParsedMetadata metadata =
         imported_metadata ? *imported_metadata : parse_metadata(text_lines, song);
@@ -510,22 +472,19 @@ void SongParser::report_folded_notes() const {
 
 model::Song SongParser::parse_song(std::string_view text, std::string_view song_key,
                                    int octave_shift) {
-    return parse_song(split_song_text(text), song_key, octave_shift);
+    return parse_song(SongInput(split_song_text(text)), song_key, octave_shift);
 }
 
-std::vector<std::string> SongParser::song_text_lines(const std::vector<std::string>& lines) const {
-    if (!m_input_mode) {
-        throw SongParserError("Cannot parse the song: no input_mode is set");
+std::vector<std::string> SongParser::song_text_lines(const SongInput& input) const {
+    if (!is_imported(m_input_mode)) {
+        return input.lines();
     }
-    if (!is_imported(*m_input_mode)) {
-        return lines;
-    }
-    const SongImporter* importer = find_song_importer(*m_input_mode);
+    const SongImporter* importer = find_song_importer(m_input_mode);
     if (importer == nullptr) {
         throw SongParserError(fmt::format("Cannot parse the song: no reader for input_mode {}",
-                                          model::member_name(*m_input_mode)));
+                                          model::member_name(m_input_mode)));
     }
-    return (*importer)(lines, {m_locale, m_instrument_type, true, m_messages, m_parts}).lines;
+    return (*importer)(input, {m_locale, m_instrument_type, true, m_messages, m_parts}).lines;
 }
 
 std::vector<std::string> jianpu_sheet_warnings(std::string_view locale) {
@@ -536,17 +495,6 @@ std::vector<std::string> jianpu_sheet_warnings(std::string_view locale) {
     return {fill_placeholder(lang::get_string("warnings/jianpu_pause", locale), "pause",
                              DELIMITERS.pause),
             std::move(quaver)};
-}
-
-bool SongParser::has_note_lines(const std::vector<std::string>& lines) const {
-    return std::ranges::any_of(
-        lines, [this](const std::string& line) { return is_note_line(sanitize_line(line)); });
-}
-
-bool SongParser::is_note_line(std::string_view clean) const {
-    return !clean.empty() && !clean.starts_with(m_text.metadata_delimiter) &&
-           !ruler_regex().match(clean) && !layer_regex().match(clean) &&
-           !m_text.is_lyric_line(clean);
 }
 
 void SongParser::for_each_written_note(const notation::NoteParser& parser, std::string_view chord,
@@ -571,7 +519,7 @@ void SongParser::for_each_note(const std::vector<std::string>& text_lines,
     };
     for (const std::string& line : text_lines) {
         const std::string clean = sanitize_line(line);
-        if (!is_note_line(clean)) {
+        if (!is_note_line(m_text, clean)) {
             continue;
         }
         song_text::for_each_piece(clean, m_text.icon_delimiter, [&](std::string_view icon) {
@@ -584,11 +532,9 @@ void SongParser::for_each_note(const std::vector<std::string>& text_lines,
 }
 
 void SongParser::check_delimiters() {
-    const bool jianpu = m_input_mode == model::InputMode::JIANPU ||
-                        dynamic_cast<const notation::Jianpu*>(m_note_parser.get()) != nullptr;
     // Jianpu writes its pauses and quick chords with signs of its own. What that changes for a
     // reader is told with the Jianpu sheet (jianpu_sheet_warnings), not when a song is read.
-    if (jianpu) {
+    if (m_input_mode == model::InputMode::JIANPU) {
         m_text.pause = DELIMITERS.jianpu_pause;
         if (m_text.quaver_delimiter == DELIMITERS.quaver) {
             m_text.quaver_delimiter = DELIMITERS.jianpu_quaver;
@@ -616,18 +562,15 @@ void SongParser::check_delimiters() {
     }
 
     // Delimiters that stand among notes must not be readable as part of a note.
-    if (m_note_parser) {
-        const auto& not_name = m_note_parser->get_not_note_name_regex();
-        const auto& not_octave = m_note_parser->get_not_octave_regex();
-        for (const std::string* delimiter : {&m_text.icon_delimiter, &m_text.pause,
-                                             &m_text.quaver_delimiter, &m_text.repeat_indicator}) {
-            if (!not_name.match(*delimiter) || !not_octave.match(*delimiter)) {
-                const std::string notation =
-                    m_input_mode ? model::get_short_desc(*m_input_mode, m_locale) : std::string();
-                print_warning(
-                    fmt::format("\n***ERROR: You chose an invalid delimiter for notation {}: {}\n",
-                                notation, *delimiter));
-            }
+    const auto& not_name = m_note_parser->get_not_note_name_regex();
+    const auto& not_octave = m_note_parser->get_not_octave_regex();
+    for (const std::string* delimiter : {&m_text.icon_delimiter, &m_text.pause,
+                                         &m_text.quaver_delimiter, &m_text.repeat_indicator}) {
+        if (!not_name.match(*delimiter) || !not_octave.match(*delimiter)) {
+            const std::string notation = model::get_short_desc(m_input_mode, m_locale);
+            print_warning(
+                fmt::format("\n***ERROR: You chose an invalid delimiter for notation {}: {}\n",
+                            notation, *delimiter));
         }
     }
 

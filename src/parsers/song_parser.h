@@ -15,6 +15,7 @@
 #include "notation/note_parser.h"
 #include "parsers/music_theory.h"
 #include "parsers/song_importers.h"
+#include "parsers/song_input.h"
 #include "parsers/song_parser_error.h"
 #include "parsers/song_splitter.h"
 #include "support/output.h"
@@ -49,21 +50,35 @@ struct NoteErrorCounts {
     [[nodiscard]] std::size_t lost() const { return out_of_range + not_in_key + unreadable; }
 };
 
+// Notation detection for a song whose notation is not chosen yet: the default delimiters,
+// candidates made for the grid of `instrument`, and the program's readers of foreign song forms.
+[[nodiscard]] MusicTheory notation_detection(
+    std::string locale, model::InstrumentType instrument = model::InstrumentType::HARP);
+// The likely notations of a song, most likely first, with the other notations that read most
+// of it (see NotationGuess); none for an empty song.
+[[nodiscard]] NotationGuess guess_notation(const SongInput& input, const MusicTheory& detection);
+// Whether any line may hold notes, cut with `text`: a song of lyrics, metadata and rules alone
+// has none.
+[[nodiscard]] bool has_note_lines(const SongInput& input, const SongSplitter& text = {});
+
 // What a reader of a Jianpu sheet must know: the signs of its pauses and quick chords differ
 // from the other notations'. One text each, in the language of `locale`.
 [[nodiscard]] std::vector<std::string> jianpu_sheet_warnings(std::string_view locale);
 
 class SongParser {
 public:
-    // `locale` is the language of warnings and of the song's labels; when absent the system's
-    // guessed locale is used and an error line says so. With Warnings::SHOWN note errors and
-    // notation notices are given too. Every such line goes to `messages`, and so do the lines
-    // of the readers of foreign song forms this parser uses.
-    explicit SongParser(std::optional<std::string> locale, Warnings warnings = Warnings::SILENT,
-                        support::MessageSink messages = support::print);
+    // Reads songs written in the notation `mode`, with the note parser of that notation;
+    // prints an error line for every unusable delimiter (see check_delimiters). `locale` is the
+    // language of warnings and of the song's labels; when absent the system's guessed locale is
+    // used and an error line says so. With Warnings::SHOWN note errors and notation notices are
+    // given too. Every such line goes to `messages`, and so do the lines of the readers of
+    // foreign song forms this parser uses.
+    SongParser(model::InputMode mode, std::optional<std::string> locale,
+               Warnings warnings = Warnings::SILENT,
+               support::MessageSink messages = support::print);
 
     [[nodiscard]] const std::string& get_locale() const { return m_locale; }
-    [[nodiscard]] std::optional<model::InputMode> get_input_mode() const { return m_input_mode; }
+    [[nodiscard]] model::InputMode get_input_mode() const { return m_input_mode; }
     // Sets the instrument of note lines; a stored note parser is reshaped to its grid.
     void set_instrument_type(model::InstrumentType type);
     [[nodiscard]] model::InstrumentType get_instrument_type() const { return m_instrument_type; }
@@ -92,63 +107,40 @@ public:
     // How this parser cuts song text into pieces.
     [[nodiscard]] const SongSplitter& get_splitter() const { return m_text; }
     // Music theory on this parser's delimiters, notation and instrument, with the program's
-    // readers of foreign song forms.
+    // readers of foreign song forms (key finding; notation detection is notation_detection's).
     [[nodiscard]] MusicTheory music_theory() const;
     [[nodiscard]] MusicTheory music_theory(ForeignSongReaders readers) const;
-    // "C" written in the current notation; "C" when it has no such name or none is set.
+    // "C" written in the notation; "C" when it has no such name.
     [[nodiscard]] std::string get_default_key() const;
 
-    // Stores the notation and a new note parser of it for the instrument's grid, then checks
-    // the delimiters.
-    void set_input_mode(model::InputMode mode);
-    // The stored note parser; otherwise a new one of `mode` (default: the current notation),
-    // not stored. Throws SongParserError when there is neither a parser nor a notation.
-    [[nodiscard]] std::shared_ptr<const notation::NoteParser> get_note_parser(
-        std::optional<model::InputMode> mode = std::nullopt) const;
-    // Builds and stores the parser of `mode` (default: the current notation); throws
-    // SongParserError when there is no notation at all.
-    void set_note_parser(std::optional<model::InputMode> mode = std::nullopt);
+    // The note parser of the notation, made for the instrument's grid.
+    [[nodiscard]] std::shared_ptr<const notation::NoteParser> get_note_parser() const {
+        return m_note_parser;
+    }
 
-    // The likely notations of a song, most likely first: the current notation alone when one is
-    // set; none for no lines; otherwise the guess of music theory. `form` says how the lines
-    // were read (a MIDI file read as bytes is recognised by its header).
-    [[nodiscard]] std::vector<model::InputMode> get_possible_modes(
-        const std::vector<std::string>& lines,
-        support::ContentKind form = support::ContentKind::TEXT) const;
-    // The same, with the other notations that read most of the song (see NotationGuess).
-    [[nodiscard]] NotationGuess guess_input_mode(
-        const std::vector<std::string>& lines,
-        support::ContentKind form = support::ContentKind::TEXT) const;
-    // The likely keys of a song, named in the current notation, most likely first (music
-    // theory's guess): absent when the notation names no pitches or a MIDI file holds no notes.
-    // Throws SongParserError when no notation is set.
-    [[nodiscard]] std::optional<std::vector<std::string>> find_key(
-        const std::vector<std::string>& lines,
-        support::ContentKind form = support::ContentKind::TEXT) const;
+    // The likely keys of a song, named in the notation, most likely first (music theory's
+    // guess): absent when the notation names no pitches or a MIDI file holds no notes.
+    [[nodiscard]] std::optional<std::vector<std::string>> find_key(const SongInput& input) const;
 
-    // The empty text without a stored note parser; otherwise the parser's translation of a
-    // note name into English (or, with `reverse`, from English), absent when it has none.
+    // The note parser's translation of a note name into English (or, with `reverse`, from
+    // English), absent when it has none.
     [[nodiscard]] std::optional<std::string> english_note_name(std::string_view name,
                                                                bool reverse = false) const;
 
     // Cleans a line: collapses blank runs, trims, drops script tags and joins bracketed chords
     // of note lines (see SongSplitter). Time proportional to the line.
     [[nodiscard]] std::string sanitize_line(std::string_view line) const;
-    // Whether any line may hold notes: a song of lyrics, metadata and rules alone has none.
-    [[nodiscard]] bool has_note_lines(const std::vector<std::string>& lines) const;
     // Icons of a note line, or lyric pieces of a lyric line; pieces may be empty.
     [[nodiscard]] std::vector<std::string> split_line(std::string_view line) const;
     // Chords of an icon.
     [[nodiscard]] std::vector<std::string> split_icon(std::string_view icon) const;
     // The repeat count written after the chord ("A1*2"), 1 when there is none.
     [[nodiscard]] RepeatSplit split_repeat(std::string_view chord) const;
-    // Notes of a chord, cut by the note name pattern of `parser` (default: the stored one).
-    // Throws SongParserError when neither is available.
+    // Notes of a chord, cut by the note name pattern of `parser` (default: the notation's).
     [[nodiscard]] std::vector<std::string> split_chord(
         std::string_view chord, const notation::NoteParser* parser = nullptr) const;
 
     // The grid of one icon, frame by frame, with its flags and the last chord's repeat count.
-    // Builds the note parser first when none is stored (throwing without a notation).
     [[nodiscard]] ParsedChords parse_chords(std::span<const std::string_view> chords,
                                             std::string_view song_key = "C", int note_shift = 0);
     // The elements of one line; empty for blank and metadata lines.
@@ -166,11 +158,12 @@ public:
     [[nodiscard]] ParsedMetadata parse_metadata(const std::vector<std::string>& lines,
                                                 const model::Song& song) const;
 
-    // A new song; `song_key` is written in the current notation and `octave_shift` counts
-    // octaves. Throws SongParserError when no notation is set, or when songs of the notation
-    // arrive in a form no reader is available for.
-    [[nodiscard]] model::Song parse_song(const std::vector<std::string>& lines,
-                                         std::string_view song_key, int octave_shift = 0);
+    // A new song; `song_key` is written in the notation and `octave_shift` counts octaves.
+    // Songs in a foreign form are read by the notation's reader; the others are read as text
+    // (bytes cut into lines). Throws SongParserError when songs of the notation arrive in a
+    // form no reader is available for.
+    [[nodiscard]] model::Song parse_song(const SongInput& input, std::string_view song_key,
+                                         int octave_shift = 0);
     // The same for one text, trimmed and cut into lines.
     [[nodiscard]] model::Song parse_song(std::string_view text, std::string_view song_key,
                                          int octave_shift = 0);
@@ -178,23 +171,20 @@ public:
     // MIDI file's pace. Absent for typed songs.
     [[nodiscard]] std::optional<int> get_suggested_bpm() const { return m_suggested_bpm; }
 
-    // The song text of `lines`: the lines themselves, or what the notation's reader makes of a
-    // foreign form (read without warnings). Throws as parse_song.
-    [[nodiscard]] std::vector<std::string> song_text_lines(
-        const std::vector<std::string>& lines) const;
+    // The song text of `input`: its lines, or what the notation's reader makes of a foreign
+    // form (read without warnings). Throws as parse_song.
+    [[nodiscard]] std::vector<std::string> song_text_lines(const SongInput& input) const;
     // Calls `on_note` with every note of the note lines, as parse_song reads them, pauses left
-    // out. Throws SongParserError when no notation is set.
+    // out.
     void for_each_note(const std::vector<std::string>& text_lines,
                        const std::function<void(std::string_view)>& on_note) const;
 
-    // Switches to Jianpu's pause and quaver delimiter when needed (with a notice when warnings
-    // are shown) and prints an error line for every unusable delimiter.
+    // Switches to Jianpu's pause and quaver delimiter when needed and prints an error line for
+    // every unusable delimiter.
     void check_delimiters();
 
 private:
     [[nodiscard]] notation::NoteParserArgs parser_args() const;
-    // Whether a sanitised line holds notes: not blank, metadata, a rule, a layer mark or lyrics.
-    [[nodiscard]] bool is_note_line(std::string_view clean) const;
     // Every note and pause written in one chord, chord names decoded first.
     void for_each_written_note(const notation::NoteParser& parser, std::string_view chord,
                                const std::function<void(std::string_view)>& on_note) const;
@@ -211,7 +201,7 @@ private:
     std::string m_locale;
     model::InstrumentType m_instrument_type = model::InstrumentType::HARP;
     bool m_silent_warnings;
-    std::optional<model::InputMode> m_input_mode;
+    model::InputMode m_input_mode;
     std::shared_ptr<notation::NoteParser> m_note_parser;
     SongSplitter m_text;
     std::string m_default_key;

@@ -20,8 +20,7 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 
 SongParser make_parser(InputMode mode, Warnings warnings = Warnings::SILENT) {
-    SongParser parser("en_US", warnings);
-    parser.set_input_mode(mode);
+    SongParser parser(mode, "en_US", warnings);
     return parser;
 }
 
@@ -203,16 +202,9 @@ TEST(SongParserTest, ShiftMovesGridNotesAlongTheGrid) {
 }
 
 TEST(SongParserTest, DrumLinesMakeDrums) {
-    // The instrument may be chosen before or after the notation.
-    SongParser before("en_US");
-    before.set_instrument_type(InstrumentType::DRUM);
-    before.set_input_mode(InputMode::TAVRI);
-    SongParser after = make_parser(InputMode::TAVRI);
-    after.set_instrument_type(InstrumentType::DRUM);
-    for (SongParser* parser : {&before, &after}) {
-        EXPECT_EQ(describe(parser->parse_line("B4 C1 A5")),
-                  "drum f0:(1,3) | drum broken | drum broken");
-    }
+    SongParser parser = make_parser(InputMode::TAVRI);
+    parser.set_instrument_type(InstrumentType::DRUM);
+    EXPECT_EQ(describe(parser.parse_line("B4 C1 A5")), "drum f0:(1,3) | drum broken | drum broken");
 }
 
 TEST(SongParserTest, PitchNotationUsesKey) {
@@ -252,9 +244,8 @@ TEST(SongParserTest, FoldingMovesNotesInTheKeyOntoTheInstrument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
         for (const auto fit : {notation::RangeFit::STRICT, notation::RangeFit::FOLD}) {
-            SongParser parser("en_US");
+            SongParser parser(InputMode::ENGLISH, "en_US");
             parser.set_instrument_type(c.instrument);
-            parser.set_input_mode(InputMode::ENGLISH);
             parser.set_range_fit(fit);
             const bool folding = fit == notation::RangeFit::FOLD;
             const model::Song song = parser.parse_song(std::vector<std::string>{c.note}, "C");
@@ -287,12 +278,11 @@ TEST(SongParserTest, FoldedNotesAreTold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string said;
-        SongParser parser("en_US", Warnings::SHOWN, [&](std::string_view text) {
+        SongParser parser(InputMode::ENGLISH, "en_US", Warnings::SHOWN, [&](std::string_view text) {
             if (text.find("moved") != std::string_view::npos) {
                 said += text;
             }
         });
-        parser.set_input_mode(InputMode::ENGLISH);
         parser.set_range_fit(notation::RangeFit::FOLD);
         parser.set_song_name("tune.txt");
         static_cast<void>(parser.parse_song(c.lines, "C"));
@@ -345,20 +335,18 @@ TEST(SongParserTest, WarningsGoToTheSinkGiven) {
     } cases[] = {
         {"no locale",
          [](const support::MessageSink& sink) {
-             const SongParser parser(std::nullopt, Warnings::SILENT, sink);
+             const SongParser parser(InputMode::TAVRI, std::nullopt, Warnings::SILENT, sink);
          },
          "\n***ERROR: the song parser was given no locale."},
         {"note error",
          [](const support::MessageSink& sink) {
-             SongParser parser("en_US", Warnings::SHOWN, sink);
-             parser.set_input_mode(InputMode::ENGLISH);
+             SongParser parser(InputMode::ENGLISH, "en_US", Warnings::SHOWN, sink);
              (void)parser.parse_line("?");
          },
          "Note ? was not formatted correctly.\n"},
         {"MIDI file",
          [](const support::MessageSink& sink) {
-             SongParser parser("en_US", Warnings::SHOWN, sink);
-             parser.set_input_mode(InputMode::MIDI);
+             SongParser parser(InputMode::MIDI, "en_US", Warnings::SHOWN, sink);
              (void)parser.parse_song(std::vector<std::string>{"MThd broken"}, "C");
          },
          "tavrimusic: error: the file is not a MIDI file that can be read"},
@@ -493,18 +481,6 @@ TEST(SongParserTest, ParseSongKeepsKeyInEnglish) {
     EXPECT_EQ(song.get_num_lines(), 0U);
 }
 
-TEST(SongParserTest, UseWithoutNotationFails) {
-    SongParser parser("en_US");
-    EXPECT_THROW((void)parser.parse_song("A1", "C"), SongParserError);
-    EXPECT_THROW((void)parser.parse_line("A1"), SongParserError);
-    EXPECT_THROW(parser.set_note_parser(), SongParserError);
-    EXPECT_EQ(parser.english_note_name("C"), "");
-    EXPECT_EQ(parser.get_default_key(), "C");
-    // A parser of a given notation can still be made without storing it.
-    EXPECT_NE(parser.get_note_parser(InputMode::TAVRI), nullptr);
-    EXPECT_EQ(parser.get_input_mode(), std::nullopt);
-}
-
 TEST(SongParserTest, ForeignFormsNeedTheirReader) {
     for (const InputMode mode : {InputMode::TAVRIHTML, InputMode::MIDI, InputMode::TAVRIJSON}) {
         SCOPED_TRACE(model::member_name(mode));
@@ -515,34 +491,28 @@ TEST(SongParserTest, ForeignFormsNeedTheirReader) {
     }
 }
 
-TEST(SongParserTest, PossibleModesAreTheNotationOnceSet) {
+TEST(SongParserTest, NotationsAreGuessedFromTheSongAsRead) {
     using Modes = std::vector<InputMode>;
-    const std::vector<std::string> english{"C D E F G A B C"};
-    const std::vector<std::string> midi{"MThd\x00\x00\x00\x06"};
+    const std::string midi_start("MThd\x00\x00\x00\x06", 8);
     const struct {
         const char* label;
-        std::optional<InputMode> mode;
-        std::vector<std::string> lines;
-        support::ContentKind form;
+        SongInput input;
         Modes expected;
     } cases[] = {
-        {"notation set", InputMode::TAVRI, english, support::ContentKind::TEXT, {InputMode::TAVRI}},
-        {"notation set, no lines",
-         InputMode::JIANPU,
-         {},
-         support::ContentKind::TEXT,
-         {InputMode::JIANPU}},
-        {"no lines", std::nullopt, {}, support::ContentKind::TEXT, {}},
-        {"guessed", std::nullopt, english, support::ContentKind::TEXT, {InputMode::ENGLISH}},
-        {"file read as bytes", std::nullopt, midi, support::ContentKind::BYTES, {InputMode::MIDI}},
+        {"no lines", SongInput(), {}},
+        {"no bytes", SongInput::from_bytes(""), {}},
+        {"text", SongInput({"C D E F G A B C"}), {InputMode::ENGLISH}},
+        {"MIDI file", SongInput::from_bytes(midi_start), {InputMode::MIDI}},
+        // Text that starts like a MIDI file is no MIDI file, and other bytes are read as text.
+        {"MIDI header as text", SongInput({midi_start}), {}},
+        {"bytes of notes",
+         SongInput::from_bytes("A1 B2 C3 A1B2\nC5 B4 A3 C1 B5 A2 C2\n"),
+         {InputMode::TAVRI}},
     };
+    const MusicTheory detection = notation_detection("en_US");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        SongParser parser("en_US");
-        if (c.mode) {
-            parser.set_input_mode(*c.mode);
-        }
-        EXPECT_EQ(parser.get_possible_modes(c.lines, c.form), c.expected);
+        EXPECT_EQ(guess_notation(c.input, detection).likely, c.expected);
     }
 }
 
@@ -551,9 +521,8 @@ TEST(SongParserTest, KeysAreFoundInTheNotation) {
     EXPECT_EQ(make_parser(InputMode::DOREMI).find_key({"do re mi fa sol la si"}), (Keys{"do"}));
     EXPECT_EQ(make_parser(InputMode::TAVRI).find_key({"A1 B2 C3"}), std::nullopt);
     // A MIDI file without notes has no key.
-    EXPECT_EQ(make_parser(InputMode::MIDI).find_key({"MThd..."}, support::ContentKind::BYTES),
+    EXPECT_EQ(make_parser(InputMode::MIDI).find_key(SongInput::from_bytes("MThd...")),
               std::nullopt);
-    EXPECT_THROW((void)SongParser("en_US").find_key({"C D E"}), SongParserError);
 }
 
 TEST(SongParserTest, DefaultKeyInNotation) {
@@ -587,8 +556,7 @@ TEST(SongParserTest, StandardDelimitersSuitEveryNotation) {
     for (const InputMode mode : model::all_members<InputMode>()) {
         SCOPED_TRACE(model::member_name(mode));
         support::OutputCapture capture;
-        SongParser parser("en_US", Warnings::SHOWN);
-        parser.set_input_mode(mode);
+        SongParser parser(mode, "en_US", Warnings::SHOWN);
         const std::string printed = capture.take();
         EXPECT_EQ(printed.find("***ERROR"), std::string::npos) << printed;
     }

@@ -44,10 +44,9 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     const std::string_view layout = argv[4];
 
-    parsers::SongParser parser("en_US");
+    parsers::SongParser parser(model::InputMode::TAVRI, "en_US");
     parser.set_instrument_type(is_drum(layout) ? model::InstrumentType::DRUM
                                                : model::InstrumentType::HARP);
-    parser.set_input_mode(model::InputMode::TAVRI);
     model::Song song = parser.parse_song(std::string_view(text.str()), "C");
     render::RenderSettings settings;
     settings.theme = std::string(argv[3]);

@@ -13,11 +13,10 @@ namespace {
 using model::InputMode;
 using model::RenderMode;
 
-model::Song parse(InputMode mode, const std::vector<std::string>& lines,
+model::Song parse(InputMode mode, const SongInput& lines,
                   model::InstrumentType instrument = model::InstrumentType::HARP) {
-    SongParser parser("en_US");
+    SongParser parser(mode, "en_US");
     parser.set_instrument_type(instrument);
-    parser.set_input_mode(mode);
     return parser.parse_song(lines, "C");
 }
 
@@ -120,7 +119,7 @@ TEST(ImportRoundTripTest, MidiFileReadsBackAsTheSameNotes) {
         parse(InputMode::TAVRI, split_song_text("A1 B2C3 C5 A2B2 A1-B1-C1 B3\nA3 . C2 A1"));
     const std::string file = render_one(song, RenderMode::MIDI);
 
-    const model::Song read_back = parse(InputMode::MIDI, {file});
+    const model::Song read_back = parse(InputMode::MIDI, SongInput::from_bytes(file));
     EXPECT_EQ(notes_of(read_back), notes_of(song));
 }
 
@@ -134,7 +133,7 @@ TEST(ImportRoundTripTest, MidiLayersReadBackAsLayersInStep) {
         parse(InputMode::TAVRI, split_song_text("A1 B2C3 C5 A2B2 A1 B1\n==\n. . A1 B1 C1 A2"));
     const std::string file = render_one(song, RenderMode::MIDI);
 
-    const model::Song read_back = parse(InputMode::MIDI, {file});
+    const model::Song read_back = parse(InputMode::MIDI, SongInput::from_bytes(file));
     EXPECT_EQ(layer_sizes(read_back), layer_sizes(song));
     EXPECT_EQ(notes_of(read_back), notes_of(song));
 }

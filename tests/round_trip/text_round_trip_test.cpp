@@ -220,9 +220,8 @@ TEST(AsciiSongRendererTest, TextReadsBackAsTheSameKeys) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(model::get_type(type)) + " in " + song_key + " " +
                          std::string(model::member_name(c.render_mode)));
-            parsers::SongParser parser("en_US");
+            parsers::SongParser parser(c.input_mode, "en_US");
             parser.set_instrument_type(type);
-            parser.set_input_mode(c.input_mode);
             model::Song read = parser.parse_song(render(song, c.render_mode),
                                                  c.reading_key.value_or(song_key), c.octave_shift);
             EXPECT_EQ(body(render(read, RenderMode::TAVRIASCII)), expected);
@@ -250,8 +249,7 @@ TEST(AsciiSongRendererTest, MetadataReadsBackInEveryLocale) {
                 SCOPED_TRACE(locale + " " + music_key + " " +
                              std::string(model::member_name(render_mode)));
                 const std::string reader = locale == "en_US" ? "fr_FR" : "en_US";
-                parsers::SongParser parser(reader);
-                parser.set_input_mode(input_mode);
+                parsers::SongParser parser(input_mode, reader);
                 const model::Song read =
                     parser.parse_song(render(song, render_mode, locale), parser.get_default_key());
                 std::vector<std::string> values;

@@ -10,8 +10,8 @@
 #include "model/constants.h"
 #include "model/instruments.h"
 #include "model/tavrigrid.h"
-#include "notation/english.h"
 #include "notation/factory.h"
+#include "notation/pitch_notation.h"
 #include "render/song_renderer_error.h"
 #include "render/text/ascii_instrument_renderer.h"
 
@@ -26,7 +26,7 @@ constexpr std::array TEXT_MODES{RenderMode::TAVRIASCII, RenderMode::ENGLISHASCII
 
 // The song's key as an English name ("G", "Eb"), absent when it is none.
 std::optional<std::string> english_key(const model::Song& song) {
-    const notation::English english;
+    const notation::PitchNotation english(notation::PitchNotationKind::ENGLISH);
     if (!english.convert_note_name_into_chromatic_position(song.get_music_key())) {
         return std::nullopt;
     }
