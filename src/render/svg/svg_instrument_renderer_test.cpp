@@ -174,7 +174,7 @@ TEST(SvgInstrumentRendererTest, RunNumbersAreLegibleAtThePageSize) {
             renderer.set_touch_size(page.get_harp_size());
             const auto& run = dynamic_cast<const model::Harp&>(*song.get_line(0)[0]);
             const std::string markup =
-                renderer.render(run, 0, 0, "100%", "100%", page.get_harp_AspectRatio());
+                renderer.render(run, 0, 0, "100%", "100%", page.get_harp_aspect_ratio());
 
             struct Plate {
                 double x, y, radius;

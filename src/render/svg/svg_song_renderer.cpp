@@ -84,7 +84,7 @@ SvgSongRenderer::SvgSongRenderer(std::optional<std::string> locale, double aspec
     theme::load_theme(m_theme, m_platform);
     m_svg_defs = load_svg_template();
     m_css = std::string(theme::css("svg"));
-    set_harp_AspectRatio(HARP_RATIO, m_harp_rel_aspect_ratio);
+    set_harp_aspect_ratio(HARP_RATIO, m_harp_rel_aspect_ratio);
     set_gamepad_rescale();
     set_gamepad_spacings(SizeKind::ABSOLUTE, m_gamepad_rescale);
 }
@@ -93,7 +93,7 @@ std::string SvgSongRenderer::load_svg_template() const {
     return defs_of(theme::svg(m_platform));
 }
 
-void SvgSongRenderer::set_harp_AspectRatio(double ratio, double relative) {
+void SvgSongRenderer::set_harp_aspect_ratio(double ratio, double relative) {
     m_harp_aspect_ratio = ratio * relative;
     const double height = std::max(m_min_dim, m_harp_width / m_harp_aspect_ratio);
     m_harp_size = {m_harp_width, height};
@@ -185,7 +185,7 @@ double SvgSongRenderer::write_song_header(std::string& buffer, std::size_t filen
 }
 
 layout::Layout SvgSongRenderer::lay_out(const model::Song& song) {
-    set_harp_AspectRatio(song.get_harp_aspect_ratio(), m_harp_rel_aspect_ratio);
+    set_harp_aspect_ratio(song.get_harp_aspect_ratio(), m_harp_rel_aspect_ratio);
     const SvgMeasure measure(*this, song);
     const layout::PageSettings settings{
         .page_width = m_view_width,

@@ -56,7 +56,7 @@ public:
     // The platform template's text between its first `defs` opening tag and its last
     // "</defs>"; empty when it has none.
     [[nodiscard]] std::string load_svg_template() const;
-    void set_harp_AspectRatio(double ratio, double relative);
+    void set_harp_aspect_ratio(double ratio, double relative);
     void set_gamepad_rescale();
     void set_gamepad_spacings(SizeKind kind, double rescale);
     // Harp spacings on the touch grid, gamepad spacings with a gamepad: (horizontal, vertical).
@@ -68,7 +68,7 @@ public:
     [[nodiscard]] double get_line_width() const { return m_line_width; }
     [[nodiscard]] int get_max_harps_line() const { return m_max_harps_line; }
     [[nodiscard]] int get_max_gp_notes_line() const { return m_max_gp_notes_line; }
-    [[nodiscard]] double get_harp_AspectRatio() const { return m_harp_aspect_ratio; }
+    [[nodiscard]] double get_harp_aspect_ratio() const { return m_harp_aspect_ratio; }
     [[nodiscard]] std::pair<double, double> get_harp_size() const { return m_harp_size; }
     [[nodiscard]] std::pair<double, double> get_harp_spacings() const { return m_harp_spacings; }
     [[nodiscard]] std::pair<double, double> get_nontonal_spacings() const {
