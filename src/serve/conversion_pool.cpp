@@ -14,8 +14,11 @@ struct ConversionPool::Task {
     std::exception_ptr failure;
 };
 
-ConversionPool::ConversionPool(std::size_t workers, std::size_t queue) : m_queue_limit(queue) {
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, workers); ++i) {
+ConversionPool::ConversionPool(std::size_t workers, std::size_t queue)
+    : m_queue_limit(queue), m_idle(std::max<std::size_t>(1, workers)) {
+    // A worker is idle from the start, not from when its thread first runs: work given before
+    // then waits for it instead of finding every worker busy.
+    for (std::size_t i = 0; i < m_idle; ++i) {
         m_workers.emplace_back([this] { work_loop(); });
     }
 }
@@ -56,20 +59,23 @@ void ConversionPool::work_loop() {
         std::shared_ptr<Task> task;
         {
             std::unique_lock lock(m_mutex);
-            ++m_idle;
             m_wake.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
-            --m_idle;
             if (m_waiting.empty()) {
                 return;
             }
             task = std::move(m_waiting.front());
             m_waiting.pop_front();
+            --m_idle;
         }
         std::exception_ptr failure;
         try {
             task->work();
         } catch (...) {
             failure = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_idle;
         }
         {
             const std::lock_guard lock(task->mutex);

@@ -39,6 +39,15 @@ struct HeldWorker {
     }
 };
 
+// A pool's workers are ready from the start: work given at once, before their threads run,
+// waits for them instead of being turned away as if every worker were busy.
+TEST(ConversionPool, WorkGivenAtOnceIsNotTurnedAway) {
+    for (int i = 0; i < 200; ++i) {
+        ConversionPool pool(1, 0);
+        ASSERT_EQ(pool.run([] {}, 10s), Outcome::DONE) << "pool " << i;
+    }
+}
+
 TEST(ConversionPool, AFullQueueTurnsWorkAwayAtOnce) {
     ConversionPool pool(1, 0);
     HeldWorker held(pool);
