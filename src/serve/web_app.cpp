@@ -99,7 +99,8 @@ Response WebApp::error_answer(int status, std::string_view locale) {
     return answer;
 }
 
-Response WebApp::convert(const Request& http) {
+template <class Result, class Work, class Answer>
+Response WebApp::run_conversion(const Request& http, Work work, Answer answer) {
     std::string locale = request_locale(http);
     try {
         ConvertRequest read = read_convert_request(http, locale);
@@ -107,9 +108,10 @@ Response WebApp::convert(const Request& http) {
         read.locale = locale;
         const auto request = std::make_shared<const ConvertRequest>(std::move(read));
         // The work owns what it reads: a conversion past its deadline still runs to its end.
-        const auto result = std::make_shared<Converted>();
+        const auto result = std::make_shared<Result>();
         const Converter& converter = m_converter;
-        switch (m_pool.run([request, result, &converter] { *result = converter.convert(*request); },
+        switch (m_pool.run([request, result, &converter,
+                            work = std::move(work)] { *result = work(converter, *request); },
                            m_limits.timeout)) {
             case Outcome::QUEUE_FULL:
                 return error_answer(503, locale);
@@ -118,45 +120,42 @@ Response WebApp::convert(const Request& http) {
             case Outcome::DONE:
                 break;
         }
-        return json_answer(200, {{"detected", result->detected},
-                                 {"warnings", result->warnings},
-                                 {"html", result->html}});
+        return answer(std::move(*result));
     } catch (const BadRequestError& error) {
         return reason_answer(400, error.what());
     }
 }
 
+Response WebApp::convert(const Request& http) {
+    return run_conversion<Converted>(
+        http,
+        [](const Converter& converter, const ConvertRequest& request) {
+            return converter.convert(request);
+        },
+        [](Converted result) {
+            return json_answer(200, {{"detected", result.detected},
+                                     {"warnings", result.warnings},
+                                     {"html", result.html}});
+        });
+}
+
 Response WebApp::download(const Request& http) {
-    std::string locale = request_locale(http);
-    try {
-        const std::optional<std::string> format = http.param("format");
-        if (!format) {
-            throw BadRequestError(lang::get_string("serve/errors/no_format", locale));
-        }
-        ConvertRequest read = read_convert_request(http, locale);
-        locale = body_locale(read, locale);
-        read.locale = locale;
-        const auto request = std::make_shared<const ConvertRequest>(std::move(read));
-        const auto result = std::make_shared<Download>();
-        const Converter& converter = m_converter;
-        switch (m_pool.run([request, result, &converter,
-                            chosen = *format] { *result = converter.download(*request, chosen); },
-                           m_limits.timeout)) {
-            case Outcome::QUEUE_FULL:
-                return error_answer(503, locale);
-            case Outcome::TIMED_OUT:
-                return reason_answer(503, lang::get_string("serve/errors/too_long", locale));
-            case Outcome::DONE:
-                break;
-        }
-        return {.status = 200,
-                .content_type = result->content_type,
-                .body = std::move(result->body),
-                .headers = {{"Content-Disposition", attachment(result->filename)},
-                            {"Cache-Control", "no-store"}}};
-    } catch (const BadRequestError& error) {
-        return reason_answer(400, error.what());
+    const std::optional<std::string> format = http.param("format");
+    if (!format) {
+        return reason_answer(400, lang::get_string("serve/errors/no_format", request_locale(http)));
     }
+    return run_conversion<Download>(
+        http,
+        [chosen = *format](const Converter& converter, const ConvertRequest& request) {
+            return converter.download(request, chosen);
+        },
+        [](Download result) {
+            return Response{.status = 200,
+                            .content_type = result.content_type,
+                            .body = std::move(result.body),
+                            .headers = {{"Content-Disposition", attachment(result.filename)},
+                                        {"Cache-Control", "no-store"}}};
+        });
 }
 
 void WebApp::add_routes(support::http_server::Server& server) {

@@ -44,6 +44,13 @@ public:
                                                                      std::string_view locale);
 
 private:
+    // Reads the request and makes a `Result` of it with `work(converter, request)` on a worker
+    // within the time limit, answered by `answer`; a full queue, a conversion past its time and
+    // a bad request get their status.
+    template <class Result, class Work, class Answer>
+    [[nodiscard]] support::http_server::Response run_conversion(
+        const support::http_server::Request& http, Work work, Answer answer);
+
     const Converter& m_converter;
     WebLimits m_limits;
     std::string m_texts;  // the page's texts, read once
