@@ -3,7 +3,6 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <functional>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "render/render_song.h"
 #include "render/song_renderer.h"
 #include "support/c_libraries.h"
+#include "support/unicode.h"
 #include "support/zip_archive.h"
 
 namespace tavri::app {
@@ -31,6 +31,7 @@ constexpr std::array<std::string_view, 2> THEMES{"light", "dark"};
 // The song's formats, each as the suffix of its files and its buffers.
 struct Rendered {
     maker::SongFacts facts;
+    std::vector<std::string> parts;  // the MIDI parts asked for
     std::vector<std::string> warnings;
     std::vector<std::pair<std::string, render::RenderBuffers>> formats;
 };
@@ -55,15 +56,16 @@ struct Rendered {
     return plain_words(line, "");
 }
 
-[[nodiscard]] std::size_t read_count(std::string_view option, const std::string& value,
-                                     std::string_view locale) {
-    std::size_t count = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+template <class Number>
+[[nodiscard]] Number read_number(std::string_view option, const std::string& value,
+                                 std::string_view locale) {
+    Number number{};
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc() || end != value.data() + value.size()) {
         refuse("serve/errors/bad_number", locale,
                {{"option", std::string(option)}, {"value", value}});
     }
-    return count;
+    return number;
 }
 
 // Each option the page may give, as the one-shot option of that name takes it. Options that
@@ -88,21 +90,14 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
         {"layout", [](OneShotOptions& o, const std::string& v, auto) { o.layout = v; }},
         {"aspect", [](OneShotOptions& o, const std::string& v, auto) { o.aspect = v; }},
         {"theme", [](OneShotOptions& o, const std::string& v, auto) { o.theme = v; }},
-        {"bpm",
-         [](OneShotOptions& o, const std::string& v, std::string_view locale) {
-             double bpm = 0;
-             const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), bpm);
-             if (error != std::errc() || end != v.data() + v.size()) {
-                 refuse("serve/errors/bad_number", locale, {{"option", "bpm"}, {"value", v}});
-             }
-             o.bpm = bpm;
-         }},
+        {"bpm", [](OneShotOptions& o, const std::string& v,
+                   std::string_view locale) { o.bpm = read_number<double>("bpm", v, locale); }},
         {"title", [](OneShotOptions& o, const std::string& v, auto) { o.title = v; }},
         {"artist", [](OneShotOptions& o, const std::string& v, auto) { o.artist = v; }},
         {"transcript", [](OneShotOptions& o, const std::string& v, auto) { o.transcript = v; }},
         {"pages",
          [](OneShotOptions& o, const std::string& v, std::string_view locale) {
-             const std::size_t pages = read_count("pages", v, locale);
+             const auto pages = read_number<std::size_t>("pages", v, locale);
              // The page limit is a limit of the server too: never lifted, only lowered.
              if (pages == 0 || pages > o.max_pages) {
                  refuse("messages/range", locale,
@@ -162,14 +157,15 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
                     ? std::optional(std::filesystem::path(request.filename).filename())
                     : std::nullopt,
         .input = &input};
-    Rendered rendered;
+    Rendered rendered{.facts = {}, .parts = plan.choices.parts, .warnings = {}, .formats = {}};
     std::vector<std::string> messages;
     const support::MessageSink sink = [&messages](std::string_view text) {
         messages.emplace_back(text);
     };
     try {
         rendered.facts = maker::convert_song_to_buffers(
-            source, plan.choices, plan.settings, sink, [](const maker::StemRequest& stem) { return stem.stem; },
+            source, plan.choices, plan.settings, sink,
+            [](const maker::StemRequest& stem) { return stem.stem; },
             [&rendered](std::string_view extension, const render::RenderBuffers& buffers) {
                 rendered.formats.emplace_back(std::string(extension), buffers);
             });
@@ -196,13 +192,6 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
                                   : rendered.warnings.back());
     }
     return rendered;
-}
-
-[[nodiscard]] std::string lower_name(model::InputMode mode) {
-    std::string name(model::member_name(mode));
-    std::ranges::transform(name, name.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name;
 }
 
 [[nodiscard]] std::string buffer_bytes(const render::RenderBuffer& buffer) {
@@ -256,15 +245,14 @@ std::vector<std::string> OneShotConverter::formats() const {
 serve::Converted OneShotConverter::convert(const ConvertRequest& request) const {
     Rendered rendered = render_formats(request, "html");
     const maker::SongFacts& facts = rendered.facts;
-    OneShotOptions given = read_options(request);
     nlohmann::ordered_json detected{
-        {"notation", lower_name(facts.input_mode)},
+        {"notation", support::unicode::to_lower(model::member_name(facts.input_mode))},
         {"notation_label", model::get_short_desc(facts.input_mode, request.locale)},
         {"key", facts.song_key},
         {"octave_shift", facts.octave_shift},
         {"notes", facts.notes},
         {"kept", facts.kept},
-        {"parts", given.parts},
+        {"parts", rendered.parts},
         {"name", facts.stem}};
     return {.detected = std::move(detected),
             .warnings = std::move(rendered.warnings),

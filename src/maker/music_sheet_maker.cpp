@@ -187,9 +187,6 @@ std::optional<SongBundle> MusicSheetMaker::create_song(Puppet* sender, const Que
     const Asked<InputMode> input_mode =
         ask_input_mode(recipient, lines, {.prerequisites = {notes.query}});
     choices.notation = input_mode.value;
-    if (choices.notation) {
-        static_cast<void>(m_pipeline.choose_notation(*choices.notation));
-    }
     const Asked<std::string> song_key = ask_song_key(
         recipient, lines, *input_mode.value, {.prerequisites = {notes.query, input_mode.query}});
     choices.song_key = song_key.value;

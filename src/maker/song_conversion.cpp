@@ -37,11 +37,11 @@ struct KeyFit {
 
 [[nodiscard]] SongInput read_notes(SongPipeline& pipeline, const SongSource& source,
                                    std::string_view locale) {
-    if (!source.path || source.input != nullptr) {
-        if (source.input == nullptr) {
-            throw ConversionError("no song to read");
-        }
+    if (source.input != nullptr) {
         return pipeline.read_song_stream(*source.input, source.name);
+    }
+    if (!source.path) {
+        throw ConversionError("no song to read");
     }
     try {
         return pipeline.read_song_file(*source.path, source.name);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "lang/lang.h"
+#include "support/unicode.h"
 
 namespace tavri::serve {
 namespace {
@@ -19,11 +19,17 @@ constexpr std::string_view FILENAME_FIELD = "filename";
     throw BadRequestError(lang::get_string(key, locale));
 }
 
-[[nodiscard]] std::string lower(std::string_view text) {
-    std::string lowered(text);
-    std::ranges::transform(lowered, lowered.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
+// The supported locale a `locale` option among `options` names, when one does.
+[[nodiscard]] std::optional<std::string> locale_option(
+    const std::vector<std::pair<std::string, std::string>>& options) {
+    for (const auto& [name, value] : options) {
+        if (name == "locale") {
+            if (auto locale = supported_locale(value)) {
+                return locale;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 // An option value as text: JSON numbers and booleans as written, lists (parts) with commas.
@@ -120,16 +126,16 @@ constexpr std::string_view FILENAME_FIELD = "filename";
 }  // namespace
 
 std::optional<std::string> supported_locale(std::string_view tag) {
-    std::string wanted = lower(tag);
+    std::string wanted = support::unicode::to_lower(tag);
     std::ranges::replace(wanted, '-', '_');
     for (const std::string& locale : lang::locales()) {
-        if (lower(locale) == wanted) {
+        if (support::unicode::to_lower(locale) == wanted) {
             return locale;
         }
     }
     const std::string radix = wanted.substr(0, wanted.find('_'));
     for (const std::string& locale : lang::locales()) {
-        if (!radix.empty() && lower(locale).starts_with(radix + "_")) {
+        if (!radix.empty() && support::unicode::to_lower(locale).starts_with(radix + "_")) {
             return locale;
         }
     }
@@ -168,12 +174,8 @@ std::optional<std::string> decode_base64(std::string_view text) {
 }
 
 std::string request_locale(const Request& request) {
-    for (const auto& [name, value] : request.query) {
-        if (name == "locale") {
-            if (const auto locale = supported_locale(value)) {
-                return *locale;
-            }
-        }
+    if (auto locale = locale_option(request.query)) {
+        return std::move(*locale);
     }
     // "fr-CA,fr;q=0.9,en;q=0.8": the first the program has, in the order given.
     std::string_view header = request.accept_language;
@@ -194,7 +196,7 @@ std::string request_locale(const Request& request) {
 
 ConvertRequest read_convert_request(const Request& http, std::string_view locale) {
     ConvertRequest request;
-    const std::string type = lower(http.content_type);
+    const std::string type = support::unicode::to_lower(http.content_type);
     if (http.multipart) {
         request = read_form(http);
     } else if (type.starts_with("application/json")) {
@@ -205,6 +207,7 @@ ConvertRequest read_convert_request(const Request& http, std::string_view locale
     if (!request.file && request.song.find_first_not_of(" \t\r\n") == std::string::npos) {
         refuse("serve/errors/no_song", locale);
     }
+    request.locale = locale_option(request.options).value_or(std::string(locale));
     return request;
 }
 

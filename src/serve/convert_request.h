@@ -12,7 +12,8 @@
 // JSON), and the options by their one-shot names without dashes.
 namespace tavri::serve {
 
-// The request's song and options. Throws BadRequestError, with the reason in `locale`, for a
+// The request's song and options, and its locale: the body's `locale` option when it names a
+// supported locale, else `locale`. Throws BadRequestError, with the reason in `locale`, for a
 // body of another type, malformed JSON or form, a JSON value that is no text or number, a
 // file that is not base64, or a request without a song.
 [[nodiscard]] ConvertRequest read_convert_request(const support::http_server::Request& request,

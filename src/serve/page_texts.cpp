@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <utility>
 
 #include "lang/lang.h"
 #include "model/modes.h"
+#include "support/unicode.h"
 
 namespace tavri::serve {
 namespace {
@@ -39,18 +39,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> FORMAT_K
     {"pdf", "render_mode/pdf/short_desc"},
 }};
 
-[[nodiscard]] std::string lower(std::string_view text) {
-    std::string lowered(text);
-    std::ranges::transform(lowered, lowered.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
-}
-
 template <model::Mode E>
 [[nodiscard]] Json member_choices(const std::string& locale) {
     Json choices = Json::array();
     for (const E member : model::all_members<E>()) {
-        choices.push_back({{"value", lower(model::member_name(member))},
+        choices.push_back({{"value", support::unicode::to_lower(model::member_name(member))},
                            {"label", model::get_short_desc(member, locale)}});
     }
     return choices;
@@ -60,10 +53,11 @@ template <model::Mode E>
     Json choices = Json::array();
     for (const model::GamepadLayout layout : model::all_members<model::GamepadLayout>()) {
         const auto& row = model::info(layout);
-        choices.push_back({{"value", lower(model::member_name(layout))},
-                           {"label", model::get_short_desc(layout, locale)},
-                           {"platform", lower(model::member_name(row.platform))},
-                           {"instrument", lower(model::member_name(row.instrument))}});
+        choices.push_back(
+            {{"value", support::unicode::to_lower(model::member_name(layout))},
+             {"label", model::get_short_desc(layout, locale)},
+             {"platform", support::unicode::to_lower(model::member_name(row.platform))},
+             {"instrument", support::unicode::to_lower(model::member_name(row.instrument))}});
     }
     return choices;
 }

@@ -45,18 +45,6 @@ constexpr std::string_view JSON_TYPE = "application/json; charset=utf-8";
     }
 }
 
-// The request's locale, its body's `locale` option winning over the headers.
-[[nodiscard]] std::string body_locale(const ConvertRequest& request, std::string locale) {
-    for (const auto& [name, value] : request.options) {
-        if (name == "locale") {
-            if (const auto chosen = supported_locale(value)) {
-                return *chosen;
-            }
-        }
-    }
-    return locale;
-}
-
 // An RFC 6266 attachment: an ASCII fallback name and the UTF-8 name.
 [[nodiscard]] std::string attachment(std::string_view filename) {
     std::string plain;
@@ -104,8 +92,7 @@ Response WebApp::run_conversion(const Request& http, Work work, Answer answer) {
     std::string locale = request_locale(http);
     try {
         ConvertRequest read = read_convert_request(http, locale);
-        locale = body_locale(read, locale);
-        read.locale = locale;
+        locale = read.locale;
         const auto request = std::make_shared<const ConvertRequest>(std::move(read));
         // The work owns what it reads: a conversion past its deadline still runs to its end.
         const auto result = std::make_shared<Result>();
