@@ -126,6 +126,12 @@ const KeyTree& expected_tree() {
             result.emplace(key, Placeholders{});
         }
         result.emplace("warnings/jianpu_pause", Placeholders{"pause"});
+        // Why one note of a song cannot be read, and the line that ends the list.
+        for (const auto* reason :
+             {"unreadable", "not_in_scale", "not_in_key", "out_of_range", "not_a_key"}) {
+            result.emplace(fmt::format("warnings/note_errors/{}", reason), Placeholders{"note"});
+        }
+        result.emplace("warnings/note_errors/more_not_listed", Placeholders{"count"});
         result.emplace("warnings/jianpu_quaver_delimiter",
                        Placeholders{"jianpu_quaver_delimiter", "quaver_delimiter"});
         // The one line that tells a MIDI file's notes off the instrument, cause by cause.
@@ -189,11 +195,10 @@ const KeyTree& expected_tree() {
         // Message lines, and the reasons the one-shot mode gives for a song or an option.
         result.emplace("messages/error", Placeholders{"text"});
         result.emplace("messages/warning", Placeholders{"text"});
-        for (const auto* key :
-             {"no_such_file", "is_folder", "only_words", "notation_unknown", "no_notes",
-              "unknown_error", "need_song", "out_twice", "stdin_twice", "html_no_song",
-              "json_encrypted", "json_from_midi", "json_unknown_form", "json_too_large",
-              "json_too_deep"}) {
+        for (const auto* key : {"no_such_file", "is_folder", "only_words", "notation_unknown",
+                                "no_notes", "unknown_error", "need_song", "out_twice",
+                                "stdin_twice", "html_no_song", "json_encrypted", "json_from_midi",
+                                "json_unknown_form", "json_too_large", "json_too_deep"}) {
             result.emplace(fmt::format("messages/{}", key), Placeholders{});
         }
         result.emplace("messages/notes_unreadable", Placeholders{"broken", "total"});

@@ -192,6 +192,33 @@ std::vector<std::string> SongParser::split_chord(std::string_view chord,
     return m_text.split_chord(chord, *parser);
 }
 
+namespace {
+
+// The text of the reason a note cannot be read, for the player.
+[[nodiscard]] std::string_view note_error_key(notation::NoteErrorReason reason) {
+    using notation::NoteErrorReason;
+    switch (reason) {
+        case NoteErrorReason::BAD_FORMAT:
+        case NoteErrorReason::PARSING_BAD_FORMAT:
+            return "warnings/note_errors/unreadable";
+        case NoteErrorReason::NOT_IN_KEY:
+            return "warnings/note_errors/not_in_key";
+        case NoteErrorReason::OUT_OF_PIANO_RANGE:
+            return "warnings/note_errors/out_of_range";
+        case NoteErrorReason::NOT_IN_COORD_MAP:
+        case NoteErrorReason::OUT_OF_KEYBOARD_RANGE:
+            return "warnings/note_errors/not_a_key";
+        case NoteErrorReason::NOT_IN_SCALE:
+        case NoteErrorReason::PARSING_NOT_IN_SCALE:
+        case NoteErrorReason::POSITION_NOT_IN_INVERSE:
+        case NoteErrorReason::INTERVAL_NOT_IN_MAJOR:
+            break;
+    }
+    return "warnings/note_errors/not_in_scale";
+}
+
+}  // namespace
+
 void SongParser::print_warning(std::string_view text) const {
     m_messages(text);
 }
@@ -212,17 +239,23 @@ void SongParser::report_note_error(const notation::NoteError& error) {
     if (m_silent_warnings || m_counting_lost_notes) {
         return;
     }
-    if (error.is_lookup()) {
-        print_warning(fmt::format("'{}'\n", error.message()));
-    } else {
-        print_warning(fmt::format("{}\n", error.message()));
-    }
+    // The subject is song input: a crafted song must not drive the terminal it is printed on.
+    print_warning(song_warning(
+        lang::get_filled_string(note_error_key(error.reason()), m_locale,
+                                {{"note", support::unicode::escape_controls(error.subject())}})));
     ++m_error_count;
     if (m_error_count > MAX_PRINTED_NOTE_ERRORS) {
         m_silent_warnings = true;
-        print_warning(
-            fmt::format("Suppressing error logging after {} errors.\n", MAX_PRINTED_NOTE_ERRORS));
+        print_warning(song_warning(
+            lang::get_filled_string("warnings/note_errors/more_not_listed", m_locale,
+                                    {{"count", std::to_string(MAX_PRINTED_NOTE_ERRORS)}})));
     }
+}
+
+std::string SongParser::song_warning(std::string_view text) const {
+    return lang::warning_line(
+        m_song_name.empty() ? std::string(text) : fmt::format("{}: {}", m_song_name, text),
+        m_locale);
 }
 
 ParsedChords SongParser::parse_chords(std::span<const std::string_view> chords,

@@ -196,6 +196,8 @@ private:
     // (typed songs, whose lost notes are told one by one).
     void report_folded_notes() const;
     void print_warning(std::string_view text) const;
+    // A warning line about the song, named by its file when it has one.
+    [[nodiscard]] std::string song_warning(std::string_view text) const;
 
     support::MessageSink m_messages;
     std::string m_locale;

@@ -299,23 +299,46 @@ TEST(SongParserTest, NoteErrorsArePrintedUpToALimit) {
     }
     const auto harps = parser.parse_line(line);
     EXPECT_EQ(harps.size(), static_cast<std::size_t>(MAX_PRINTED_NOTE_ERRORS + 5));
-    const std::string message = "'Note Z9 was not found in the coord_map dictionary.'\n";
+    const std::string message = "tavrimusic: warning: Z9 is not a key of the instrument\n";
     std::string expected;
     for (int i = 0; i <= MAX_PRINTED_NOTE_ERRORS; ++i) {
         expected += message;
     }
-    expected += "Suppressing error logging after 30 errors.\n";
+    expected += "tavrimusic: warning: more notes that cannot be read are not listed (after 30)\n";
     EXPECT_EQ(capture.take(), expected);
     EXPECT_TRUE(parser.get_silent_warnings());
     (void)parser.parse_line("Z9");
     EXPECT_EQ(capture.take(), "");
 }
 
-TEST(SongParserTest, FormatErrorsArePrintedBare) {
-    SongParser parser = make_parser(InputMode::ENGLISH, Warnings::SHOWN);
-    support::OutputCapture capture;
-    EXPECT_EQ(describe(parser.parse_line("?")), "harp broken");
-    EXPECT_EQ(capture.take(), "Note ? was not formatted correctly.\n");
+// A note that cannot be read is told in the player's language, with the song's name when it
+// has one, and in words a player knows (no coordinates of the grid).
+TEST(SongParserTest, NoteErrorsAreToldInThePlayersWords) {
+    const struct {
+        InputMode mode;
+        const char* locale;
+        const char* song_name;
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {InputMode::ENGLISH, "en_US", "", "?",
+         "tavrimusic: warning: note ? cannot be read in this notation\n"},
+        {InputMode::ENGLISH, "en_US", "tune.txt", "C9",
+         "tavrimusic: warning: tune.txt: note C9 is outside the instrument's keys: another "
+         "octave shift may keep it\n"},
+        {InputMode::ENGLISH, "fr_FR", "air.txt", "?",
+         "tavrimusic : avertissement : air.txt: la note ? ne peut pas être lue dans cette "
+         "notation\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::string told;
+        SongParser parser(c.mode, c.locale, Warnings::SHOWN,
+                          [&told](std::string_view text) { told += text; });
+        parser.set_song_name(c.song_name);
+        EXPECT_EQ(describe(parser.parse_line(c.line)), "harp broken");
+        EXPECT_EQ(told, c.expected);
+    }
 }
 
 TEST(SongParserTest, SilentParserPrintsNothing) {
@@ -343,7 +366,7 @@ TEST(SongParserTest, WarningsGoToTheSinkGiven) {
              SongParser parser(InputMode::ENGLISH, "en_US", Warnings::SHOWN, sink);
              (void)parser.parse_line("?");
          },
-         "Note ? was not formatted correctly.\n"},
+         "tavrimusic: warning: note ? cannot be read in this notation\n"},
         {"MIDI file",
          [](const support::MessageSink& sink) {
              SongParser parser(InputMode::MIDI, "en_US", Warnings::SHOWN, sink);

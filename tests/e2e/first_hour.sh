@@ -82,8 +82,8 @@ run_batch "$WORK/songs"
 expect_status 0
 expect_file "$WORK/out/Bytes__Binary_tavriABC15.txt"
 if grep -q $'\033' <<<"$OUTPUT"; then fail "a raw escape byte reached the console"; fi
-expect_output 'Note \x1b]0;OWNED\x07 was not found' # the grid notation reads in capitals
-expect_output 'Note \x1b[2J was not found'
+expect_output 'binary.txt: \x1b]0;OWNED\x07 is not a key of the instrument' # read in capitals
+expect_output 'binary.txt: \x1b[2J is not a key of the instrument'
 expect_count 1 "binary.yaml: 'tempo' is not the name of a question and is ignored. Did you mean 'song_bpm'?"
 
 # 6. A file name that matches nothing, then "?": the help lists the song files, nearest first.

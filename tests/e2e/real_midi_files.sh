@@ -38,7 +38,7 @@ expect_count "$songs" "Your song is written in this notation: MIDI file."
 expect_count "$songs" "Enter keeps the file's pace:"
 expect_count "$songs" " notes are off the harp: "
 expect_output "tavrimusic: warning: flying_scotsman.mid: 654 of 1,416 notes are off the harp: 573 outside its two octaves, 81 not in the key of A#"
-expect_no_output "Suppressing error logging"
+expect_no_output "are not listed (after"
 expect_no_output "piano"
 
 echo "$OUTPUT" >"$WORK/output.txt"
