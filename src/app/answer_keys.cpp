@@ -91,7 +91,7 @@ std::string nearest_question_name(std::string_view key) {
 }
 
 void warn_unknown_keys(const AnswerFile& file, const std::filesystem::path& path,
-                       AnswerFileKind kind) {
+                       AnswerFileKind kind, std::string_view locale) {
     const std::vector<std::string>& names = question_names();
     for (const auto& entry : file.entries()) {
         const std::string& key = entry.first;
@@ -99,10 +99,10 @@ void warn_unknown_keys(const AnswerFile& file, const std::filesystem::path& path
             (kind == AnswerFileKind::PREFERENCES && key == LOCALE_KEY)) {
             continue;
         }
-        support::print(fmt::format(
-            "\n**WARNING: {}: '{}' is not the name of a question and is ignored. Did you mean "
-            "'{}'?\n",
-            path.string(), unicode::escape_controls(key), nearest_question_name(key)));
+        const std::string text = lang::get_filled_string(
+            "messages/unknown_question", locale,
+            {{"key", unicode::escape_controls(key)}, {"nearest", nearest_question_name(key)}});
+        support::print(lang::warning_line(fmt::format("{}: {}", path.string(), text), locale));
     }
 }
 

@@ -21,8 +21,9 @@ enum class AnswerFileKind { PREFERENCES, BATCH_SONG };
 // its English question), else the nearest by edit distance; earlier questions win ties.
 [[nodiscard]] std::string nearest_question_name(std::string_view key);
 
-// Prints one warning for every key of `file` that names no question, with the nearest name.
+// Prints one warning for every key of `file` that names no question, with the nearest name, in
+// the language of `locale`.
 void warn_unknown_keys(const AnswerFile& file, const std::filesystem::path& path,
-                       AnswerFileKind kind);
+                       AnswerFileKind kind, std::string_view locale);
 
 }  // namespace tavri::app

@@ -47,18 +47,21 @@ TEST(AnswerKeysTest, UnknownKeysAreWarnedAboutOnceEach) {
         "tempo: 120\nsong_bpm: 120\nlocale: fr_FR\ntempo: 130\nsng_title: X\n", "a.yaml"));
     support::OutputCapture output;
 
-    warn_unknown_keys(file, "prefs.yaml", AnswerFileKind::PREFERENCES);
+    warn_unknown_keys(file, "prefs.yaml", AnswerFileKind::PREFERENCES, "en_US");
     const std::string preferences = output.take();
-    warn_unknown_keys(file, "song.yaml", AnswerFileKind::BATCH_SONG);
+    warn_unknown_keys(file, "song.yaml", AnswerFileKind::BATCH_SONG, "en_US");
     const std::string batch = output.take();
+    warn_unknown_keys(file, "song.yaml", AnswerFileKind::BATCH_SONG, "fr_FR");
+    const std::string french = output.take();
 
     EXPECT_EQ(preferences,
-              "\n**WARNING: prefs.yaml: 'tempo' is not the name of a question and is ignored. "
-              "Did you mean 'song_bpm'?\n"
-              "\n**WARNING: prefs.yaml: 'sng_title' is not the name of a question and is ignored. "
-              "Did you mean 'song_title'?\n");
+              "tavrimusic: warning: prefs.yaml: 'tempo' is not the name of a question and is "
+              "ignored. Did you mean 'song_bpm'?\n"
+              "tavrimusic: warning: prefs.yaml: 'sng_title' is not the name of a question and is "
+              "ignored. Did you mean 'song_title'?\n");
     // A batch song file does not set the language.
     EXPECT_THAT(batch, HasSubstr("song.yaml: 'locale' is not the name of a question"));
+    EXPECT_THAT(french, HasSubstr("song.yaml: « tempo » n'est le nom d'aucune question"));
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ CommandLinePlayer::CommandLinePlayer(std::optional<std::string> locale,
     } else {
         set_locale(std::nullopt);
     }
+    // Told once the locale is known, in its language.
+    warn_unknown_keys(m_preferences, m_preferences_path, AnswerFileKind::PREFERENCES, m_locale);
     fix_preferences(m_locale);
     m_communicator = std::make_unique<dialogue::Communicator>(*this, m_locale);
 }
@@ -76,9 +78,10 @@ std::string CommandLinePlayer::set_locale(std::optional<std::string_view> locale
 
 void CommandLinePlayer::revert_locale(std::string_view given, std::string substitute) {
     m_locale = std::move(substitute);
-    support::print(
-        fmt::format("**WARNING: bad locale type passed to CommandLinePlayer: {}. Reverting to {}\n",
-                    given, m_locale));
+    support::print(lang::warning_line(
+        lang::get_filled_string("messages/bad_locale", m_locale,
+                                {{"given", std::string(given)}, {"locale", m_locale}}),
+        m_locale));
 }
 
 std::optional<support::yaml::Node> CommandLinePlayer::get_locale_from_prefs() const {
@@ -95,7 +98,6 @@ void CommandLinePlayer::load_preferences(const fs::path& path) {
         support::print(fmt::format("(Loaded preferences file from {})\n", path.string()));
     };
     m_preferences = AnswerFile::read(path, announce).value_or(AnswerFile());
-    warn_unknown_keys(m_preferences, path, AnswerFileKind::PREFERENCES);
 }
 
 void CommandLinePlayer::fix_preferences(std::string_view locale) {
@@ -115,11 +117,13 @@ const support::yaml::Map* CommandLinePlayer::load_yaml_song(const fs::path& path
     m_yaml_song_path = path;
     m_yaml_song = AnswerFile::read(path, [] {});
     if (!m_yaml_song) {
-        support::print(
-            fmt::format("\n**WARNING: could not read the batch song file {}\n", path.string()));
+        support::print(lang::warning_line(
+            fmt::format("{}: {}", path.string(),
+                        lang::get_string("messages/batch_file_unreadable", m_locale)),
+            m_locale));
         return nullptr;
     }
-    warn_unknown_keys(*m_yaml_song, path, AnswerFileKind::BATCH_SONG);
+    warn_unknown_keys(*m_yaml_song, path, AnswerFileKind::BATCH_SONG, m_locale);
     return &m_yaml_song->entries();
 }
 
@@ -205,11 +209,11 @@ void CommandLinePlayer::execute_query(dialogue::Query& query) {
 
 void CommandLinePlayer::tell_file_refusal(const fs::path& file, const dialogue::Query& query,
                                           const std::string& reason) const {
-    support::print(fmt::format("\n**WARNING: {}\n",
-                               lang::get_filled_string("refusals/in_file", m_locale,
-                                                       {{"file", file.string()},
-                                                        {"key", std::string(query.get_name())},
-                                                        {"reason", reason}})));
+    support::print(lang::warning_line(
+        lang::get_filled_string(
+            "refusals/in_file", m_locale,
+            {{"file", file.string()}, {"key", std::string(query.get_name())}, {"reason", reason}}),
+        m_locale));
 }
 
 std::optional<CommandLinePlayer::FileAnswer> CommandLinePlayer::answer_from_files(

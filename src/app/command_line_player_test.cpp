@@ -288,7 +288,10 @@ class PlayerLocaleTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        m_root.write("langs/en_US.yaml", "words:\n  yes_word: 'yes'\n  no_word: 'no'\n");
+        m_root.write("langs/en_US.yaml",
+                     "words:\n  yes_word: 'yes'\n  no_word: 'no'\n"
+                     "messages:\n  warning: 'tavrimusic: warning: {text}'\n"
+                     "  bad_locale: \"'{given}' is not a language code: {locale} is used\"\n");
         m_root.write("langs/fr_FR.yaml", "words:\n  yes_word: 'oui'\n  no_word: 'non'\n");
         lang::set_lang_root(m_root / "langs");
     }
@@ -312,16 +315,16 @@ TEST_F(PlayerLocaleTest, LocaleComesFromTheCallerThenPreferencesThenSystem) {
         {std::nullopt, std::nullopt, "fr_FR", ""},  // the system's
         {std::nullopt, "locale:\n", "fr_FR", ""},
         {std::nullopt, "locale: 12\n", "en_US",
-         "bad locale type passed to CommandLinePlayer: 12. Reverting to en_US"},
+         "tavrimusic: warning: '12' is not a language code: en_US is used\n"},
         {"x", std::nullopt, "en_US",
-         "**WARNING: bad locale type passed to CommandLinePlayer: x. Reverting to en_US"},
+         "tavrimusic: warning: 'x' is not a language code: en_US is used\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale + (c.preferences ? std::string(*c.preferences) : "-"));
         support::OutputCapture output;
         EXPECT_EQ(start(c.preferences, "", c.given).get_locale(), c.locale);
         if (c.warning.empty()) {
-            EXPECT_THAT(output.text(), Not(HasSubstr("bad locale")));
+            EXPECT_THAT(output.text(), Not(HasSubstr("language code")));
         } else {
             EXPECT_THAT(output.text(), HasSubstr(c.warning));
         }

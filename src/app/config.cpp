@@ -171,6 +171,22 @@ bool is_reserved(const fs::path& /*path*/) {
     throw ConfigExit(CONFIG_ERROR_STATUS, lang::error_line(text, locale));
 }
 
+// The option whose value CLI11 could not read or refused; its messages read, in English,
+// "Could not convert: --bpm = abc" and "--pages: a sign".
+std::optional<std::string> unconverted_option(const CLI::ParseError& error) {
+    constexpr std::string_view CONVERSION = "Could not convert: ";
+    const std::string_view message = error.what();
+    if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr &&
+        message.starts_with(CONVERSION)) {
+        const std::string_view rest = message.substr(CONVERSION.size());
+        return std::string(rest.substr(0, rest.find(" = ")));
+    }
+    if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr) {
+        return std::string(message.substr(0, message.find(':')));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string message_locale(const std::optional<std::string>& given) {
@@ -207,6 +223,9 @@ CommandLine parse_args(const std::vector<std::string>& args) {
     } catch (const CLI::CallForHelp&) {
         return HelpRequest{app->help()};
     } catch (const CLI::ParseError& error) {
+        if (const std::optional<std::string> option = unconverted_option(error)) {
+            refuse_unreadable_number(*option, message_locale(options.one_shot.locale));
+        }
         throw ConfigExit(
             CONFIG_ERROR_STATUS,
             fmt::format("{}\n{}: error: {}\n", USAGE, PROGRAM_NAME, error.what()),

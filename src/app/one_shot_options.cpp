@@ -49,21 +49,48 @@ constexpr std::array<std::string_view, 21> ONE_SHOT_OPTIONS{
             {"choices", fmt::format("{}", fmt::join(choices, ", "))}});
 }
 
-// A number option outside [low, high] (no high: no upper bound).
-template <typename Number>
-void check_range(std::string_view locale, std::string_view option, std::optional<Number> value,
-                 Number low, std::optional<Number> high = std::nullopt) {
-    if (!value || (*value >= low && (!high || *value <= *high))) {
-        return;
-    }
-    if (high) {
+// A number option's bounds: `shown` is how messages name it, `name` how CLI11 does.
+struct NumberOption {
+    std::string_view name;
+    std::string_view shown;
+    double low;
+    std::optional<double> high;  // absent: no upper bound
+};
+
+constexpr NumberOption BPM_OPTION{questions::TEMPO.option, questions::TEMPO.option,
+                                  static_cast<double>(questions::TEMPO.low),
+                                  static_cast<double>(questions::TEMPO.high)};
+constexpr NumberOption JOBS_OPTION{"--jobs", "-j", 1, std::nullopt};
+constexpr NumberOption PAGES_OPTION{"--pages", "--pages", 0, std::nullopt};
+constexpr NumberOption MAX_NOTES_OPTION{"--max-notes", "--max-notes", 1, std::nullopt};
+constexpr std::array NUMBER_OPTIONS{BPM_OPTION, JOBS_OPTION, PAGES_OPTION, MAX_NOTES_OPTION};
+
+// CLI11 reads "-3" into an unsigned number as a large one: such options refuse a sign.
+const CLI::Validator NO_SIGN(
+    [](const std::string& text) {
+        return text.starts_with('-') ? std::string("a sign") : std::string();
+    },
+    "");
+
+// Says what the option takes: "--bpm takes 12 to 1200", "-j takes 1 or more".
+[[noreturn]] void refuse_number(std::string_view locale, const NumberOption& option) {
+    if (option.high) {
         refuse(locale, "messages/range",
-               {{"option", std::string(option)},
-                {"low", fmt::format("{}", low)},
-                {"high", fmt::format("{}", *high)}});
+               {{"option", std::string(option.shown)},
+                {"low", fmt::format("{}", option.low)},
+                {"high", fmt::format("{}", *option.high)}});
     }
     refuse(locale, "messages/at_least",
-           {{"option", std::string(option)}, {"low", fmt::format("{}", low)}});
+           {{"option", std::string(option.shown)}, {"low", fmt::format("{}", option.low)}});
+}
+
+template <typename Number>
+void check_range(std::string_view locale, const NumberOption& option,
+                 std::optional<Number> value) {
+    const auto given = value ? std::optional(static_cast<double>(*value)) : std::nullopt;
+    if (given && (*given < option.low || (option.high && *given > *option.high))) {
+        refuse_number(locale, option);
+    }
 }
 
 template <model::Mode E>
@@ -331,7 +358,7 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
                                "(default: {}); the PDF booklet and the HTML sheet always hold "
                                "the whole song",
                                model::constants::MAX_NUM_FILES))
-        ->check(CLI::NonNegativeNumber)
+        ->check(NO_SIGN)
         ->type_name("N");
     app.add_option(
            "--max-notes", options.max_notes,
@@ -340,6 +367,7 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options) {
                        "before anything is written. MIDI files, JSON recordings and HTML sheets "
                        "count by notes alone (files up to {} bytes)",
                        maker::DEFAULT_MAX_NOTES, maker::BYTES_PER_NOTE, maker::MAX_IMPORTED_BYTES))
+        ->check(NO_SIGN)
         ->type_name("N");
 }
 
@@ -349,16 +377,21 @@ bool one_shot_requested(const CLI::App& app) {
     });
 }
 
+void refuse_unreadable_number(std::string_view option, std::string_view locale) {
+    const auto* known = std::ranges::find(NUMBER_OPTIONS, option, &NumberOption::name);
+    if (known != NUMBER_OPTIONS.end()) {
+        refuse_number(locale, *known);
+    }
+}
+
 OneShotPlan settle_conversion(const OneShotOptions& options, std::string locale,
                               std::filesystem::path song_out_dir) {
     const auto instrument = find_member<model::InstrumentType>(locale, questions::INSTRUMENT.option,
                                                                options.instrument);
     check_word(locale, questions::THEME, options.theme);
-    check_range(locale, questions::TEMPO.option, options.bpm,
-                static_cast<double>(questions::TEMPO.low),
-                std::optional(static_cast<double>(questions::TEMPO.high)));
-    check_range(locale, "-j", options.jobs, 1);
-    check_range(locale, "--max-notes", std::optional(options.max_notes), std::size_t{1});
+    check_range(locale, BPM_OPTION, options.bpm);
+    check_range(locale, JOBS_OPTION, options.jobs);
+    check_range(locale, MAX_NOTES_OPTION, std::optional(options.max_notes));
     check_word(locale, questions::FIT, options.fit);
     ChosenFormats formats = settle_formats(locale, options.formats);
     maker::SongChoices choices{

@@ -81,6 +81,11 @@ void add_one_shot_options(CLI::App& app, OneShotOptions& options);
 // Whether the parse just done met a song or a one-shot option (true even when it then failed).
 [[nodiscard]] bool one_shot_requested(const CLI::App& app);
 
+// For a number option (CLI11's name, "--jobs") given a value that is no number of its kind
+// ("--bpm abc", "--pages -3"): throws ConfigExit (status 2) saying what the option takes, as for
+// a number out of its range. Returns for other options.
+void refuse_unreadable_number(std::string_view option, std::string_view locale);
+
 // What the one-shot options settle: the run's settings and the choices of every song.
 struct OneShotPlan {
     maker::ConversionSettings settings;

@@ -78,6 +78,11 @@ TEST(OneShotOptions, RefusedValuesSayWhatIsTaken) {
         {{"--max-notes", "0"}, "tavrimusic: error: --max-notes takes 1 or more\n"},
         {{"--bpm", "11.5"}, "tavrimusic: error: --bpm takes 12 to 1200\n"},
         {{"--bpm", "1201"}, "tavrimusic: error: --bpm takes 12 to 1200\n"},
+        // Values that are no number of the option's kind are told the same way.
+        {{"--bpm", "abc"}, "tavrimusic: error: --bpm takes 12 to 1200\n"},
+        {{"-j", "two"}, "tavrimusic: error: -j takes 1 or more\n"},
+        {{"--pages", "-3"}, "tavrimusic: error: --pages takes 0 or more\n"},
+        {{"--max-notes", "-5"}, "tavrimusic: error: --max-notes takes 1 or more\n"},
         {{"--layout", "ps2"},
          "tavrimusic: error: mobile has no gamepad layouts: --layout is for --platform "
          "playstation, --platform switch\n"},

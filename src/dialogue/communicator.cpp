@@ -110,9 +110,10 @@ const std::string& Communicator::set_locale(std::string_view locale) {
     }
     if (!checked) {
         checked = lang::guess_locale();
-        support::print(
-            fmt::format("\n**WARNING: bad locale type {} passed to Communicator. Reverting to {}\n",
-                        locale, *checked));
+        support::print(lang::warning_line(
+            lang::get_filled_string("messages/bad_locale", *checked,
+                                    {{"given", std::string(locale)}, {"locale", *checked}}),
+            *checked));
     }
     m_locale = std::move(*checked);
     return m_locale;

@@ -189,7 +189,7 @@ TEST_F(CommunicatorTest, LocaleFallsBackToTheOwnersThenTheSystems) {
     static_cast<void>(m_output.take());
     TestPuppet nowhere("nowhere", "?");
     EXPECT_THAT(m_output.take(),
-                HasSubstr("\n**WARNING: bad locale type ? passed to Communicator. Reverting to "));
+                HasSubstr("tavrimusic: warning: '?' is not a language code: "));
     EXPECT_EQ(nowhere.communicator().debug_form(), "<Communicator, owner=nowhere, 0 queries>");
 }
 

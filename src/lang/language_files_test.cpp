@@ -215,6 +215,13 @@ const KeyTree& expected_tree() {
         }
         result.emplace("messages/path_not_kind", Placeholders{"path", "kind"});
         result.emplace("messages/folder_unwritable", Placeholders{"path", "reason"});
+        result.emplace("messages/unknown_question", Placeholders{"key", "nearest"});
+        result.emplace("messages/batch_file_unreadable", Placeholders{});
+        result.emplace("messages/bad_locale", Placeholders{"given", "locale"});
+        result.emplace("messages/no_locale", Placeholders{"locale"});
+        result.emplace("messages/key_unnamed", Placeholders{"key", "default"});
+        result.emplace("messages/midi_key", Placeholders{"key", "default"});
+        result.emplace("messages/midi_tempo", Placeholders{"tempo", "default"});
         // A song refused for its size.
         result.emplace("song_limits/typed_song", Placeholders{});
         result.emplace("song_limits/too_many_bytes",

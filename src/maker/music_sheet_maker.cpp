@@ -41,9 +41,10 @@ namespace {
         return *checked;
     }
     std::string guessed = lang::guess_locale();
-    support::print(
-        fmt::format("\n**WARNING: bad locale type {} passed to MusicSheetMaker. Reverting to {}",
-                    given, guessed));
+    support::print(lang::warning_line(
+        lang::get_filled_string("messages/bad_locale", guessed,
+                                {{"given", given}, {"locale", guessed}}),
+        guessed));
     return guessed;
 }
 

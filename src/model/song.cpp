@@ -7,7 +7,6 @@
 
 #include "lang/lang.h"
 #include "model/instruments.h"
-#include "support/output.h"
 #include "support/unicode.h"
 
 namespace tavri::model {
@@ -47,15 +46,8 @@ std::optional<std::string_view> meta_key_for_label(std::string_view label) {
     return found->second;
 }
 
-Song::Song(std::optional<std::string> locale, std::optional<std::string> music_key,
-           const support::MessageSink& messages)
-    : m_locale(std::move(locale)) {
-    if (music_key) {
-        m_music_key = std::move(*music_key);
-    } else {
-        m_music_key = std::string(DEFAULT_MUSIC_KEY);
-        messages("\n***ERROR: Invalid song key passed to Song(): using C instead\n");
-    }
+Song::Song(std::optional<std::string> locale, std::string music_key)
+    : m_music_key(std::move(music_key)), m_locale(std::move(locale)) {
     for (std::size_t i = 0; i < META_KEYS.size(); ++i) {
         m_meta.emplace_back(
             std::string(META_KEYS[i]),

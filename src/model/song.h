@@ -10,7 +10,6 @@
 
 #include "model/line_element.h"
 #include "model/modes.h"
-#include "support/output.h"
 
 // A parsed song: lines of elements, top to bottom, and its metadata. Built once by the
 // parser; afterwards only the metadata changes.
@@ -45,12 +44,10 @@ struct MetaValues {
 
 class Song {
 public:
-    // Labels and the untitled title come from the language texts of `locale`. An absent key
-    // becomes "C" with an error line to `messages`; any text is kept as it is, the empty text
-    // included.
+    // Labels and the untitled title come from the language texts of `locale`. Any key text is
+    // kept as it is, the empty text included.
     explicit Song(std::optional<std::string> locale = std::nullopt,
-                  std::optional<std::string> music_key = std::string(DEFAULT_MUSIC_KEY),
-                  const support::MessageSink& messages = support::print);
+                  std::string music_key = std::string(DEFAULT_MUSIC_KEY));
     Song(Song&&) noexcept = default;
     Song& operator=(Song&&) noexcept = default;
 

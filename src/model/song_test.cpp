@@ -6,7 +6,6 @@
 #include "model/element_dispatch.h"
 #include "model/instruments.h"
 #include "model/sheet_layout.h"
-#include "support/output.h"
 
 namespace tavri::model {
 namespace {
@@ -45,17 +44,9 @@ TEST(SongTest, SetMetaSkipsAbsentAndBlankValues) {
     EXPECT_EQ(song.get_meta().size(), 4U);
 }
 
-TEST(SongTest, AbsentKeyFallsBackToC) {
-    support::OutputCapture capture;
-    const Song song("en_US", std::nullopt);
-    EXPECT_EQ(song.get_music_key(), "C");
-    EXPECT_EQ(capture.text(), "\n***ERROR: Invalid song key passed to Song(): using C instead\n");
+TEST(SongTest, AnyKeyTextIsKept) {
+    EXPECT_EQ(Song("en_US").get_music_key(), "C");
     EXPECT_EQ(Song("en_US", "").get_music_key(), "");
-
-    std::string received;
-    const Song given_sink("en_US", std::nullopt, [&](std::string_view text) { received += text; });
-    EXPECT_EQ(received, "\n***ERROR: Invalid song key passed to Song(): using C instead\n");
-    EXPECT_EQ(capture.text(), "\n***ERROR: Invalid song key passed to Song(): using C instead\n");
 }
 
 TEST(SongTest, CountsAndLookups) {

@@ -821,9 +821,12 @@ std::string MidiSongParser::part_line(const PartInfo& part, const Track& track) 
         const int distance = note - m_root_pitch;
         const auto& names = m_note_parser.get_inverse_chromatic_scale();
         const auto name = names.find(floor_mod(distance, SEMITONES_PER_OCTAVE));
-        // Middle C is C4.
-        return fmt::format("{}{}", name == names.end() ? "?" : name->second,
-                           floor_div(note, SEMITONES_PER_OCTAVE) - 1);
+        // In a text line a "#" starts a new text: sharps take the sharp sign. Middle C is C4.
+        std::string letters = name == names.end() ? "?" : name->second;
+        for (std::size_t at = letters.find('#'); at != std::string::npos; at = letters.find('#')) {
+            letters.replace(at, 1, "\u266F");
+        }
+        return fmt::format("{}{}", letters, floor_div(note, SEMITONES_PER_OCTAVE) - 1);
     };
     const std::string name = part.name.empty() ? std::string() : fmt::format(" {},", part.name);
     std::string line = fmt::format("## Part {}:{} {} notes, {} to {}", part.number, name,

@@ -658,6 +658,10 @@ TEST(MidiSongParserTest, MelodyIsTheHighestPartThatPlaysMostOfTheTime) {
         file_bytes(file_of({bass, melody({{0, 72}, {480, 74}, {960, 76}})})));
     std::erase_if(lines, [](const std::string& line) { return !line.starts_with("## Part"); });
     EXPECT_EQ(lines, (Lines{"## Part 2: 3 notes, C5 to E5", "## Part 1: 4 notes, C2 to G2"}));
+    // A sharp in a heading would cut it in two: the sharp sign stands in its place.
+    lines = MidiSongParser().parse_midi(file_bytes(file_of({melody({{0, 61}, {480, 70}})})));
+    std::erase_if(lines, [](const std::string& line) { return !line.starts_with("## Part"); });
+    EXPECT_EQ(lines, (Lines{"## Part 1: 2 notes, C\u266F4 to A\u266F4"}));
 }
 
 TEST(MidiSongParserTest, PartsAreChosenByNumberNameOrMelody) {

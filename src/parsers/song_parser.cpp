@@ -125,8 +125,9 @@ SongParser::SongParser(model::InputMode mode, std::optional<std::string> locale,
         m_locale = std::move(*locale);
     } else {
         m_locale = lang::guess_locale();
-        m_messages(fmt::format(
-            "\n***ERROR: the song parser was given no locale. Reverting to: {}\n", m_locale));
+        m_messages(lang::warning_line(
+            lang::get_filled_string("messages/no_locale", m_locale, {{"locale", m_locale}}),
+            m_locale));
     }
     m_note_parser = notation::make_note_parser(mode, parser_args());
     m_text.keeps_brackets = mode == model::InputMode::TAVRIJSON;
@@ -250,6 +251,17 @@ void SongParser::report_note_error(const notation::NoteError& error) {
             lang::get_filled_string("warnings/note_errors/more_not_listed", m_locale,
                                     {{"count", std::to_string(MAX_PRINTED_NOTE_ERRORS)}})));
     }
+}
+
+std::string SongParser::song_key_name(std::string_view key) const {
+    if (std::optional<std::string> name = english_note_name(key)) {
+        return std::move(*name);
+    }
+    const std::string fallback(model::DEFAULT_MUSIC_KEY);
+    print_warning(song_warning(lang::get_filled_string(
+        "messages/key_unnamed", m_locale,
+        {{"key", support::unicode::escape_controls(key)}, {"default", fallback}})));
+    return fallback;
 }
 
 std::string SongParser::song_warning(std::string_view text) const {
@@ -421,7 +433,7 @@ model::Song SongParser::parse_song(const SongInput& input, std::string_view song
 
     const int note_shift = notation::NoteParser::BASE_OF_MAJOR_SCALE * octave_shift;
     const std::string laid_out_key = layout_key(m_input_mode, song_key);
-    model::Song song(m_locale, english_note_name(laid_out_key), m_messages);
+    model::Song song(m_locale, song_key_name(laid_out_key));
     const ParsedMetadata metadata =
         imported_metadata ? *imported_metadata : parse_metadata(text_lines, song);
     if (metadata.changed) {

@@ -126,6 +126,8 @@ public:
     // English), absent when it has none.
     [[nodiscard]] std::optional<std::string> english_note_name(std::string_view name,
                                                                bool reverse = false) const;
+    // The song's key in English names; a key that has none is told and becomes C.
+    [[nodiscard]] std::string song_key_name(std::string_view key) const;
 
     // Cleans a line: collapses blank runs, trims, drops script tags and joins bracketed chords
     // of note lines (see SongSplitter). Time proportional to the line.

@@ -360,7 +360,7 @@ TEST(SongParserTest, WarningsGoToTheSinkGiven) {
          [](const support::MessageSink& sink) {
              const SongParser parser(InputMode::TAVRI, std::nullopt, Warnings::SILENT, sink);
          },
-         "\n***ERROR: the song parser was given no locale."},
+         "tavrimusic: warning: no language was given: "},
         {"note error",
          [](const support::MessageSink& sink) {
              SongParser parser(InputMode::ENGLISH, "en_US", Warnings::SHOWN, sink);

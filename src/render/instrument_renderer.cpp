@@ -10,7 +10,8 @@ namespace {
 
 std::string guess_missing_locale(const support::MessageSink& messages) {
     std::string locale = lang::guess_locale();
-    messages(fmt::format("\n**ERROR: The song maker has no locale. Reverting to: {}\n", locale));
+    messages(lang::warning_line(
+        lang::get_filled_string("messages/no_locale", locale, {{"locale", locale}}), locale));
     return locale;
 }
 

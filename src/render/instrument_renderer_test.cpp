@@ -37,14 +37,15 @@ TEST(InstrumentRendererTest, DispatchByKind) {
     EXPECT_EQ(renderer.render(model::Layer("=="), "!"), "ruler:layer!");
 }
 
-TEST(InstrumentRendererTest, MissingLocaleIsGuessedWithAnError) {
+TEST(InstrumentRendererTest, MissingLocaleIsGuessedWithAWarning) {
     support::OutputCapture capture;
     struct Plain : InstrumentRenderer {
         Plain() : InstrumentRenderer(std::nullopt) {}
     } renderer;
     const std::string printed = capture.take();
-    EXPECT_NE(printed.find("**ERROR:"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Reverting to: " + renderer.get_locale()), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("tavrimusic: warning: no language was given: " + renderer.get_locale()),
+              0U)
+        << printed;
 }
 
 }  // namespace

@@ -82,18 +82,19 @@ TEST(RenderSongTest, WarningsGoToTheSinkGiven) {
              settings.tempo = -1.0;
              (void)render_song(song, RenderMode::MIDI, settings, sink);
          },
-         "\n***ERROR: invalid key passed to MIDI renderer. Using C instead.\n"
-         "\n***ERROR: invalid tempo passed to MIDI renderer. Using 220 bpm instead.\n"},
+         "tavrimusic: warning: the key 'Z' has no key signature: the MIDI file is written in C\n"
+         "tavrimusic: warning: a tempo of -1 bpm cannot be written in a MIDI file: 220 bpm is "
+         "used\n"},
         {"song renderer without locale",
          [](const support::MessageSink& sink) {
              const text::AsciiSongRenderer renderer(std::nullopt, sink);
          },
-         "\n**WARNING: The song maker has no locale."},
+         "tavrimusic: warning: no language was given: "},
         {"instrument renderer without locale",
          [](const support::MessageSink& sink) {
              const text::AsciiInstrumentRenderer renderer(std::nullopt, sink);
          },
-         "\n**ERROR: The song maker has no locale."},
+         "tavrimusic: warning: no language was given: "},
         {"upload",
          [](const support::MessageSink& sink) {
              (void)json::generate_url("not a recording", "key", "en_US", sink);

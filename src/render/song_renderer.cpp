@@ -19,7 +19,8 @@ constexpr std::string_view LINE_END = "\n";
 
 std::string guess_missing_locale(const support::MessageSink& messages) {
     std::string locale = lang::guess_locale();
-    messages(fmt::format("\n**WARNING: The song maker has no locale. Reverting to: {}\n", locale));
+    messages(lang::warning_line(
+        lang::get_filled_string("messages/no_locale", locale, {{"locale", locale}}), locale));
     return locale;
 }
 

@@ -141,8 +141,9 @@ TEST(SongRendererTest, MissingLocaleIsGuessedWithAWarning) {
     const SongRenderer renderer(std::nullopt);
     EXPECT_FALSE(renderer.get_locale().empty());
     const std::string printed = capture.take();
-    EXPECT_NE(printed.find("**WARNING:"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Reverting to: " + renderer.get_locale()), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("tavrimusic: warning: no language was given: " + renderer.get_locale()),
+              0U)
+        << printed;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "lang/lang.h"
 #include "model/constants.h"
 #include "render/midi/midi_instrument_renderer.h"
 #include "support/output.h"
@@ -93,18 +94,22 @@ std::optional<RenderBuffers> MidiSongRenderer::write_buffers(const model::Song& 
     if (const auto signature = get_key_signature(m_key_signature_name)) {
         m_key_signature = *signature;
     } else {
-        get_messages()(
-            fmt::format("\n***ERROR: invalid key passed to MIDI renderer. Using {} instead.\n",
-                        model::constants::DEFAULT_KEY));
+        get_messages()(lang::warning_line(
+            lang::get_filled_string("messages/midi_key", get_locale(),
+                                    {{"key", std::string(song.get_music_key())},
+                                     {"default", std::string(model::constants::DEFAULT_KEY)}}),
+            get_locale()));
         m_key_signature_name = model::constants::DEFAULT_KEY;
         m_key_signature = *get_key_signature(model::constants::DEFAULT_KEY);
     }
     if (const auto tempo = tempo_of(m_bpm)) {
         m_tempo = *tempo;
     } else {
-        get_messages()(fmt::format(
-            "\n***ERROR: invalid tempo passed to MIDI renderer. Using {} bpm instead.\n",
-            model::constants::DEFAULT_BPM));
+        get_messages()(lang::warning_line(
+            lang::get_filled_string("messages/midi_tempo", get_locale(),
+                                    {{"tempo", fmt::format("{}", m_bpm)},
+                                     {"default", fmt::format("{}", model::constants::DEFAULT_BPM)}}),
+            get_locale()));
         m_bpm = model::constants::DEFAULT_BPM;
         m_tempo = *tempo_of(m_bpm);
     }

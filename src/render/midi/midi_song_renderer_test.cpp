@@ -122,9 +122,11 @@ TEST(MidiSongRenderer, SharpKeysAreWrittenAsTheMinorKeyOfTheirLetter) {
         const auto tracks = dump_tracks(render_and_read(song));
         EXPECT_EQ(tracks[1][1], c.signature);
         EXPECT_EQ(tracks[1][2], fmt::format("+96 on {} v64", c.first_pitch));
-        EXPECT_EQ(
-            output.text(),
-            c.error ? "\n***ERROR: invalid key passed to MIDI renderer. Using C instead.\n" : "");
+        EXPECT_EQ(output.text(),
+                  c.error ? fmt::format("tavrimusic: warning: the key '{}' has no key signature: "
+                                        "the MIDI file is written in C\n",
+                                        c.key)
+                          : "");
     }
 }
 
@@ -154,10 +156,11 @@ TEST(MidiSongRenderer, AChordLastsAboutTwoQuarterNotesAtAnyTempo) {
         const auto& events = file.tracks.at(1).events;
         EXPECT_EQ(events.at(0).tempo, c.tempo);
         EXPECT_NEAR(events.at(3).delta / 480.0, 2.02, 0.01);
-        EXPECT_EQ(
-            output.text(),
-            c.error ? "\n***ERROR: invalid tempo passed to MIDI renderer. Using 220 bpm instead.\n"
-                    : "");
+        EXPECT_EQ(output.text(),
+                  c.error ? fmt::format("tavrimusic: warning: a tempo of {} bpm cannot be written "
+                                        "in a MIDI file: 220 bpm is used\n",
+                                        *c.bpm)
+                          : "");
     }
 }
 

@@ -213,7 +213,7 @@ def part_sections(text):
 def check_one_shot(source, stem, said, fault):
     original = MidiFacts(source)
     text = Path(f"{stem}_tavriABC15.txt").read_text(encoding="utf-8")
-    lost = [line for line in said if line.startswith(f"**WARNING: {source.name}:")]
+    lost = [line for line in said if "warning:" in line and f"{source.name}:" in line]
     if any("outside its two octaves" in line for line in lost):
         fault(f"notes of the key lost for want of room: {lost}")
     sections = part_sections(text)
