@@ -80,7 +80,8 @@ void SongBundle::set_meta_value(std::string_view key, std::string value) {
     }
 }
 
-void SongBundle::add_render(model::RenderMode render_mode, render::RenderBuffers buffers) {
+const render::RenderBuffers& SongBundle::add_render(model::RenderMode render_mode,
+                                                    render::RenderBuffers buffers) {
     if (!is_known_render_mode(render_mode)) {
         throw MusicSheetMakerError(fmt::format("{} passed to SongBundle is not a valid RenderMode",
                                                static_cast<int>(render_mode)));
@@ -88,15 +89,15 @@ void SongBundle::add_render(model::RenderMode render_mode, render::RenderBuffers
     const auto found = std::ranges::find(m_renders, render_mode, &Render::first);
     if (found != m_renders.end()) {
         found->second = std::move(buffers);
-    } else {
-        m_renders.emplace_back(render_mode, std::move(buffers));
+        return found->second;
     }
+    return m_renders.emplace_back(render_mode, std::move(buffers)).second;
 }
 
 void SongBundle::add_render(model::RenderMode render_mode, render::RenderBuffer buffer) {
     render::RenderBuffers buffers;
     buffers.push_back(std::move(buffer));
-    add_render(render_mode, std::move(buffers));
+    static_cast<void>(add_render(render_mode, std::move(buffers)));
 }
 
 SongBundle::Renders SongBundle::get_renders(

@@ -41,8 +41,9 @@ public:
 
     // Stores the buffers of a render mode; they replace an earlier render of that mode, which
     // keeps its place in the order. Throws MusicSheetMakerError for a value that is not a
-    // RenderMode.
-    void add_render(model::RenderMode render_mode, render::RenderBuffers buffers);
+    // RenderMode. Returns the buffers as stored.
+    const render::RenderBuffers& add_render(model::RenderMode render_mode,
+                                            render::RenderBuffers buffers);
     void add_render(model::RenderMode render_mode, render::RenderBuffer buffer);
 
     // All renders, in bundle order.

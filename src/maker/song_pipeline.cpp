@@ -185,9 +185,10 @@ SongBundle SongPipeline::render(const std::vector<model::RenderMode>& modes,
             if (!buffers) {
                 return;
             }
-            bundle.add_render(mode, *buffers);
+            // Moved, not copied: a JSON recording may be megabytes long.
+            const render::RenderBuffers& stored = bundle.add_render(mode, std::move(*buffers));
             if (on_rendered) {
-                on_rendered(mode, *buffers, bundle);
+                on_rendered(mode, stored, bundle);
             }
         }));
     }

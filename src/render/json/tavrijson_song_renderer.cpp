@@ -142,6 +142,13 @@ void TavrijsonSongRenderer::write_old_format(std::string& out, const JsonLayers&
         }
     }
     std::ranges::stable_sort(keys, {}, &TimedKey::time);
+    // The longest part of a recording: its room is taken at once, not by doubling.
+    constexpr std::size_t FIXED = std::string_view(", {\"time\": , \"key\": \"\"}").size();
+    std::size_t needed = 2;
+    for (const TimedKey& key : keys) {
+        needed += FIXED + fmt::formatted_size("{}", key.time) + key.key.size();
+    }
+    out.reserve(out.size() + needed);
     out += '[';
     bool first = true;
     for (const TimedKey& key : keys) {
