@@ -7,6 +7,10 @@
 - batch_songs_<n>/: n answer files (20, 300 and 1,000) cycling over the example songs, text
   outputs only, each with its own title;
 - tune.abc: a 3,000-bar tune (eighth notes and a chord in each bar) for abcm2ps;
+- songs/harp_300_lines.txt and batch_svg/: a 300-line harp song in the grid notation (3,000 icons
+  in chords and quick runs, lines long enough to wrap, enough of them to fill pages) and the
+  answer file that renders it to SVG pages; tune_300.abc: a 300-bar tune, its peer;
+- one_shot/: 200 songs cycling over the example songs, for one-shot runs;
 - empty/: an empty batch folder (start-up alone).
 
 Usage: bench/make_inputs.py ROOT WORK
@@ -17,6 +21,7 @@ from pathlib import Path
 
 SONG_SIZES = (1000, 10000, 100000)
 BATCH_SIZES = (20, 300, 1000)
+ONE_SHOT_SONGS = 200
 TEXT_MODES = "tavriascii englishascii jianpuascii doremiascii"
 
 
@@ -64,6 +69,36 @@ def example_answers(text: str, number: int) -> str:
     return "\n".join(out) + "\n"
 
 
+def harp_song(lines: int) -> str:
+    """Ten icons a line, twelve on every third so that it wraps on 16/9 pages."""
+    keys = [f"{r}{c}" for r in "ABC" for c in "12345"]
+    out = ["#$Title: Bench", "#$Artist: tavrimusic bench"]
+    for n in range(lines):
+        icons = []
+        for i in range(12 if n % 3 == 0 else 10):
+            k = (n * 7 + i * 3) % 15
+            if i % 4 == 1:
+                icons.append(f"{keys[k]}{keys[(k + 4) % 15]}")
+            elif i % 4 == 3:
+                icons.append(f"{keys[k]}-{keys[(k + 1) % 15]}-{keys[(k + 2) % 15]}")
+            else:
+                icons.append(keys[k])
+        out.append(" ".join(icons))
+    return "\n".join(out) + "\n"
+
+
+SVG_ANSWERS = """instrument_type: harp
+notes_file: harp_300_lines.txt
+musical_notation: tavri
+recommended_key:
+many_errors: "yes"
+render_modes: svg
+game_platform: mobile
+aspect_ratio: widescreen
+keep_meta: "yes"
+"""
+
+
 def abc_tune(bars: int) -> str:
     parts = ["X:1\nT:Bench\nM:4/4\nL:1/8\nK:C\n"]
     for bar in range(1, bars + 1):
@@ -91,6 +126,15 @@ def main() -> None:
             source = examples[number % len(examples)].read_text()
             (batch / f"song_{number:04d}.yaml").write_text(example_answers(source, number))
     (work / "tune.abc").write_text(abc_tune(3000))
+    (work / "songs" / "harp_300_lines.txt").write_text(harp_song(300))
+    (work / "batch_svg").mkdir(exist_ok=True)
+    (work / "batch_svg" / "bench.yaml").write_text(SVG_ANSWERS)
+    (work / "tune_300.abc").write_text(abc_tune(300))
+    songs = sorted((root / "examples" / "songs").glob("*.txt"))
+    (work / "one_shot").mkdir(exist_ok=True)
+    for number in range(ONE_SHOT_SONGS):
+        (work / "one_shot" / f"song_{number:03d}.txt").write_text(
+            songs[number % len(songs)].read_text())
 
 
 if __name__ == "__main__":

@@ -85,6 +85,11 @@ def main() -> None:
     row("10,000-note English song (4 text + JSON + MIDI) beside abcm2ps -v, 3,000 bars",
         f"{ms(ours):.1f} ms vs {ms(peer):.1f} ms: {ratio(ours, peer):.2f} ×", "≤ 0.25 ×")
 
+    svg, svg_peer = in_turn(batch("batch_svg"), ["abcm2ps", "-v", "-O", str(OUT / "tune"),
+                                                 str(WORK / "tune_300.abc")])
+    row("300-line harp song to SVG pages beside abcm2ps -v, 300 bars",
+        f"{ms(svg):.1f} ms vs {ms(svg_peer):.1f} ms: {ratio(svg, svg_peer):.2f} ×", "≤ 0.5 ×")
+
     s1k, s10k, s100k, empty = in_turn(batch("batch_1000"), song_10k, batch("batch_100000"),
                                       [str(PROGRAM), "-b", "--batch_dir", str(WORK / "empty")],
                                       peak=True)
@@ -111,6 +116,12 @@ def main() -> None:
         f"{b20['kib'] / 1024:.1f} / {b300['kib'] / 1024:.1f} / {b1000['kib'] / 1024:.1f} MiB: "
         f"{b300['kib'] / b20['kib']:.2f} × and {b1000['kib'] / b20['kib']:.2f} × the 20's "
         f"({ms(b20):.0f} / {ms(b300):.0f} / {ms(b1000):.0f} ms)", "1,000 songs ≤ 1.1 × the 20's")
+
+    songs = sorted(str(song) for song in (WORK / "one_shot").glob("*.txt"))
+    one, two = in_turn(*([str(PROGRAM), "-j", str(jobs), "--to", "all", "--out", str(OUT)] + songs
+                         for jobs in (1, 2)))
+    row(f"{len(songs)} example songs to every format (one-shot), -j 2 beside -j 1",
+        f"{ms(one):.0f} ms and {ms(two):.0f} ms: {ratio(one, two):.2f} × faster", "≥ 1.8 ×")
 
     sys.path.insert(0, str(Path(__file__).resolve().parent))
     import serve_bench

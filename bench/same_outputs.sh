@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that two builds of the program write the same files: the example songs (as one batch,
 # and again as one batch per song) and generated English songs of 1,000 and 10,000 notes are
-# rendered by both to the text transcriptions, JSON, MIDI and SVG, and the two output folders
-# are compared byte for byte. Prints the differing files and exits 1 when there are any.
+# rendered by both to the text transcriptions, JSON, MIDI, SVG, PNG and PDF, and the two output
+# folders are compared byte for byte, the creation date inside each PDF aside. Prints the
+# differing files and exits 1 when there are any.
 # Usage: bench/same_outputs.sh OLD_PROGRAM NEW_PROGRAM
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,7 +12,7 @@ new="$(realpath "$2")"
 work="$(mktemp -d "${TMPDIR:-/tmp}/tavri_same.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 python3 "$root/bench/make_inputs.py" "$root" "$work/inputs"
-modes="tavriascii englishascii jianpuascii doremiascii tavrijson midi svg"
+modes="tavriascii englishascii jianpuascii doremiascii tavrijson midi svg png pdf"
 mkdir -p "$work/examples" "$work/generated"
 for file in "$root"/examples/batch/*.yaml; do
   sed -e "s/^render_modes: .*/render_modes: $modes/" "$file" >"$work/examples/$(basename "$file")"
@@ -43,6 +44,8 @@ render() {  # program label
   done
   HOME="$work/home" "$1" -b --batch_dir "$work/generated" --in_dir "$work/inputs/songs" \
     --out_dir "$out/generated" >"$out/generated.log" 2>&1 </dev/null || true
+  # A PDF carries the moment it was made.
+  find "$out" -name '*.pdf' -exec perl -pi -e 's/\/CreationDate \(D:[^)]*\)/\/CreationDate ()/g' {} +
   mv "$out" "$work/out_$2"
 }
 render "$old" old

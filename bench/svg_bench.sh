@@ -13,46 +13,10 @@ command -v abcm2ps >/dev/null || { echo "abcm2ps is missing: scripts/install-dep
 work="$(mktemp -d "${TMPDIR:-/tmp}/tavri_svg_bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
-mkdir -p "$HOME" "$work/batch" "$work/songs" "$work/out" "$work/abc_out"
-
-# 300 lines of 10 icons; every third line has 12, so that it wraps on 16/9 pages.
-python3 - "$work/songs/bench.txt" <<'PY'
-import sys
-keys = [f"{r}{c}" for r in "ABC" for c in "12345"]
-lines = ["#$Title: Bench", "#$Artist: tavrimusic bench"]
-for n in range(300):
-    icons = []
-    for i in range(12 if n % 3 == 0 else 10):
-        k = (n * 7 + i * 3) % 15
-        if i % 4 == 1:
-            icons.append(f"{keys[k]}{keys[(k + 4) % 15]}")
-        elif i % 4 == 3:
-            icons.append(f"{keys[k]}-{keys[(k + 1) % 15]}-{keys[(k + 2) % 15]}")
-        else:
-            icons.append(keys[k])
-    lines.append(" ".join(icons))
-open(sys.argv[1], "w").write("\n".join(lines) + "\n")
-PY
-cat >"$work/batch/bench.yaml" <<'YAML'
-instrument_type: harp
-notes_file: bench.txt
-musical_notation: tavri
-recommended_key:
-many_errors: "yes"
-render_modes: svg
-game_platform: mobile
-aspect_ratio: widescreen
-keep_meta: "yes"
-YAML
-
-# 300 bars of eighth notes with a chord in each bar, four bars a line.
-{
-  printf 'X:1\nT:Bench\nM:4/4\nL:1/8\nK:C\n'
-  for ((i = 1; i <= 300; i++)); do
-    printf 'CDEF [CEG]ABc|'
-    ((i % 4 == 0)) && printf '\n'
-  done
-} >"$work/bench.abc"
+mkdir -p "$HOME" "$work/out" "$work/abc_out"
+# The song (300 lines of 10 icons, every third of 12 so that it wraps on 16/9 pages), its
+# answer file and the 300-bar tune (eighth notes with a chord in each bar, four bars a line).
+python3 "$root/bench/make_inputs.py" "$root" "$work/inputs"
 
 # Median wall time (ms) and largest peak resident memory (KiB) of a command run $repetitions
 # times; each run writes into an emptied output folder.
@@ -79,11 +43,12 @@ print(f"{times[len(times) // 2]:.3f} {peak}")
 PY
 }
 
-read -r ours_ms ours_kib < <(measure "$work/out" "$program" -b --batch_dir "$work/batch" \
-  --in_dir "$work/songs" --out_dir "$work/out")
+read -r ours_ms ours_kib < <(measure "$work/out" "$program" -b --batch_dir "$work/inputs/batch_svg" \
+  --in_dir "$work/inputs/songs" --out_dir "$work/out")
 pages=$(ls "$work/out" | grep -c '\.svg$' || true)
 [ "$pages" -ge 2 ] || { echo "expected several SVG pages, got $pages" >&2; exit 1; }
-read -r peer_ms peer_kib < <(measure "$work/abc_out" abcm2ps -v -O "$work/abc_out/bench" "$work/bench.abc")
+read -r peer_ms peer_kib < <(measure "$work/abc_out" abcm2ps -v -O "$work/abc_out/bench" \
+  "$work/inputs/tune_300.abc")
 
 echo "tavrimusic, 300-line harp song to SVG ($pages pages): ${ours_ms} ms, peak ${ours_kib} KiB"
 echo "abcm2ps -v, 300-bar tune to SVG pages: ${peer_ms} ms, peak ${peer_kib} KiB"

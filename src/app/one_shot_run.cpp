@@ -15,7 +15,6 @@
 #include "lang/lang.h"
 #include "maker/song_conversion.h"
 #include "model/theme_assets.h"
-#include "support/c_libraries.h"
 #include "support/output.h"
 #include "support/unicode.h"
 
@@ -86,11 +85,10 @@ void check_combination(const ParsedOptions& options, std::string_view locale) {
 }
 
 // The tables every song reads (language texts, theme assets, font) are filled on first use
-// and then only read: filled here, before the songs are shared out among threads, with the
-// C libraries' own global set-up.
+// and then only read: filled here, before the songs are shared out among threads. The HTML
+// library sets itself up when the first page is read, whichever thread reads it.
 void fill_shared_tables(const OneShotPlan& plan) {
     const maker::SongChoices& choices = plan.choices;
-    support::start_c_libraries();
     static_cast<void>(lang::load(plan.settings.locale));
     static_cast<void>(lang::load(lang::DEFAULT_LOCALE));
     model::theme::load_theme(choices.theme, model::GamePlatform::MOBILE);

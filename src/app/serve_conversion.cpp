@@ -16,7 +16,6 @@
 #include "parsers/song_parser_error.h"
 #include "render/render_song.h"
 #include "render/song_renderer.h"
-#include "support/c_libraries.h"
 #include "support/unicode.h"
 #include "support/zip_archive.h"
 
@@ -221,7 +220,6 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
 }  // namespace
 
 OneShotConverter::OneShotConverter() {
-    support::start_c_libraries();
     for (const std::string& locale : lang::locales()) {
         static_cast<void>(lang::load(locale));
     }

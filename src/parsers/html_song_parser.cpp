@@ -39,14 +39,31 @@ bool opens_hidden_song(const html::Token& token) {
            tag->attributes.front().first == "id" && tag->attributes.front().second == HIDDEN_ID;
 }
 
-}  // namespace
-
-HtmlSongParser::HtmlSongParser() {
-    close();
+// Whether any of the lines that detection looks at holds a '<': without one there is neither
+// tag nor declaration, and the HTML library need not be opened to tell.
+bool may_hold_markup(const std::vector<std::string>& lines) {
+    std::size_t looked_at = 0;
+    for (const std::string& line : lines) {
+        const std::string_view stripped = unicode::trim(line);
+        if (stripped.empty()) {
+            continue;
+        }
+        if (stripped.find('<') != std::string_view::npos) {
+            return true;
+        }
+        if (++looked_at == HtmlSongParser::MAX_DETECTION_LINES) {
+            break;
+        }
+    }
+    return false;
 }
 
+}  // namespace
+
+HtmlSongParser::HtmlSongParser() = default;
+
 void HtmlSongParser::close() {
-    m_tokenizer = std::make_unique<html::Tokenizer>();
+    m_tokenizer.reset();
     m_text.clear();
     m_recording = false;
     m_found = false;
@@ -56,6 +73,10 @@ void HtmlSongParser::close() {
 
 bool HtmlSongParser::detect_html(const std::vector<std::string>& lines) {
     close();
+    if (!may_hold_markup(lines)) {
+        return false;
+    }
+    m_tokenizer = std::make_unique<html::Tokenizer>();
     std::size_t fed = 0;
     const auto check = [this](const std::vector<html::Token>& tokens) {
         m_is_html = m_is_html || std::ranges::any_of(tokens, marks_html);
@@ -85,6 +106,7 @@ std::vector<std::string> HtmlSongParser::parse_html(const std::vector<std::strin
             "messages/html_too_large",
             {{"size", std::to_string(size)}, {"max_size", std::to_string(MAX_PAGE_SIZE)}});
     }
+    m_tokenizer = std::make_unique<html::Tokenizer>();
     for (const std::string& line : lines) {
         const std::string_view stripped = unicode::trim(line);
         // The line break keeps the lines of the hidden division apart in its text.

@@ -34,7 +34,8 @@ public:
     // for a page larger than MAX_PAGE_SIZE.
     [[nodiscard]] std::vector<std::string> parse_html(const std::vector<std::string>& lines);
 
-    // Forgets the page read so far: the parser can read another one.
+    // Forgets the page read so far: the parser can read another one. The HTML library is opened
+    // by the first page that holds markup, not before.
     void close();
 
 private:
@@ -43,7 +44,7 @@ private:
     void take_while_recording(const support::html::Token& token);
     [[nodiscard]] std::vector<std::string> collected_lines() const;
 
-    std::unique_ptr<support::html::Tokenizer> m_tokenizer;
+    std::unique_ptr<support::html::Tokenizer> m_tokenizer;  // null until a page is read
     std::string m_text;
     bool m_recording = false;
     bool m_found = false;

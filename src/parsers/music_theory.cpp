@@ -8,6 +8,7 @@
 #include "notation/note_parser.h"
 #include "parsers/song_parser_error.h"
 #include "support/regex.h"
+#include "support/string_map.h"
 
 namespace tavri::parsers {
 
@@ -50,6 +51,12 @@ struct EnglishClues {
             lowest_digit = std::min(lowest_digit, note[digit] - '0');
             highest_digit = std::max(highest_digit, note[digit] - '0');
         }
+    }
+    void add(const EnglishClues& other) {
+        d_to_g += other.d_to_g;
+        keyboard_only += other.keyboard_only;
+        lowest_digit = std::min(lowest_digit, other.lowest_digit);
+        highest_digit = std::max(highest_digit, other.highest_digit);
     }
     [[nodiscard]] int octave_span() const {
         return highest_digit < 0 ? 0 : highest_digit - lowest_digit + 1;
@@ -212,6 +219,38 @@ std::vector<double> MusicTheory::score_text_notations(const std::vector<std::str
     }
 
     const std::string& pause = m_splitter.pause;
+    // What one chord adds to the counts of each candidate, and to the clues.
+    struct ChordScore {
+        std::vector<std::pair<long, long>> notes_and_good;  // per candidate
+        EnglishClues clues;
+    };
+    const auto score_chord = [&](const std::string& chord) {
+        ChordScore score;
+        const std::string bare_chord = m_splitter.split_repeat(chord).chord;
+        for (const Candidate& candidate : candidates) {
+            auto& [notes, good] = score.notes_and_good.emplace_back(0, 0);
+            if (candidate.parser->get_has_chords()) {
+                // Chord names are read whole, repeat mark included.
+                notes += chord == pause ? 0 : 1;
+                good += candidate.parser->is_chord_name(chord) ? 1 : 0;
+                continue;
+            }
+            const auto& single = candidate.parser->get_single_note_name_regex();
+            for (const std::string& note : m_splitter.split_chord(bare_chord, *candidate.parser)) {
+                if (candidate.mode == InputMode::ENGLISH) {
+                    score.clues.add(note);
+                }
+                if (note == pause) {
+                    continue;
+                }
+                ++notes;
+                good += single.match(note) ? 1 : 0;
+            }
+        }
+        return score;
+    };
+    // Each distinct chord is scored once: a song writes few.
+    support::StringMap<ChordScore> chord_scores;
     EnglishClues clues;
     for (const std::string& line : lines) {
         const std::string clean = m_splitter.sanitize_line(line);
@@ -220,27 +259,16 @@ std::vector<double> MusicTheory::score_text_notations(const std::vector<std::str
         }
         for (const std::string& icon : m_splitter.split_line(clean)) {
             for (const std::string& chord : m_splitter.split_icon(icon)) {
-                const std::string bare_chord = m_splitter.split_repeat(chord).chord;
-                for (Candidate& candidate : candidates) {
-                    if (candidate.parser->get_has_chords()) {
-                        // Chord names are read whole, repeat mark included.
-                        candidate.notes += chord == pause ? 0 : 1;
-                        candidate.good += candidate.parser->is_chord_name(chord) ? 1 : 0;
-                        continue;
-                    }
-                    const auto& single = candidate.parser->get_single_note_name_regex();
-                    for (const std::string& note :
-                         m_splitter.split_chord(bare_chord, *candidate.parser)) {
-                        if (candidate.mode == InputMode::ENGLISH) {
-                            clues.add(note);
-                        }
-                        if (note == pause) {
-                            continue;
-                        }
-                        ++candidate.notes;
-                        candidate.good += single.match(note) ? 1 : 0;
-                    }
+                auto found = chord_scores.find(chord);
+                if (found == chord_scores.end()) {
+                    found = chord_scores.emplace(chord, score_chord(chord)).first;
                 }
+                const ChordScore& score = found->second;
+                for (std::size_t i = 0; i < candidates.size(); ++i) {
+                    candidates[i].notes += score.notes_and_good[i].first;
+                    candidates[i].good += score.notes_and_good[i].second;
+                }
+                clues.add(score.clues);
             }
         }
     }
@@ -316,29 +344,42 @@ std::optional<std::vector<std::string>> MusicTheory::find_key(const SongInput& i
         }
     }
 
-    // Each note is read once; only its placement depends on the key.
-    std::vector<std::optional<notation::Pitch>> read_notes;  // absent: not in the chromatic scale
+    // Each distinct note is read once, and counted as often as it is written; only its
+    // placement depends on the key.
+    struct ReadNote {
+        std::optional<notation::Pitch> pitch;  // absent: not in the chromatic scale
+        bool badly_formatted = false;
+        long times = 0;
+    };
+    support::StringMap<ReadNote> read_notes;
+    std::size_t note_count = 0;
     for (const std::string& line : *song_lines) {
         if (line.empty() || m_splitter.is_lyric_line(line)) {
             continue;
         }
         for (std::string& note : key_finding_notes(*parser, line)) {
-            auto pitch = parser->read_pitch(note);
-            if (!pitch && pitch.error().is_format()) {
-                continue;
+            auto found = read_notes.find(note);
+            if (found == read_notes.end()) {
+                auto pitch = parser->read_pitch(note);
+                ReadNote read{.pitch = pitch ? std::optional(std::move(*pitch)) : std::nullopt,
+                              .badly_formatted = !pitch && pitch.error().is_format()};
+                found = read_notes.emplace(std::move(note), std::move(read)).first;
             }
-            read_notes.push_back(pitch ? std::optional(std::move(*pitch)) : std::nullopt);
+            if (!found->second.badly_formatted) {
+                ++found->second.times;
+                ++note_count;
+            }
         }
     }
 
-    const double count = static_cast<double>(std::max<std::size_t>(read_notes.size(), 1));
+    const double count = static_cast<double>(std::max<std::size_t>(note_count, 1));
     std::vector<double> scores;
     for (const int key_position : key_positions) {
         long wrong = 0;
-        for (const auto& pitch : read_notes) {
-            if (!pitch ||
-                !parser->can_place_pitch(*pitch, key_position, 0, notation::KeyFinding::ON)) {
-                ++wrong;
+        for (const auto& [note, read] : read_notes) {
+            if (!read.pitch ||
+                !parser->can_place_pitch(*read.pitch, key_position, 0, notation::KeyFinding::ON)) {
+                wrong += read.times;
             }
         }
         scores.push_back(1.0 - static_cast<double>(wrong) / count);

@@ -130,6 +130,7 @@ SongParser::SongParser(model::InputMode mode, std::optional<std::string> locale,
             m_locale));
     }
     m_note_parser = notation::make_note_parser(mode, parser_args());
+    m_readings = {};
     m_text.keeps_brackets = mode == model::InputMode::TAVRIJSON;
     check_delimiters();
 }
@@ -138,6 +139,7 @@ void SongParser::set_instrument_type(model::InstrumentType type) {
     m_instrument_type = type;
     // Keep grids and instruments of one shape.
     m_note_parser->set_shape(model::get_shape(type));
+    m_readings = {};
 }
 
 std::string SongParser::get_default_key() const {
@@ -280,13 +282,13 @@ ParsedChords SongParser::parse_chords(std::span<const std::string_view> chords,
         const int frame = first_frame + static_cast<int>(i);
         const auto [repeat, chord] = m_text.split_repeat_view(chords[i]);
         result.repeat = repeat;
-        for_each_written_note(*m_note_parser, chord, [&](std::string_view note) {
+        for (const std::string& note : written_notes(chord)) {
             if (note == m_text.pause) {
                 result.grid.set_note(model::PAUSE_COORD, frame, false);
-                return;
+                continue;
             }
             ++m_note_counts.notes;
-            auto coord = m_note_parser->calculate_coordinate_for_note(note, song_key, note_shift);
+            auto coord = coordinate_of(note, song_key, note_shift);
             if (!coord && m_range_fit == notation::RangeFit::FOLD &&
                 coord.error().reason() == notation::NoteErrorReason::OUT_OF_PIANO_RANGE) {
                 if (const auto folded = m_note_parser->fold_into_range(coord.error().coord())) {
@@ -298,16 +300,52 @@ ParsedChords SongParser::parse_chords(std::span<const std::string_view> chords,
                 result.is_broken = true;
                 result.is_silent = false;
                 report_note_error(coord.error());
-                return;
+                continue;
             }
             const bool highlighted = coord->row >= 0 && coord->column >= 0;
             result.grid.set_note({coord->row, coord->column}, frame, highlighted);
             if (highlighted) {
                 result.is_silent = false;
             }
-        });
+        }
     }
     return result;
+}
+
+SongParser::Readings& SongParser::readings() {
+    if (m_readings.parser != m_note_parser.get()) {
+        m_readings = {};
+        m_readings.parser = m_note_parser.get();
+    }
+    return m_readings;
+}
+
+const std::vector<std::string>& SongParser::written_notes(std::string_view chord) {
+    auto& chord_notes = readings().chord_notes;
+    auto found = chord_notes.find(chord);
+    if (found == chord_notes.end()) {
+        std::vector<std::string> notes;
+        for_each_written_note(*m_note_parser, chord,
+                              [&](std::string_view note) { notes.emplace_back(note); });
+        found = chord_notes.emplace(std::string(chord), std::move(notes)).first;
+    }
+    return found->second;
+}
+
+const notation::CoordResult& SongParser::coordinate_of(std::string_view note,
+                                                       std::string_view song_key, int note_shift) {
+    Readings& read = readings();
+    if (read.song_key != song_key || read.note_shift != note_shift) {
+        read.coordinates.clear();
+        read.song_key = song_key;
+        read.note_shift = note_shift;
+    }
+    auto found = read.coordinates.find(note);
+    if (found == read.coordinates.end()) {
+        auto coordinate = m_note_parser->calculate_coordinate_for_note(note, song_key, note_shift);
+        found = read.coordinates.emplace(std::string(note), std::move(coordinate)).first;
+    }
+    return found->second;
 }
 
 model::Line SongParser::parse_line(std::string_view line, std::string_view song_key,
@@ -442,9 +480,11 @@ model::Song SongParser::parse_song(const SongInput& input, std::string_view song
         }
         song.set_meta_changed(true);
     }
+    m_readings = {};
     for (const std::string& line : text_lines) {
         song.add_line(parse_line(line, laid_out_key, note_shift));
     }
+    m_readings = {};
     if (m_counting_lost_notes) {
         report_lost_notes(laid_out_key);
         m_counting_lost_notes = false;
@@ -557,11 +597,8 @@ void SongParser::for_each_written_note(const notation::NoteParser& parser, std::
 void SongParser::for_each_note(const std::vector<std::string>& text_lines,
                                const std::function<void(std::string_view)>& on_note) const {
     const std::shared_ptr<const notation::NoteParser> parser = get_note_parser();
-    const auto on_sounding_note = [&](std::string_view note) {
-        if (note != m_text.pause) {
-            on_note(note);
-        }
-    };
+    // Each distinct chord is cut into notes once: a song writes few.
+    support::StringMap<std::vector<std::string>> chord_notes;
     for (const std::string& line : text_lines) {
         const std::string clean = sanitize_line(line);
         if (!is_note_line(m_text, clean)) {
@@ -569,8 +606,20 @@ void SongParser::for_each_note(const std::vector<std::string>& text_lines,
         }
         song_text::for_each_piece(clean, m_text.icon_delimiter, [&](std::string_view icon) {
             song_text::for_each_piece(icon, m_text.quaver_delimiter, [&](std::string_view chord) {
-                for_each_written_note(*parser, m_text.split_repeat_view(chord).second,
-                                      on_sounding_note);
+                const std::string_view bare = m_text.split_repeat_view(chord).second;
+                auto found = chord_notes.find(bare);
+                if (found == chord_notes.end()) {
+                    std::vector<std::string> notes;
+                    for_each_written_note(*parser, bare, [&](std::string_view note) {
+                        if (note != m_text.pause) {
+                            notes.emplace_back(note);
+                        }
+                    });
+                    found = chord_notes.emplace(std::string(bare), std::move(notes)).first;
+                }
+                for (const std::string& note : found->second) {
+                    on_note(note);
+                }
             });
         });
     }

@@ -19,6 +19,7 @@
 #include "parsers/song_parser_error.h"
 #include "parsers/song_splitter.h"
 #include "support/output.h"
+#include "support/string_map.h"
 
 // Reads song text into a Song. A song is lines of icons separated by spaces; an icon is chords
 // joined by the quaver delimiter ("A1-B1"); a chord is notes written together ("A1C3", or
@@ -190,6 +191,12 @@ private:
     // Every note and pause written in one chord, chord names decoded first.
     void for_each_written_note(const notation::NoteParser& parser, std::string_view chord,
                                const std::function<void(std::string_view)>& on_note) const;
+    // The notes and pauses of a chord (as for_each_written_note gives them), and the key a note
+    // reads as in `song_key` moved by `note_shift`, each read once while a song is read.
+    [[nodiscard]] const std::vector<std::string>& written_notes(std::string_view chord);
+    [[nodiscard]] const notation::CoordResult& coordinate_of(std::string_view note,
+                                                             std::string_view song_key,
+                                                             int note_shift);
     void report_note_error(const notation::NoteError& error);
     // With warnings shown, the one line that tells how many notes of an imported MIDI file
     // are off the instrument, and why, and how many were folded onto it.
@@ -207,6 +214,19 @@ private:
     bool m_silent_warnings;
     model::InputMode m_input_mode;
     std::shared_ptr<notation::NoteParser> m_note_parser;
+    // What the chords and notes of the song being read read as: a song writes few distinct
+    // chords and notes, so each is read once. Valid for the note parser, key and shift they
+    // were read with; emptied when a song starts and ends.
+    struct Readings {
+        const notation::NoteParser* parser = nullptr;
+        std::string song_key;
+        int note_shift = 0;
+        support::StringMap<std::vector<std::string>> chord_notes;
+        support::StringMap<notation::CoordResult> coordinates;
+    };
+    Readings m_readings;
+    // The readings, emptied first when they were made with another note parser.
+    Readings& readings();
     SongSplitter m_text;
     std::string m_default_key;
     int m_error_count = 0;

@@ -217,6 +217,30 @@ TEST(SongParserTest, PitchNotationUsesKey) {
     EXPECT_EQ(describe(parser.parse_line("[C4 E4]", "C", -21)), "harp f0:(0,0)(0,2)");
 }
 
+// A parser reads each distinct note once per song, key and shift: after a change of key, shift
+// or instrument it reads the same notes as a new parser does.
+TEST(SongParserTest, SameNotesInAnotherKeyShiftOrInstrumentAreReadAnew) {
+    struct Step {
+        const char* key;
+        int shift;
+        InstrumentType instrument;
+    };
+    const std::string line = "C2 F#2 C2D2 G1-A1";
+    SongParser reused = make_parser(InputMode::ENGLISH);
+    for (const Step& step : std::vector<Step>{{"C", 0, InstrumentType::HARP},
+                                              {"D", 0, InstrumentType::HARP},
+                                              {"D", 7, InstrumentType::HARP},
+                                              {"D", 7, InstrumentType::DRUM},
+                                              {"C", 0, InstrumentType::HARP}}) {
+        SongParser fresh = make_parser(InputMode::ENGLISH);
+        fresh.set_instrument_type(step.instrument);
+        reused.set_instrument_type(step.instrument);
+        EXPECT_EQ(describe(reused.parse_line(line, step.key, step.shift)),
+                  describe(fresh.parse_line(line, step.key, step.shift)))
+            << step.key << " shifted by " << step.shift;
+    }
+}
+
 // With folding, a note in the key outside the instrument's keys moves by whole octaves onto
 // the nearest keys of its name; notes outside the key are lost either way. English notes
 // start the harp at C1 (C1 to C3) and the drum at C1 (C1 to C2).

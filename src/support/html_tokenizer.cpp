@@ -161,15 +161,6 @@ void push(State& state, std::string_view piece, bool terminate) {
 
 }  // namespace
 
-bool start_library() {
-    try {
-        static_cast<void>(xml());
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-}
-
 Tokenizer::Tokenizer() : m_state(std::make_unique<State>()) {
     const Xml& functions = xml();
     static htmlSAXHandler handler = make_handler();

@@ -33,11 +33,6 @@ struct Declaration {
 };
 using Token = std::variant<StartTag, EndTag, Text, Declaration>;
 
-// Opens the HTML library and runs its global set-up, once per process; later calls do
-// nothing. False when the library cannot be opened (a tokenizer then throws). Tokenizers run
-// it themselves; a program that starts threads calls it first (support/c_libraries.h).
-[[nodiscard]] bool start_library();
-
 class Tokenizer {
 public:
     // The first tokenizer opens the HTML library; throws std::runtime_error naming it when it

@@ -1,41 +1,41 @@
 #include "support/http_server.h"
 
-#include <httplib.h>
+#include <dlfcn.h>
+#include <fmt/core.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
+
+#include "support/app_root.h"
+#include "support/http_server_backend.h"
 
 namespace tavri::support::http_server {
 namespace {
 
-[[nodiscard]] Request read_request(const httplib::Request& req) {
-    Request request{.method = req.method,
-                    .path = req.path,
-                    .body = req.body,
-                    .content_type = req.get_header_value("Content-Type"),
-                    .accept_language = req.get_header_value("Accept-Language"),
-                    .query = {},
-                    .form = {},
-                    .multipart = req.is_multipart_form_data()};
-    for (const auto& [name, value] : req.params) {
-        request.query.emplace_back(name, value);
-    }
-    for (const auto& [name, file] : req.files) {
-        request.form.push_back({.name = name,
-                                .filename = file.filename,
-                                .content_type = file.content_type,
-                                .content = file.content});
-    }
-    return request;
-}
-
-void write_response(const Response& response, httplib::Response& res) {
-    res.status = response.status;
-    for (const auto& [name, value] : response.headers) {
-        res.set_header(name, value);
-    }
-    res.set_content(response.body, response.content_type);
+// The module's entry point, opened once; the process keeps the module until it ends. Looked
+// for beside the program, then in the installed library folder. Throws ServerError when it
+// cannot be opened.
+MakeBackend backend_maker() {
+    static const MakeBackend maker = [] {
+        const std::filesystem::path here = executable_dir();
+        std::string reasons;
+        for (const std::filesystem::path& path :
+             {here / BACKEND_FILE, here.parent_path() / TAVRI_INSTALL_LIBDIR / BACKEND_FILE}) {
+            void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (module == nullptr) {
+                const char* reason = dlerror();
+                reasons += fmt::format("; {}", reason != nullptr ? reason : path.string());
+                continue;
+            }
+            if (void* entry = dlsym(module, MAKE_BACKEND)) {
+                return reinterpret_cast<MakeBackend>(entry);
+            }
+            dlclose(module);
+            reasons += fmt::format("; {} lacks {}", path.string(), MAKE_BACKEND);
+        }
+        throw ServerError(fmt::format("the web server module could not be loaded{}", reasons));
+    }();
+    return maker;
 }
 
 }  // namespace
@@ -50,78 +50,29 @@ std::optional<std::string> Request::param(std::string_view name) const {
 
 class Server::Impl {
 public:
-    explicit Impl(Settings settings) : m_settings(std::move(settings)) {
-        const std::size_t threads = std::max<std::size_t>(1, m_settings.threads);
-        m_server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-        m_server.set_payload_max_length(m_settings.max_body);
-        m_server.set_read_timeout(m_settings.read_timeout);
-        m_server.set_keep_alive_timeout(m_settings.read_timeout.count());
-        httplib::Headers headers;
-        for (const auto& [name, value] : m_settings.headers) {
-            headers.emplace(name, value);
-        }
-        m_server.set_default_headers(headers);
-        m_server.set_error_handler([this](const httplib::Request&, httplib::Response& res) {
-            // Answers with a body of their own (a handler's 400) are kept as they are.
-            if (res.body.empty() && m_settings.error_answer) {
-                write_response(m_settings.error_answer(res.status), res);
-            }
-        });
-        m_server.set_exception_handler(
-            [this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-                res.status = 500;
-                if (m_settings.error_answer) {
-                    write_response(m_settings.error_answer(500), res);
-                }
-            });
-    }
-
-    void route(std::string_view method, const std::string& path, Handler handler) {
-        // The path is matched as a regular expression by the library: ours are plain words.
-        const auto serve = [handler = std::move(handler)](const httplib::Request& req,
-                                                          httplib::Response& res) {
-            write_response(handler(read_request(req)), res);
-        };
-        if (method == "GET") {
-            m_server.Get(path, serve);
-        } else if (method == "POST") {
-            m_server.Post(path, serve);
-        }
-    }
-
-    int bind() {
-        const int port =
-            m_settings.port == 0
-                ? m_server.bind_to_any_port(m_settings.host)
-                : (m_server.bind_to_port(m_settings.host, m_settings.port) ? m_settings.port : -1);
-        if (port < 0) {
-            throw ServerError(std::strerror(errno));
-        }
-        return port;
-    }
-
-    void serve() { static_cast<void>(m_server.listen_after_bind()); }
-    void stop() { m_server.stop(); }
-
-private:
-    Settings m_settings;
-    httplib::Server m_server;
+    std::unique_ptr<Backend> backend;
 };
 
-Server::Server(Settings settings) : m_impl(std::make_unique<Impl>(std::move(settings))) {}
+Server::Server(Settings settings)
+    : m_impl(std::make_unique<Impl>(Impl{std::unique_ptr<Backend>(backend_maker()(settings))})) {}
 Server::~Server() = default;
 
 void Server::route(std::string_view method, const std::string& path, Handler handler) {
-    m_impl->route(method, path, std::move(handler));
+    m_impl->backend->route(method, path, std::move(handler));
 }
 int Server::bind() {
-    return m_impl->bind();
+    std::string error;
+    const int port = m_impl->backend->bind(error);
+    if (port < 0) {
+        throw ServerError(error);
+    }
+    return port;
 }
 void Server::serve() {
-    m_impl->serve();
+    m_impl->backend->serve();
 }
 void Server::stop() {
-    m_impl->stop();
+    m_impl->backend->stop();
 }
 
 }  // namespace tavri::support::http_server

@@ -4,11 +4,38 @@
 
 #include <memory>
 
+#include "support/library_opening.h"
+
 namespace tavri::support::qr {
 namespace {
 
+// The QR code library is opened when the first code is made: only the web page shows one.
+struct QrLibrary {
+    decltype(&::QRcode_encodeString8bit) encode = nullptr;
+    decltype(&::QRcode_free) free = nullptr;
+};
+
+// Opened once; the process keeps it until it ends. Throws QrError naming the library when it
+// cannot be opened.
+const QrLibrary& qr_library() {
+    static const QrLibrary loaded = [] {
+        try {
+            LibraryOpening opening("libqrencode.so.4",
+                                   {"QR code", "libqrencode4", "makes QR codes work"});
+            QrLibrary table;
+            opening.find("QRcode_encodeString8bit", table.encode);
+            opening.find("QRcode_free", table.free);
+            opening.keep();
+            return table;
+        } catch (const std::runtime_error& error) {
+            throw QrError(error.what());
+        }
+    }();
+    return loaded;
+}
+
 struct CodeFree {
-    void operator()(QRcode* code) const { QRcode_free(code); }
+    void operator()(QRcode* code) const { qr_library().free(code); }
 };
 
 constexpr int QUIET_ZONE = 2;
@@ -18,7 +45,7 @@ constexpr int QUIET_ZONE = 2;
 Modules encode(std::string_view text) {
     const std::string owned(text);
     const std::unique_ptr<QRcode, CodeFree> code(
-        QRcode_encodeString8bit(owned.c_str(), 0, QR_ECLEVEL_M));
+        qr_library().encode(owned.c_str(), 0, QR_ECLEVEL_M));
     if (!code) {
         throw QrError("the address is too long for a QR code");
     }

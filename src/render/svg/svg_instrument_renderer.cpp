@@ -98,9 +98,35 @@ std::string SvgInstrumentRenderer::render_harp(const model::Harp& harp, int inde
     return render_gamepad_harp(harp, index, x, width, height, line_grid ? *line_grid : GridSize{});
 }
 
+const SvgInstrumentRenderer::TouchKeys& SvgInstrumentRenderer::touch_keys(const model::Harp& harp) {
+    const int rows = harp.get_num_rows();
+    const int columns = harp.get_num_columns();
+    const auto [found, made] =
+        m_touch_keys.try_emplace({harp.get_aspect_ratio(), rows, columns}, TouchKeys{});
+    TouchKeys& keys = found->second;
+    if (!made) {
+        return keys;
+    }
+    const TouchGrid grid = touch_grid(harp);
+    keys.width = percent(100 * grid.key_width);
+    for (int c = 0; c < columns; ++c) {
+        const double xc = grid.x0 + c * column_pitch(grid, columns) - grid.key_width / 2;
+        keys.xs.push_back(percent(100 * xc));
+    }
+    for (int r = 0; r < rows; ++r) {
+        const double y = grid.y0 + r * row_pitch(grid, rows) - grid.key_width / 2;
+        keys.ys.push_back(percent(100 * y));
+        for (int c = 0; c < columns; ++c) {
+            keys.resting.push_back(SvgNoteRenderer::render_unhighlighted(
+                r + 1, keys.xs[static_cast<std::size_t>(c)], keys.ys.back(), keys.width));
+        }
+    }
+    return keys;
+}
+
 std::string SvgInstrumentRenderer::render_touch_harp(const model::Harp& harp, int index, double x,
                                                      std::string_view width,
-                                                     std::string_view height) const {
+                                                     std::string_view height) {
     const char* state = harp.get_is_broken() ? " broken" : (harp.get_is_silent() ? " silent" : "");
     std::string out =
         fmt::format(R"(<svg x="{}" y="0" width="{}" height="{}" class="instr {}{}" id="instr-{}">)",
@@ -108,18 +134,22 @@ std::string SvgInstrumentRenderer::render_touch_harp(const model::Harp& harp, in
     if (!harp.get_is_broken() && !harp.get_is_silent()) {
         out.append("\n<use xlink:href=\"#instr\" />");
     }
-    const TouchGrid grid = touch_grid(harp);
     const RunLabelFit fit = run_label_fit(harp);
-    const std::string w = percent(100 * grid.key_width);
+    const TouchKeys& keys = touch_keys(harp);
     const int rows = harp.get_num_rows();
     const int columns = harp.get_num_columns();
+    std::size_t key = 0;
     for (int r = 0; r < rows; ++r) {
         out.push_back('\n');
-        const double y = grid.y0 + r * row_pitch(grid, rows) - grid.key_width / 2;
-        for (int c = 0; c < columns; ++c) {
-            const double xc = grid.x0 + c * column_pitch(grid, columns) - grid.key_width / 2;
-            out.append(m_note_renderer.render(harp.get_note_from_coord({r, c}), percent(100 * xc),
-                                              percent(100 * y), w, w, nullptr, fit));
+        for (int c = 0; c < columns; ++c, ++key) {
+            const model::Note note = harp.get_note_from_coord({r, c});
+            if (get_note_state(note, std::nullopt) == NoteState::UNHIGHLIGHTED) {
+                out.append(keys.resting[key]);
+                continue;
+            }
+            out.append(m_note_renderer.render(note, keys.xs[static_cast<std::size_t>(c)],
+                                              keys.ys[static_cast<std::size_t>(r)], keys.width,
+                                              keys.width, nullptr, fit));
         }
     }
     out.append("\n</svg>");

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "model/instruments.h"
 #include "model/line_element.h"
@@ -97,8 +99,16 @@ public:
 
 private:
     [[nodiscard]] std::string render_touch_harp(const model::Harp& harp, int index, double x,
-                                                std::string_view width,
-                                                std::string_view height) const;
+                                                std::string_view width, std::string_view height);
+    // Where the keys of a touch instrument stand and the markup of each key at rest, written
+    // once per aspect ratio and shape: most keys of a sheet are at rest.
+    struct TouchKeys {
+        std::string width;                 // of every key
+        std::vector<std::string> xs;       // per column
+        std::vector<std::string> ys;       // per row
+        std::vector<std::string> resting;  // per key, row by row
+    };
+    [[nodiscard]] const TouchKeys& touch_keys(const model::Harp& harp);
     [[nodiscard]] std::string render_gamepad_harp(const model::Harp& harp, int index, double x,
                                                   std::string_view width, std::string_view height,
                                                   GridSize line_grid);
@@ -112,6 +122,7 @@ private:
     SvgNoteRenderer m_note_renderer;
     std::map<std::pair<int, int>, std::unique_ptr<notation::NoteParser>> m_gamepad_parsers;
     std::pair<double, double> m_touch_size{0, 0};
+    std::map<std::tuple<double, int, int>, TouchKeys> m_touch_keys;
 };
 
 }  // namespace tavri::render::svg

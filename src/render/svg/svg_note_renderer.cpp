@@ -57,7 +57,7 @@ std::string SvgNoteRenderer::render(const model::Note& note, std::string_view xs
         case NoteState::NO_NOTE:
             return get_nonote_svg();
         case NoteState::UNHIGHLIGHTED:
-            return plain_use(get_unhighlighted_svg(note.get_coord()->row + 1), xs, ys, widths);
+            return render_unhighlighted(note.get_coord()->row + 1, xs, ys, widths);
         case NoteState::HIGHLIGHTED:
             return fmt::format(
                 R"(<use xlink:href="#note" x="{}" y="{}" class="{}" width="{}" height="{}" />{}{})",
@@ -85,6 +85,11 @@ std::string SvgNoteRenderer::get_silent_svg() const {
 
 std::string SvgNoteRenderer::get_broken_svg() const {
     return m_nickname + "broken";
+}
+
+std::string SvgNoteRenderer::render_unhighlighted(int row_from_1, std::string_view xs,
+                                                  std::string_view ys, std::string_view widths) {
+    return plain_use(get_unhighlighted_svg(row_from_1), xs, ys, widths);
 }
 
 std::string SvgNoteRenderer::get_unhighlighted_svg(int row_from_1) {

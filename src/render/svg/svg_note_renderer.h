@@ -49,6 +49,10 @@ public:
     [[nodiscard]] static std::string get_nonote_svg() { return {}; }
     // "d1", "d2", "d3": a key at rest on row 1, 2 or 3.
     [[nodiscard]] static std::string get_unhighlighted_svg(int row_from_1);
+    // The markup of a key at rest on that row, placed and sized as `render` places it.
+    [[nodiscard]] static std::string render_unhighlighted(int row_from_1, std::string_view xs,
+                                                          std::string_view ys,
+                                                          std::string_view widths);
     // "crc", "dmn" or "crdm": the mark of a highlighted touch key of that aspect.
     [[nodiscard]] static std::string get_mobile_svg(NoteAspect aspect);
     // The nickname and the button name ("psX", "swZL").

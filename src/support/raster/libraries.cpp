@@ -1,66 +1,17 @@
 #include "support/raster/libraries.h"
 
-#include <dlfcn.h>
-#include <fmt/core.h>
-
-#include <stdexcept>
-#include <string>
+#include "support/library_opening.h"
 
 namespace tavri::support::raster::lib {
-namespace {
-
-// A library being opened: closed again unless every function was found.
-class Opening {
-public:
-    Opening(std::string_view soname, std::string_view package)
-        : m_soname(soname), m_package(package) {
-        // Each library names the others it needs, so none has to lend its symbols.
-        m_handle = dlopen(m_soname.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (m_handle == nullptr) {
-            const char* reason = dlerror();
-            throw std::runtime_error(fmt::format(
-                "the picture library {} could not be loaded ({}); installing the package {} "
-                "makes pictures work",
-                m_soname, reason != nullptr ? reason : "not found", m_package));
-        }
-    }
-    ~Opening() {
-        if (m_handle != nullptr) {
-            dlclose(m_handle);
-        }
-    }
-    Opening(const Opening&) = delete;
-    Opening& operator=(const Opening&) = delete;
-
-    template <typename Function>
-    void find(const char* name, Function& function) const {
-        function = reinterpret_cast<Function>(dlsym(m_handle, name));
-        if (function == nullptr) {
-            throw std::runtime_error(fmt::format(
-                "the picture library {} lacks the function {}; installing the package {} in a "
-                "newer version makes pictures work",
-                m_soname, name, m_package));
-        }
-    }
-    // Leaves the library open for the rest of the process.
-    void keep() { m_handle = nullptr; }
-
-private:
-    std::string m_soname;
-    std::string m_package;
-    void* m_handle = nullptr;
-};
-
-}  // namespace
 
 #define TAVRI_RASTER_FIND(name) opening.find(#name, table.name);
-#define TAVRI_RASTER_LOAD(Table, FUNCTIONS, package) \
-    Table Table::load(std::string_view soname) {     \
-        Opening opening(soname, package);            \
-        Table table;                                 \
-        FUNCTIONS(TAVRI_RASTER_FIND)                 \
-        opening.keep();                              \
-        return table;                                \
+#define TAVRI_RASTER_LOAD(Table, FUNCTIONS, package)                                 \
+    Table Table::load(std::string_view soname) {                                     \
+        LibraryOpening opening(soname, {"picture", package, "makes pictures work"}); \
+        Table table;                                                                 \
+        FUNCTIONS(TAVRI_RASTER_FIND)                                                 \
+        opening.keep();                                                              \
+        return table;                                                                \
     }
 
 TAVRI_RASTER_LOAD(Cairo, TAVRI_CAIRO_FUNCTIONS, "libcairo2")
