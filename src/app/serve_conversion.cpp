@@ -17,6 +17,7 @@
 #include "render/render_song.h"
 #include "render/song_renderer.h"
 #include "support/c_libraries.h"
+#include "support/output.h"
 #include "support/unicode.h"
 #include "support/zip_archive.h"
 
@@ -145,7 +146,8 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
     }
 }
 
-[[nodiscard]] Rendered render_formats(const ConvertRequest& request, const std::string& format) {
+[[nodiscard]] Rendered render_formats(const model::RunContext& context,
+                                      const ConvertRequest& request, const std::string& format) {
     const OneShotPlan plan = settle(request, format);
     std::istringstream input(request.file ? *request.file : request.song);
     const std::string name = request.file && !request.filename.empty()
@@ -164,7 +166,7 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
     };
     try {
         rendered.facts = maker::convert_song_to_buffers(
-            source, plan.choices, plan.settings, sink,
+            context, source, plan.choices, plan.settings, sink,
             [](const maker::StemRequest& stem) { return stem.stem; },
             [&rendered](std::string_view extension, const render::RenderBuffers& buffers) {
                 rendered.formats.emplace_back(std::string(extension), buffers);
@@ -220,18 +222,18 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
 
 }  // namespace
 
-OneShotConverter::OneShotConverter() {
+OneShotConverter::OneShotConverter()
+    : m_context{.theme_assets{model::theme::default_resource_root(), support::print},
+                .service = {}} {
     support::start_c_libraries();
     for (const std::string& locale : lang::locales()) {
         static_cast<void>(lang::load(locale));
     }
     for (const std::string_view theme : THEMES) {
         for (const model::GamePlatform platform : model::all_members<model::GamePlatform>()) {
-            model::theme::load_theme(theme, platform);
+            static_cast<void>(m_context.theme_assets.files(theme, platform, support::print));
         }
     }
-    static_cast<void>(model::theme::set_up_font());
-    static_cast<void>(model::theme::png_settings());
 }
 
 std::vector<std::string> OneShotConverter::formats() const {
@@ -243,7 +245,7 @@ std::vector<std::string> OneShotConverter::formats() const {
 }
 
 serve::Converted OneShotConverter::convert(const ConvertRequest& request) const {
-    Rendered rendered = render_formats(request, "html");
+    Rendered rendered = render_formats(m_context, request, "html");
     const maker::SongFacts& facts = rendered.facts;
     nlohmann::ordered_json detected{
         {"notation", support::unicode::to_lower(model::member_name(facts.input_mode))},
@@ -267,7 +269,7 @@ serve::Download OneShotConverter::download(const ConvertRequest& request,
                {{"format", std::string(format)},
                 {"formats", fmt::format("{}", fmt::join(offered, ", "))}});
     }
-    const Rendered rendered = render_formats(request, std::string(format));
+    const Rendered rendered = render_formats(m_context, request, std::string(format));
     const auto& [extension, buffers] = rendered.formats.front();
     const std::vector<std::filesystem::path> names =
         render::SongRenderer(request.locale, [](std::string_view) {

@@ -98,18 +98,18 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
-MusicSheetMaker::MusicSheetMaker(MakerSettings settings)
+MusicSheetMaker::MusicSheetMaker(const model::RunContext& context, MakerSettings settings)
     : m_locale(settle_locale(settings.locale)),
       m_communicator(*this, m_locale),
       m_application_root(settings.application_root.value_or(support::app_root())),
       m_song_in_dir(settings.song_in_dir.value_or(m_application_root / "test_songs")),
       m_song_out_dir(settings.song_out_dir.value_or(m_application_root / "songs_out")),
-      m_pipeline(m_locale, m_song_out_dir),
+      m_pipeline(context, m_locale, m_song_out_dir),
       m_render_modes_disabled(modes_without_renderer()),
       m_file_names(settings.file_names ? std::move(settings.file_names)
                                        : std::make_shared<RunFileNames>()) {
     if (settings.tavrijson_url_api) {
-        m_upload.emplace(std::move(*settings.tavrijson_url_api),
+        m_upload.emplace(std::move(*settings.tavrijson_url_api), context.service, support::print,
                          std::move(settings.json_url_generator));
     }
 }

@@ -80,7 +80,8 @@ struct AskedNotes {
 
 class MusicSheetMaker : public dialogue::Puppet {
 public:
-    explicit MusicSheetMaker(MakerSettings settings = {});
+    // Makes the songs with what the run shares (`context`, which must outlive the maker).
+    explicit MusicSheetMaker(const model::RunContext& context, MakerSettings settings = {});
     MusicSheetMaker(const MusicSheetMaker&) = delete;
     MusicSheetMaker& operator=(const MusicSheetMaker&) = delete;
 
