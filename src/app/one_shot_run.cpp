@@ -98,10 +98,10 @@ void fill_shared_tables(const OneShotPlan& plan) {
 // run rather than in a song's messages.
 void read_theme(const model::RunContext& context, const maker::SongChoices& choices) {
     const model::theme::ThemeAssets& assets = context.theme_assets;
-    static_cast<void>(assets.files(choices.theme, model::GamePlatform::MOBILE, support::print));
+    static_cast<void>(assets.files(choices.theme, model::GamePlatform::MOBILE, context.messages));
     if (choices.gamepad) {
         static_cast<void>(
-            assets.files(choices.theme, model::get_platform(*choices.gamepad), support::print));
+            assets.files(choices.theme, model::get_platform(*choices.gamepad), context.messages));
     }
 }
 
@@ -276,9 +276,22 @@ int run_one_shot(const ParsedOptions& options, const std::function<fs::path()>& 
         refuse_text(locale, error.what());
     }
     fill_shared_tables(plan);
+    // The run's own lines are messages too (the workers' reach the reporter through it).
+    const support::MessageSink run_messages = [&reporter](std::string_view text) {
+        reporter.message(text);
+    };
+    // A missing font is told after what the theme lacks.
+    std::string font_told;
     const model::RunContext context{
-        .theme_assets{model::theme::default_resource_root(), support::print}, .service = {}};
+        .theme_assets{model::theme::default_resource_root(),
+                      [&font_told](std::string_view text) { font_told += text; }},
+        .service = {},
+        .messages = run_messages,
+        .locale = locale};
     read_theme(context, plan.choices);
+    if (!font_told.empty()) {
+        run_messages(font_told);
+    }
 
     const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
     const auto jobs = static_cast<std::size_t>(options.one_shot.jobs.value_or(cores));

@@ -155,7 +155,9 @@ void report_song_error(const fs::path& song, const std::exception& error, std::s
     const model::RunContext context{
         .theme_assets{resources, support::print},
         .service = upload ? model::service::read_service_settings(resources, support::print)
-                          : model::service::ServiceSettings{}};
+                          : model::service::ServiceSettings{},
+        .messages = support::print,
+        .locale = message_locale()};
 
     CommandLinePlayer player(std::nullopt, folders.preferences, std::move(input));
     maker::MusicSheetMaker maker(context,

@@ -223,16 +223,22 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
 }  // namespace
 
 OneShotConverter::OneShotConverter()
-    : m_context{.theme_assets{model::theme::default_resource_root(), support::print},
-                .service = {}} {
+    : m_context{.theme_assets{model::theme::default_resource_root(),
+                              [this](std::string_view text) { m_font_told += text; }},
+                .service = {},
+                .messages = support::print,
+                .locale = message_locale()} {
     support::start_c_libraries();
     for (const std::string& locale : lang::locales()) {
         static_cast<void>(lang::load(locale));
     }
     for (const std::string_view theme : THEMES) {
         for (const model::GamePlatform platform : model::all_members<model::GamePlatform>()) {
-            static_cast<void>(m_context.theme_assets.files(theme, platform, support::print));
+            static_cast<void>(m_context.theme_assets.files(theme, platform, m_context.messages));
         }
+    }
+    if (!m_font_told.empty()) {
+        m_context.messages(m_font_told);
     }
 }
 

@@ -24,6 +24,8 @@ public:
     [[nodiscard]] std::vector<std::string> formats() const override;
 
 private:
+    // What the theme assets tell as they are made (a missing font), told after the themes.
+    std::string m_font_told;
     model::RunContext m_context;
 };
 

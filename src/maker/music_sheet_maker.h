@@ -218,6 +218,7 @@ private:
     [[nodiscard]] SongInput read_song_file(const std::filesystem::path& path,
                                            const dialogue::Puppet& recipient);
 
+    const model::RunContext* m_context;
     std::string m_locale;
     dialogue::Communicator m_communicator;
     std::filesystem::path m_application_root;

@@ -36,8 +36,7 @@ public:
     // Renders with what the run shares (`context`, which must outlive the pipeline). The
     // parser, the song and the renderers hand their warnings to `messages`.
     SongPipeline(const model::RunContext& context, std::string locale,
-                 std::filesystem::path song_out_dir,
-                 support::MessageSink messages = support::print);
+                 std::filesystem::path song_out_dir, support::MessageSink messages);
 
     // What the run shares.
     [[nodiscard]] const model::RunContext& context() const { return *m_context; }
