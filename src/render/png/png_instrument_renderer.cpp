@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <stdexcept>
 
 #include "model/element_dispatch.h"
@@ -274,11 +273,8 @@ PicturePtr PngInstrumentRenderer::render_mobile_harp(const model::Harp& harp) {
 namespace {
 
 // The rows of a line of text in the font that a digit inks: from the top of the line to the
-// top of the digits, and their height. Measured once per font size.
-std::pair<int, int> digit_rows(const Font& font) {
-    static std::mutex mutex;
-    static std::map<std::pair<int, bool>, std::pair<int, int>> known;
-    const std::lock_guard lock(mutex);
+// top of the digits, and their height. Measured once per font size, kept in `known`.
+std::pair<int, int> digit_rows(const Font& font, DigitRows& known) {
     const auto key = std::pair(font.pixel_size(), font.is_default());
     if (const auto found = known.find(key); found != known.end()) {
         return found->second;
@@ -318,7 +314,8 @@ int PngInstrumentRenderer::legible_font_px() const {
     if (!m_legible_font_px) {
         const model::theme::PngSettings& settings = m_files->png_settings();
         int px = static_cast<int>(std::ceil(legible::MIN_PNG_DIGIT_INK_PX / DIGIT_HEIGHT)) - 2;
-        while (digit_rows(scaled_font(settings, px)).second < legible::MIN_PNG_DIGIT_INK_PX &&
+        while (digit_rows(scaled_font(settings, px), m_digit_rows).second <
+                   legible::MIN_PNG_DIGIT_INK_PX &&
                px < 200) {
             ++px;
         }
@@ -403,7 +400,7 @@ void PngInstrumentRenderer::draw_run_label(Picture& picture, const RunLabelPlace
         }
     }
     const Font font = scaled_font(m_files->png_settings(), label.font_px);
-    const auto [ink_top, ink_height] = digit_rows(font);
+    const auto [ink_top, ink_height] = digit_rows(font, m_digit_rows);
     // The digits' top goes to the label's top, whatever room the font keeps above them.
     const double top = label.y + (label.height - ink_height) / 2 - ink_top;
     // Each piece centred on its place, as the layout puts them before any squeeze.

@@ -32,6 +32,10 @@ using support::raster::Font;
 using support::raster::Rgba;
 using support::raster::Size;
 
+// The rows of a line of text that a digit inks (from the line's top, and how many), by font
+// pixel size and whether the font is the default one.
+using DigitRows = std::map<std::pair<int, bool>, std::pair<int, int>>;
+
 // A size in pixels that may be fractional: the room a picture must fit in.
 struct SizeD {
     double width = 0;
@@ -175,6 +179,8 @@ private:
     mutable std::optional<Rgba> m_run_colour;
     // The smallest font size whose digits a reader reads, found at the first label.
     mutable std::optional<int> m_legible_font_px;
+    // The rows a digit inks, by font size and whether the font is the default one.
+    mutable DigitRows m_digit_rows;
     PngNoteRenderer m_note_renderer;
     Size m_harp_size;
     std::optional<Size> m_gp_note_size;
