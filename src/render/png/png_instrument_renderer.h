@@ -98,9 +98,8 @@ public:
     // must outlive the renderer; `harp_type` "harp" or "drum". Missing pictures are reported
     // to `messages`.
     PngInstrumentRenderer(const model::theme::ThemeFiles& files, std::optional<std::string> locale,
-                          std::string harp_type = "harp",
-                          std::optional<model::GamepadLayout> gamepad = std::nullopt,
-                          support::MessageSink messages = support::print,
+                          std::string harp_type, std::optional<model::GamepadLayout> gamepad,
+                          support::MessageSink messages,
                           support::raster::Canvas canvas = support::raster::Canvas::PIXELS);
 
     // The element's picture, its own parts kept as the canvas asks: instruments at the rescale and

@@ -25,7 +25,7 @@ public:
     // are reported to `messages`.
     PngNoteRenderer(const model::theme::ThemeFiles& files,
                     std::optional<model::GamepadLayout> gamepad,
-                    support::MessageSink messages = support::print);
+                    support::MessageSink messages);
 
     // The key's picture scaled by r; null when the theme lacks it. The gamepad parser names
     // the button of a sounding key on a gamepad; it is not read on the touch grid.
