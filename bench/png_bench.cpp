@@ -21,6 +21,7 @@
 #include "model/theme_assets.h"
 #include "parsers/song_parser.h"
 #include "render/png/png_song_renderer.h"
+#include "support/output.h"
 #include "support/raster/picture.h"
 
 namespace {
@@ -59,9 +60,11 @@ double median_seconds(int repetitions, const std::function<void()>& work) {
     return times[times.size() / 2];
 }
 
-std::vector<std::uint8_t> render_pages(tavri::model::Song& song, int threads,
+std::vector<std::uint8_t> render_pages(const tavri::model::theme::ThemeAssets& assets,
+                                       tavri::model::Song& song, int threads,
                                        std::size_t* pages = nullptr) {
-    PngSongRenderer renderer("en_US", 16.0 / 9.0, std::nullopt, "light", [](std::string_view) {});
+    PngSongRenderer renderer(assets, "en_US", 16.0 / 9.0, std::nullopt, "light",
+                             [](std::string_view) {});
     renderer.set_encoding_threads(threads);
     const auto buffers = renderer.write_buffers(song).value();
     if (pages != nullptr) {
@@ -87,13 +90,14 @@ double peak_megabytes_of(const std::function<void()>& work) {
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    tavri::model::theme::set_up_font();
+    const tavri::model::theme::ThemeAssets assets(tavri::model::theme::default_resource_root(),
+                                                  tavri::support::print);
 
     // Five lines of nine harps fill a 16/9 page.
     tavri::model::Song page_song = harp_song(5);
     std::size_t pages = 0;
-    const std::vector<std::uint8_t> file = render_pages(page_song, 2, &pages);
-    const double render = median_seconds(repetitions, [&] { render_pages(page_song, 2); });
+    const std::vector<std::uint8_t> file = render_pages(assets, page_song, 2, &pages);
+    const double render = median_seconds(repetitions, [&] { render_pages(assets, page_song, 2); });
     const Picture page = Picture::decode_png(file).value();
     const std::vector<std::uint8_t> rows = page.raw_rows();
     std::size_t deflated = 0;
@@ -122,11 +126,12 @@ int main(int argc, char** argv) {
     tavri::model::Song long_song = harp_song(90);
     for (const int threads : {2, 1}) {
         std::size_t long_pages = 0;
-        const double wall = median_seconds(std::max(1, repetitions / 3),
-                                           [&] { render_pages(long_song, threads, &long_pages); });
+        const double wall = median_seconds(std::max(1, repetitions / 3), [&] {
+            render_pages(assets, long_song, threads, &long_pages);
+        });
         const double peak = peak_megabytes_of([&] {
             tavri::model::Song fresh = harp_song(90);
-            render_pages(fresh, threads);
+            render_pages(assets, fresh, threads);
         });
         std::printf("%zu pages, %d encoding thread%s: wall %.0f ms; peak memory %.1f MB\n",
                     long_pages, threads, threads > 1 ? "s" : "", wall * 1000, peak);

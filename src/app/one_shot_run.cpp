@@ -14,7 +14,7 @@
 
 #include "lang/lang.h"
 #include "maker/song_conversion.h"
-#include "model/theme_assets.h"
+#include "model/run_context.h"
 #include "support/output.h"
 #include "support/unicode.h"
 
@@ -84,19 +84,23 @@ void check_combination(const ParsedOptions& options, std::string_view locale) {
     }
 }
 
-// The tables every song reads (language texts, theme assets, font) are filled on first use
-// and then only read: filled here, before the songs are shared out among threads. The HTML
-// library sets itself up when the first page is read, whichever thread reads it.
+// The language texts every song reads are filled on first use and then only read: filled
+// here, before the songs are shared out among threads. The HTML library sets itself up when the
+// first page is read, whichever thread reads it.
 void fill_shared_tables(const OneShotPlan& plan) {
-    const maker::SongChoices& choices = plan.choices;
     static_cast<void>(lang::load(plan.settings.locale));
     static_cast<void>(lang::load(lang::DEFAULT_LOCALE));
-    model::theme::load_theme(choices.theme, model::GamePlatform::MOBILE);
+}
+
+// The theme the songs are drawn in is read now, so that what it lacks is told once for the
+// run rather than in a song's messages.
+void read_theme(const model::RunContext& context, const maker::SongChoices& choices) {
+    const model::theme::ThemeAssets& assets = context.theme_assets;
+    static_cast<void>(assets.files(choices.theme, model::GamePlatform::MOBILE, context.messages));
     if (choices.gamepad) {
-        model::theme::load_theme(choices.theme, model::get_platform(*choices.gamepad));
+        static_cast<void>(
+            assets.files(choices.theme, model::get_platform(*choices.gamepad), context.messages));
     }
-    static_cast<void>(model::theme::set_up_font());
-    static_cast<void>(model::theme::png_settings());
 }
 
 // Songs named by a relative path are looked for in `in_dir` when it is given.
@@ -179,8 +183,8 @@ private:
 
 // The song's messages are kept until it ends, so that the messages of songs converted at the
 // same time do not mix.
-void convert_one(const maker::SongSource& source, const OneShotPlan& plan,
-                 maker::RunFileNames::Turn& turn, Reporter& reporter) {
+void convert_one(const model::RunContext& context, const maker::SongSource& source,
+                 const OneShotPlan& plan, maker::RunFileNames::Turn& turn, Reporter& reporter) {
     const maker::ConversionSettings& settings = plan.settings;
     std::string kept;
     const support::MessageSink messages = [&kept](std::string_view text) { kept.append(text); };
@@ -195,7 +199,7 @@ void convert_one(const maker::SongSource& source, const OneShotPlan& plan,
     };
     try {
         const std::size_t failed_formats = maker::convert_song(
-            source, plan.choices, settings, messages,
+            context, source, plan.choices, settings, messages,
             [&](const maker::StemRequest& request) {
                 return turn.claim(request, settings.locale, messages);
             },
@@ -216,17 +220,18 @@ void convert_one(const maker::SongSource& source, const OneShotPlan& plan,
 }
 
 // Each song is converted by one thread from start to end, with its own parser, song and
-// renderers: the songs share nothing but the tables filled beforehand, the reporter and the
-// file names of the run. Songs are taken in command-line order and claim their file names in
-// that order, so that which song keeps a name never depends on which thread was faster.
-void convert_all(const std::vector<maker::SongSource>& sources, const OneShotPlan& plan,
-                 std::size_t jobs, Reporter& reporter) {
+// renderers: the songs share nothing but the run context, the tables filled beforehand, the
+// reporter and the file names of the run. Songs are taken in command-line order and claim their
+// file names in that order, so that which song keeps a name never depends on which thread was
+// faster.
+void convert_all(const model::RunContext& context, const std::vector<maker::SongSource>& sources,
+                 const OneShotPlan& plan, std::size_t jobs, Reporter& reporter) {
     maker::RunFileNames file_names;
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t i = next++; i < sources.size(); i = next++) {
             maker::RunFileNames::Turn turn(file_names, i);
-            convert_one(sources[i], plan, turn, reporter);
+            convert_one(context, sources[i], plan, turn, reporter);
         }
     };
     if (jobs <= 1) {
@@ -269,10 +274,26 @@ int run_one_shot(const ParsedOptions& options, const std::function<fs::path()>& 
         refuse_text(locale, error.what());
     }
     fill_shared_tables(plan);
+    // The run's own lines are messages too (the workers' reach the reporter through it).
+    const support::MessageSink run_messages = [&reporter](std::string_view text) {
+        reporter.message(text);
+    };
+    // A missing font is told after what the theme lacks.
+    std::string font_told;
+    const model::RunContext context{
+        .theme_assets{model::theme::default_resource_root(),
+                      [&font_told](std::string_view text) { font_told += text; }},
+        .service = {},
+        .messages = run_messages,
+        .locale = locale};
+    read_theme(context, plan.choices);
+    if (!font_told.empty()) {
+        run_messages(font_told);
+    }
 
     const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
     const auto jobs = static_cast<std::size_t>(options.one_shot.jobs.value_or(cores));
-    convert_all(sources, plan, std::min(jobs, total), reporter);
+    convert_all(context, sources, plan, std::min(jobs, total), reporter);
     reporter.finish();
     return reporter.failed() == 0 ? 0 : SONG_FAILED_STATUS;
 }

@@ -22,7 +22,7 @@
 #include "maker/music_sheet_maker.h"
 #include "maker/song_bundle_payload.h"
 #include "maker/song_limits.h"
-#include "model/theme_assets.h"
+#include "model/run_context.h"
 #include "parsers/song_parser_error.h"
 #include "render/song_renderer_error.h"
 #include "support/app_root.h"
@@ -145,14 +145,23 @@ void report_song_error(const fs::path& song, const std::exception& error, std::s
     const Folders folders = settle_folders(configuration, user_root);
     // Found now, not after every question has been answered.
     verify_writable_folder(folders.song_out);
-    static_cast<void>(model::theme::set_up_font());
-
-    CommandLinePlayer player(std::nullopt, folders.preferences, std::move(input));
     std::optional<maker::UploadSetting> upload;
     if (!configuration.batch_mode && configuration.tavrijson_url) {
         upload = *configuration.tavrijson_url;
     }
-    maker::MusicSheetMaker maker({.locale = player.get_locale(),
+    // Each theme is read when a song first asks for it; the service's settings only matter
+    // to a run that uploads.
+    const fs::path resources = model::theme::default_resource_root();
+    const model::RunContext context{
+        .theme_assets{resources, support::print},
+        .service = upload ? model::service::read_service_settings(resources, support::print)
+                          : model::service::ServiceSettings{},
+        .messages = support::print,
+        .locale = message_locale()};
+
+    CommandLinePlayer player(std::nullopt, folders.preferences, std::move(input));
+    maker::MusicSheetMaker maker(context,
+                                 {.locale = player.get_locale(),
                                   .application_root = support::app_root(),
                                   .song_in_dir = folders.song_in,
                                   .song_out_dir = folders.song_out,

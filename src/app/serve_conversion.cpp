@@ -16,6 +16,7 @@
 #include "parsers/song_parser_error.h"
 #include "render/render_song.h"
 #include "render/song_renderer.h"
+#include "support/output.h"
 #include "support/unicode.h"
 #include "support/zip_archive.h"
 
@@ -144,7 +145,8 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
     }
 }
 
-[[nodiscard]] Rendered render_formats(const ConvertRequest& request, const std::string& format) {
+[[nodiscard]] Rendered render_formats(const model::RunContext& context,
+                                      const ConvertRequest& request, const std::string& format) {
     const OneShotPlan plan = settle(request, format);
     std::istringstream input(request.file ? *request.file : request.song);
     const std::string name = request.file && !request.filename.empty()
@@ -163,7 +165,7 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
     };
     try {
         rendered.facts = maker::convert_song_to_buffers(
-            source, plan.choices, plan.settings, sink,
+            context, source, plan.choices, plan.settings, sink,
             [](const maker::StemRequest& stem) { return stem.stem; },
             [&rendered](std::string_view extension, const render::RenderBuffers& buffers) {
                 rendered.formats.emplace_back(std::string(extension), buffers);
@@ -219,17 +221,23 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
 
 }  // namespace
 
-OneShotConverter::OneShotConverter() {
+OneShotConverter::OneShotConverter()
+    : m_context{.theme_assets{model::theme::default_resource_root(),
+                              [this](std::string_view text) { m_font_told += text; }},
+                .service = {},
+                .messages = support::print,
+                .locale = message_locale()} {
     for (const std::string& locale : lang::locales()) {
         static_cast<void>(lang::load(locale));
     }
     for (const std::string_view theme : THEMES) {
         for (const model::GamePlatform platform : model::all_members<model::GamePlatform>()) {
-            model::theme::load_theme(theme, platform);
+            static_cast<void>(m_context.theme_assets.files(theme, platform, m_context.messages));
         }
     }
-    static_cast<void>(model::theme::set_up_font());
-    static_cast<void>(model::theme::png_settings());
+    if (!m_font_told.empty()) {
+        m_context.messages(m_font_told);
+    }
 }
 
 std::vector<std::string> OneShotConverter::formats() const {
@@ -241,7 +249,7 @@ std::vector<std::string> OneShotConverter::formats() const {
 }
 
 serve::Converted OneShotConverter::convert(const ConvertRequest& request) const {
-    Rendered rendered = render_formats(request, "html");
+    Rendered rendered = render_formats(m_context, request, "html");
     const maker::SongFacts& facts = rendered.facts;
     nlohmann::ordered_json detected{
         {"notation", support::unicode::to_lower(model::member_name(facts.input_mode))},
@@ -265,7 +273,7 @@ serve::Download OneShotConverter::download(const ConvertRequest& request,
                {{"format", std::string(format)},
                 {"formats", fmt::format("{}", fmt::join(offered, ", "))}});
     }
-    const Rendered rendered = render_formats(request, std::string(format));
+    const Rendered rendered = render_formats(m_context, request, std::string(format));
     const auto& [extension, buffers] = rendered.formats.front();
     const std::vector<std::filesystem::path> names =
         render::SongRenderer(request.locale, [](std::string_view) {

@@ -35,13 +35,14 @@ using model::RenderMode;
 
 namespace {
 
-[[nodiscard]] std::string settle_locale(const std::optional<std::string>& locale) {
+[[nodiscard]] std::string settle_locale(const std::optional<std::string>& locale,
+                                        const support::MessageSink& messages) {
     const std::string given = locale.value_or(std::string(lang::DEFAULT_LOCALE));
     if (std::optional<std::string> checked = lang::check_locale(given)) {
         return *checked;
     }
     std::string guessed = lang::guess_locale();
-    support::print(lang::warning_line(
+    messages(lang::warning_line(
         lang::get_filled_string("messages/bad_locale", guessed,
                                 {{"given", given}, {"locale", guessed}}),
         guessed));
@@ -99,18 +100,19 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
-MusicSheetMaker::MusicSheetMaker(MakerSettings settings)
-    : m_locale(settle_locale(settings.locale)),
+MusicSheetMaker::MusicSheetMaker(const model::RunContext& context, MakerSettings settings)
+    : m_context(&context),
+      m_locale(settle_locale(settings.locale, context.messages)),
       m_communicator(*this, m_locale),
       m_application_root(settings.application_root.value_or(support::app_root())),
       m_song_in_dir(settings.song_in_dir.value_or(m_application_root / "test_songs")),
       m_song_out_dir(settings.song_out_dir.value_or(m_application_root / "songs_out")),
-      m_pipeline(m_locale, m_song_out_dir),
+      m_pipeline(context, m_locale, m_song_out_dir, context.messages),
       m_render_modes_disabled(modes_without_renderer()),
       m_file_names(settings.file_names ? std::move(settings.file_names)
                                        : std::make_shared<RunFileNames>()) {
     if (settings.tavrijson_url_api) {
-        m_upload.emplace(std::move(*settings.tavrijson_url_api),
+        m_upload.emplace(std::move(*settings.tavrijson_url_api), context.service, context.messages,
                          std::move(settings.json_url_generator));
     }
 }
@@ -120,7 +122,7 @@ std::string MusicSheetMaker::get_name() const {
 }
 
 void MusicSheetMaker::set_locale(std::string_view locale) {
-    m_locale = settle_locale(std::string(locale));
+    m_locale = settle_locale(std::string(locale), m_context->messages);
 }
 
 std::vector<RenderMode> MusicSheetMaker::get_render_modes_enabled() const {
@@ -364,7 +366,7 @@ SongInput MusicSheetMaker::read_song_file(const fs::path& path, const Puppet& re
         std::error_code error;
         const std::string file_path = fs::absolute(path, error).lexically_normal().string();
         const std::string text = lang::get_string("open_file", m_locale);
-        support::print(fmt::format(
+        m_context->messages(fmt::format(
             "\n{}", dialogue::fill_placeholders(text, {{"file_path", file_path}}).value_or(text)));
     }
     return lines;

@@ -80,7 +80,8 @@ struct AskedNotes {
 
 class MusicSheetMaker : public dialogue::Puppet {
 public:
-    explicit MusicSheetMaker(MakerSettings settings = {});
+    // Makes the songs with what the run shares (`context`, which must outlive the maker).
+    explicit MusicSheetMaker(const model::RunContext& context, MakerSettings settings = {});
     MusicSheetMaker(const MusicSheetMaker&) = delete;
     MusicSheetMaker& operator=(const MusicSheetMaker&) = delete;
 
@@ -217,6 +218,7 @@ private:
     [[nodiscard]] SongInput read_song_file(const std::filesystem::path& path,
                                            const dialogue::Puppet& recipient);
 
+    const model::RunContext* m_context;
     std::string m_locale;
     dialogue::Communicator m_communicator;
     std::filesystem::path m_application_root;

@@ -31,7 +31,7 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient, const SongChoices& ch
                                         const std::optional<std::string>& song_file) {
     const FrontEndProfile& profile = profile_of(recipient);
     if (profile.at_console) {
-        support::print(fmt::format("\n{}\n", std::string(RULER_WIDTH, '=')));
+        m_context->messages(fmt::format("\n{}\n", std::string(RULER_WIDTH, '=')));
     }
     // The song is named in messages by its file, or by its title when it was typed.
     SheetOutput output{
@@ -45,14 +45,14 @@ SongBundle MusicSheetMaker::render_song(Puppet& recipient, const SongChoices& ch
         .on_buffers = {}};
     if (profile.at_console) {
         output.claim_stem = [this](const StemRequest& request) {
-            return m_file_names->claim(request, m_locale, support::print);
+            return m_file_names->claim(request, m_locale, m_context->messages);
         };
         output.on_written = [&](std::optional<RenderMode> mode,
                                 const std::vector<fs::path>& paths) {
             tell_files_written(*mode, paths, recipient);
         };
     }
-    return make_sheets(m_pipeline, choices, output, support::print);
+    return make_sheets(m_pipeline, choices, output, m_context->messages);
 }
 
 Asked<bool> MusicSheetMaker::send_buffers_to_files(std::string_view song_title,

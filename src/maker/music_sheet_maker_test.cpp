@@ -16,6 +16,7 @@
 #include "dialogue/reply.h"
 #include "maker/music_sheet_maker_error.h"
 #include "maker/song_bundle_payload.h"
+#include "model/testing/run_context.h"
 #include "parsers/song_parser.h"
 #include "support/midi_file.h"
 #include "support/output.h"
@@ -103,11 +104,11 @@ protected:
     MusicSheetMakerTest() { fs::create_directories(m_root / "in"); }
 
     [[nodiscard]] MusicSheetMaker make_maker() {
-        return MusicSheetMaker({.locale = "en_US",
-                                .application_root = m_root.path(),
-                                .song_in_dir = m_root / "in",
-                                .song_out_dir = m_root / "out",
-                                .tavrijson_url_api = std::nullopt});
+        return MusicSheetMaker(m_context, {.locale = "en_US",
+                                           .application_root = m_root.path(),
+                                           .song_in_dir = m_root / "in",
+                                           .song_out_dir = m_root / "out",
+                                           .tavrijson_url_api = std::nullopt});
     }
 
     void write_song(const std::string& name, const std::string& text) const {
@@ -128,6 +129,7 @@ protected:
         return payload.bundle();
     }
 
+    const model::RunContext m_context = model::testing::shipped_run_context();
     support::testing::TempDir m_root{"tavri_maker_test_"};
     support::OutputCapture m_output;
 };

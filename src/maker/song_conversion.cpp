@@ -171,10 +171,10 @@ std::vector<NotationFit> rank_notations(const SongPipeline& pipeline, const Song
 namespace {
 
 // Reads, parses and renders one song to `output` (which claims its stem), as both conversions do.
-SongFacts convert(const SongSource& source, const SongChoices& choices,
-                  const ConversionSettings& settings, const support::MessageSink& messages,
-                  SheetOutput output) {
-    SongPipeline pipeline(settings.locale, settings.song_out_dir, messages);
+SongFacts convert(const model::RunContext& context, const SongSource& source,
+                  const SongChoices& choices, const ConversionSettings& settings,
+                  const support::MessageSink& messages, SheetOutput output) {
+    SongPipeline pipeline(context, settings.locale, settings.song_out_dir, messages);
     pipeline.start_song(parsers::Warnings::SHOWN);
     pipeline.set_limits(settings.limits);
     pipeline.set_instrument_type(choices.instrument);
@@ -218,19 +218,20 @@ SongFacts convert(const SongSource& source, const SongChoices& choices,
 
 }  // namespace
 
-SongFacts convert_song_to_buffers(const SongSource& source, const SongChoices& choices,
-                                  const ConversionSettings& settings,
+SongFacts convert_song_to_buffers(const model::RunContext& context, const SongSource& source,
+                                  const SongChoices& choices, const ConversionSettings& settings,
                                   const support::MessageSink& messages, const ClaimStem& claim_stem,
                                   const OnBuffers& on_buffers) {
     SheetOutput output;
     output.claim_stem = claim_stem;
     output.on_buffers = on_buffers;
-    return convert(source, choices, settings, messages, std::move(output));
+    return convert(context, source, choices, settings, messages, std::move(output));
 }
 
-std::size_t convert_song(const SongSource& source, const SongChoices& choices,
-                         const ConversionSettings& settings, const support::MessageSink& messages,
-                         const ClaimStem& claim_stem, const OnWritten& on_written) {
+std::size_t convert_song(const model::RunContext& context, const SongSource& source,
+                         const SongChoices& choices, const ConversionSettings& settings,
+                         const support::MessageSink& messages, const ClaimStem& claim_stem,
+                         const OnWritten& on_written) {
     SheetOutput output;
     output.claim_stem = claim_stem;
     output.on_written = [&](std::optional<model::RenderMode>, const std::vector<fs::path>& paths) {
@@ -238,7 +239,7 @@ std::size_t convert_song(const SongSource& source, const SongChoices& choices,
             on_written(path);
         }
     };
-    return convert(source, choices, settings, messages, std::move(output)).failed_formats;
+    return convert(context, source, choices, settings, messages, std::move(output)).failed_formats;
 }
 
 }  // namespace tavri::maker

@@ -14,6 +14,7 @@
 #include "maker/song_pipeline.h"
 #include "maker/song_sheets.h"
 #include "model/modes.h"
+#include "model/run_context.h"
 #include "support/output.h"
 
 // Converting one song without a question: every choice the dialogue would ask for is either
@@ -99,12 +100,10 @@ struct SongFacts {
 // to `on_buffers` instead of writing them: nothing is written to disk. Throws as convert_song; a
 // format whose rendering or `on_buffers` fails is reported to `messages` and counted in
 // failed_formats.
-[[nodiscard]] SongFacts convert_song_to_buffers(const SongSource& source,
-                                                const SongChoices& choices,
-                                                const ConversionSettings& settings,
-                                                const support::MessageSink& messages,
-                                                const ClaimStem& claim_stem,
-                                                const OnBuffers& on_buffers);
+[[nodiscard]] SongFacts convert_song_to_buffers(
+    const model::RunContext& context, const SongSource& source, const SongChoices& choices,
+    const ConversionSettings& settings, const support::MessageSink& messages,
+    const ClaimStem& claim_stem, const OnBuffers& on_buffers);
 
 // Reads, parses, renders and writes one song (make_sheets). Warnings (unreadable notes and the
 // like) go to `messages`. Throws SongTooLargeError, before anything is written, for a song past
@@ -113,8 +112,9 @@ struct SongFacts {
 // cannot be rendered or written is reported to `messages` and the next format goes on;
 // returns the number of formats that failed. Files written before a failure stay, and were
 // reported.
-std::size_t convert_song(const SongSource& source, const SongChoices& choices,
-                         const ConversionSettings& settings, const support::MessageSink& messages,
-                         const ClaimStem& claim_stem, const OnWritten& on_written);
+std::size_t convert_song(const model::RunContext& context, const SongSource& source,
+                         const SongChoices& choices, const ConversionSettings& settings,
+                         const support::MessageSink& messages, const ClaimStem& claim_stem,
+                         const OnWritten& on_written);
 
 }  // namespace tavri::maker

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/constants.h"
+#include "model/testing/run_context.h"
 
 namespace tavri::maker {
 namespace {
@@ -32,7 +33,8 @@ SongChoices with_shift(int shift) {
 }
 
 Chosen choose(InputMode mode, const std::string& notes, const SongChoices& settings = {}) {
-    SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
+    const model::RunContext context = model::testing::shipped_run_context();
+    SongPipeline pipeline(context, "en_US", "unused", [](std::string_view) {});
     pipeline.start_song(parsers::Warnings::SILENT);
     static_cast<void>(pipeline.choose_notation(mode));
     const SongInput lines({notes});
@@ -86,7 +88,8 @@ TEST(ChooseKeyAndOctave, FoldingChoosesTheKeyThatLosesFewestThenFoldsFewest) {
         EXPECT_EQ(chosen.choice.song_key, c.key);
     }
     // The shift is the one that folds the fewest: C4 to C6, three notes folded up.
-    SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
+    const model::RunContext context = model::testing::shipped_run_context();
+    SongPipeline pipeline(context, "en_US", "unused", [](std::string_view) {});
     pipeline.start_song(parsers::Warnings::SILENT);
     static_cast<void>(pipeline.choose_notation(InputMode::ENGLISH));
     const SongInput notes({tune});
@@ -143,7 +146,8 @@ TEST(RankNotations, TheNotationThatKeepsTheMostNotesComesFirst) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
+        const model::RunContext context = model::testing::shipped_run_context();
+        SongPipeline pipeline(context, "en_US", "unused", [](std::string_view) {});
         pipeline.start_song(parsers::Warnings::SILENT);
         pipeline.set_instrument_type(c.instrument);
         const std::vector<NotationFit> fits =
@@ -158,7 +162,9 @@ TEST(RankNotations, TheNotationThatKeepsTheMostNotesComesFirst) {
         EXPECT_EQ(pipeline.get_song_parser(), nullptr);
     }
 
-    SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
+    const model::RunContext context = model::testing::shipped_run_context();
+
+    SongPipeline pipeline(context, "en_US", "unused", [](std::string_view) {});
     const SongInput english({"C4 D4 E4 F4 G4"});
     const std::vector<NotationFit> alone =
         rank_notations(pipeline, english, pipeline.notation_guess(english), {});

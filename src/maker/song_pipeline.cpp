@@ -15,9 +15,10 @@
 
 namespace tavri::maker {
 
-SongPipeline::SongPipeline(std::string locale, std::filesystem::path song_out_dir,
-                           support::MessageSink messages)
-    : m_locale(std::move(locale)),
+SongPipeline::SongPipeline(const model::RunContext& context, std::string locale,
+                           std::filesystem::path song_out_dir, support::MessageSink messages)
+    : m_context(&context),
+      m_locale(std::move(locale)),
       m_song_out_dir(std::move(song_out_dir)),
       m_messages(std::move(messages)) {}
 
@@ -78,7 +79,7 @@ parsers::SongParser& SongPipeline::song_parser() {
 }
 
 SongPipeline SongPipeline::trial() const {
-    SongPipeline trial(m_locale, m_song_out_dir, [](std::string_view) {});
+    SongPipeline trial(*m_context, m_locale, m_song_out_dir, [](std::string_view) {});
     trial.start_song(parsers::Warnings::SILENT);
     trial.m_limits = m_limits;
     trial.m_instrument_type = m_instrument_type;
@@ -131,8 +132,7 @@ parsers::NotationGuess SongPipeline::notation_guess(const SongInput& notes) cons
     if (m_song_parser) {
         return {{m_song_parser->get_input_mode()}, {}};
     }
-    return parsers::guess_notation(
-        notes, parsers::notation_detection(m_locale, m_instrument_type));
+    return parsers::guess_notation(notes, parsers::notation_detection(m_locale, m_instrument_type));
 }
 
 std::optional<std::vector<std::string>> SongPipeline::possible_keys(const SongInput& notes) {
@@ -181,7 +181,7 @@ SongBundle SongPipeline::render(const std::vector<model::RenderMode>& modes,
     for (const model::RenderMode mode : modes) {
         static_cast<void>(run_format(song_name, model::get_short_desc(mode, m_locale), [&] {
             std::optional<render::RenderBuffers> buffers =
-                render::render_song(rendered, mode, named, m_messages);
+                render::render_song(rendered, mode, named, m_context->theme_assets, m_messages);
             if (!buffers) {
                 return;
             }

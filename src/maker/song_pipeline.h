@@ -11,6 +11,7 @@
 #include "maker/song_bundle.h"
 #include "maker/song_limits.h"
 #include "model/modes.h"
+#include "model/run_context.h"
 #include "model/song.h"
 #include "parsers/octave_fit.h"
 #include "parsers/song_input.h"
@@ -32,9 +33,13 @@ using OnRendered =
 
 class SongPipeline {
 public:
-    // The parser, the song and the renderers hand their warnings to `messages`.
-    SongPipeline(std::string locale, std::filesystem::path song_out_dir,
-                 support::MessageSink messages = support::print);
+    // Renders with what the run shares (`context`, which must outlive the pipeline). The
+    // parser, the song and the renderers hand their warnings to `messages`.
+    SongPipeline(const model::RunContext& context, std::string locale,
+                 std::filesystem::path song_out_dir, support::MessageSink messages);
+
+    // What the run shares.
+    [[nodiscard]] const model::RunContext& context() const { return *m_context; }
 
     // Starts a new song whose song parsers print their note errors or not: no notation yet, the
     // harp, notes off the instrument lost, every part of a MIDI file, no file name.
@@ -118,6 +123,7 @@ public:
                                                    const render::RenderBuffers& buffers) const;
 
 private:
+    const model::RunContext* m_context;
     std::string m_locale;
     std::filesystem::path m_song_out_dir;
     std::optional<parsers::SongParser> m_song_parser;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "model/testing/run_context.h"
 #include "parsers/song_parser.h"
 #include "render/json/tavrijson_song_renderer.h"
 #include "render/song_renderer_error.h"
@@ -19,7 +20,9 @@ namespace {
 
 TEST(SongPipelineTest, AFailedFormatIsReportedByNameAndTheNextOneGoesOn) {
     std::string messages;
-    SongPipeline pipeline("en_US", "out", [&](std::string_view text) { messages += text; });
+    const model::RunContext context = model::testing::shipped_run_context();
+    SongPipeline pipeline(context, "en_US", "out",
+                          [&](std::string_view text) { messages += text; });
     const struct {
         const char* name;
         std::function<void()> step;
@@ -48,7 +51,8 @@ TEST(SongPipelineTest, AFailedFormatIsReportedByNameAndTheNextOneGoesOn) {
 // Whether a song is text or bytes is decided where it is read: by the file's extension, or
 // for a stream by the MIDI signature; the song keeps the name it was read under.
 TEST(SongPipelineTest, ReadingDecidesBetweenTextAndBytes) {
-    SongPipeline pipeline("en_US", "out", [](std::string_view) {});
+    const model::RunContext context = model::testing::shipped_run_context();
+    SongPipeline pipeline(context, "en_US", "out", [](std::string_view) {});
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / "tavri_song_pipeline_test";
     std::filesystem::create_directories(folder);
@@ -85,7 +89,8 @@ TEST(SongPipelineTest, ReadingDecidesBetweenTextAndBytes) {
 // A song parser is made when the notation is chosen, with the settings given before; choosing
 // the same notation again keeps it.
 TEST(SongPipelineTest, TheSongParserComesWithTheNotation) {
-    SongPipeline pipeline("en_US", "out", [](std::string_view) {});
+    const model::RunContext context = model::testing::shipped_run_context();
+    SongPipeline pipeline(context, "en_US", "out", [](std::string_view) {});
     pipeline.start_song(parsers::Warnings::SILENT);
     pipeline.set_instrument_type(model::InstrumentType::DRUM);
     EXPECT_EQ(pipeline.get_song_parser(), nullptr);

@@ -80,7 +80,8 @@ SongBundle make_sheets(SongPipeline& pipeline, const SongChoices& choices,
     if (choices.pdf_booklet) {
         static_cast<void>(pipeline.run_format(name, "PDF", [&] {
             write(std::nullopt, render::PDF_EXTENSION,
-                  {render::render_pdf_booklet(song, settings, messages)});
+                  {render::render_pdf_booklet(song, settings, pipeline.context().theme_assets,
+                                              messages)});
         }));
     }
     return bundle;

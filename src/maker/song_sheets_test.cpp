@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/testing/run_context.h"
 #include "support/testing/temp_dir.h"
 
 namespace tavri::maker {
@@ -51,7 +52,8 @@ TEST(SettleTexts, GivenTextsOverTheFilesOnlyWhenTheyAreKept) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        SongPipeline pipeline("en_US", "unused", [](std::string_view) {});
+        const model::RunContext context = model::testing::shipped_run_context();
+        SongPipeline pipeline(context, "en_US", "unused", [](std::string_view) {});
         model::Song& song = parse_grid(pipeline, c.lines);
         const SongChoices choices{.keep_file_texts = c.keep, .texts = c.texts};
 
@@ -67,7 +69,8 @@ TEST(MakeSheets, WritesOnlyWhenAStemIsClaimed) {
     for (const bool writes : {false, true}) {
         SCOPED_TRACE(writes ? "claimed" : "not claimed");
         const support::testing::TempDir folder("tavri_sheets_test_");
-        SongPipeline pipeline("en_US", folder.path(), [](std::string_view) {});
+        const model::RunContext context = model::testing::shipped_run_context();
+        SongPipeline pipeline(context, "en_US", folder.path(), [](std::string_view) {});
         parse_grid(pipeline, {"A1 B1"});
         std::vector<std::string> told;
         SheetOutput output{.naming = {.song = "tune.txt", .file = "tune.txt", .locale = "en_US"},

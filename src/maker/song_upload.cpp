@@ -19,13 +19,17 @@ namespace {
 
 }  // namespace
 
-SongUpload::SongUpload(UploadSetting setting, JsonUrlGenerator generator)
-    : m_setting(std::move(setting)),
-      m_generator(generator ? std::move(generator)
-                            : JsonUrlGenerator([](std::string_view json, std::string_view key,
-                                                  std::string_view locale) {
-                                  return render::json::generate_url(json, key, locale);
-                              })) {}
+SongUpload::SongUpload(UploadSetting setting, model::service::ServiceSettings service,
+                       support::MessageSink messages, JsonUrlGenerator generator)
+    : m_setting(std::move(setting)), m_service_key(service.key) {
+    m_generator =
+        generator ? std::move(generator)
+                  : JsonUrlGenerator(
+                        [service = std::move(service), messages = std::move(messages)](
+                            std::string_view json, std::string_view key, std::string_view locale) {
+                            return render::json::generate_url(json, service, key, locale, messages);
+                        });
+}
 
 std::optional<std::string> SongUpload::upload(const SongBundle& bundle,
                                               std::string_view locale) const {
@@ -35,7 +39,7 @@ std::optional<std::string> SongUpload::upload(const SongBundle& bundle,
     }
     const std::string api_key = std::holds_alternative<std::string>(m_setting)
                                     ? std::get<std::string>(m_setting)
-                                    : model::service::tavrijson_api_key();
+                                    : m_service_key;
     std::optional<std::string> url = m_generator(buffer_text(buffers.front()), api_key, locale);
     if (!url || url->empty()) {
         return std::nullopt;

@@ -7,6 +7,8 @@
 #include <variant>
 
 #include "maker/song_bundle.h"
+#include "model/service_settings.h"
+#include "support/output.h"
 
 // Sharing a song: its JSON recording is sent to the song-sharing service, which answers with
 // a temporary link.
@@ -23,8 +25,11 @@ using JsonUrlGenerator = std::function<std::optional<std::string>(
 
 class SongUpload {
 public:
-    // By default the JSON output's client of the song-sharing service uploads.
-    explicit SongUpload(UploadSetting setting, JsonUrlGenerator generator = {});
+    // By default the JSON output's client of the song-sharing service uploads, to the service
+    // of `service` (whose key is sent when the setting gives none), telling its failures to
+    // `messages`.
+    SongUpload(UploadSetting setting, model::service::ServiceSettings service,
+               support::MessageSink messages, JsonUrlGenerator generator = {});
 
     // The link to the bundle's JSON recording; absent when the bundle has no JSON render, when
     // no uploader is installed, or when the upload gave no link.
@@ -33,6 +38,7 @@ public:
 
 private:
     UploadSetting m_setting;
+    std::string m_service_key;
     JsonUrlGenerator m_generator;
 };
 

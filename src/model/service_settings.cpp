@@ -4,11 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <system_error>
-#include <utility>
 
-#include "model/theme_assets.h"
 #include "support/output.h"
 #include "support/yaml.h"
 
@@ -20,11 +17,6 @@ namespace {
 inline constexpr std::string_view SETTINGS_FILE = "settings.yaml";
 inline constexpr std::string_view FALLBACK_API_URL =
     "https://tavrimusic.example/api/generateTempSong";
-
-struct ServiceSettings {
-    std::string url;
-    std::string key;
-};
 
 // Plain http is only good for a server on this machine (tests); everything else must use
 // https, since the request may carry the user's key.
@@ -53,16 +45,19 @@ bool is_usable_url(std::string_view url) {
 }
 
 // The address itself is not shown: it may hold a user name and password.
-void warn_unusable_url(std::string_view source) {
-    support::print(
+void warn_unusable_url(std::string_view source, const support::MessageSink& messages) {
+    messages(
         fmt::format("\n***WARNING: the song-sharing service address of {} is ignored: it must be "
                     "an https address\n",
                     source));
 }
 
-ServiceSettings read_service_settings() {
+}  // namespace
+
+ServiceSettings read_service_settings(const fs::path& resource_root,
+                                      const support::MessageSink& messages) {
     ServiceSettings settings{std::string(FALLBACK_API_URL), ""};
-    const fs::path file = theme::resource_root() / SETTINGS_FILE;
+    const fs::path file = resource_root / SETTINGS_FILE;
     std::error_code error;
     if (!fs::is_regular_file(file, error)) {
         return settings;
@@ -76,40 +71,25 @@ ServiceSettings read_service_settings() {
             settings.key = key->text_form();
         }
     } catch (const support::yaml::YamlError& yaml_error) {
-        support::print(fmt::format("\n***WARNING: {}\n", yaml_error.what()));
+        messages(fmt::format("\n***WARNING: {}\n", yaml_error.what()));
     }
     if (!settings.url.empty() && !is_usable_url(settings.url)) {
-        warn_unusable_url(SETTINGS_FILE);
+        warn_unusable_url(SETTINGS_FILE, messages);
         settings.url.clear();
     }
     return settings;
 }
 
-// Read once per resource folder: tests point the program at other folders.
-const ServiceSettings& service_settings() {
-    static std::optional<std::pair<fs::path, ServiceSettings>> cached;
-    const fs::path root = theme::resource_root();
-    if (!cached || cached->first != root) {
-        cached.emplace(root, read_service_settings());
-    }
-    return cached->second;
-}
-
-}  // namespace
-
-std::string tavrijson_api_url() {
+std::string tavrijson_api_url(const ServiceSettings& settings,
+                              const support::MessageSink& messages) {
     if (const char* env = std::getenv(std::string(API_URL_VARIABLE).c_str());
         env != nullptr && *env != '\0') {
         if (is_usable_url(env)) {
             return env;
         }
-        warn_unusable_url(API_URL_VARIABLE);
+        warn_unusable_url(API_URL_VARIABLE, messages);
     }
-    return service_settings().url;
-}
-
-std::string tavrijson_api_key() {
-    return service_settings().key;
+    return settings.url;
 }
 
 }  // namespace tavri::model::service

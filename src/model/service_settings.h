@@ -1,7 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "support/output.h"
 
 // Where the song-sharing service is and which key a request carries.
 namespace tavri::model::service {
@@ -9,14 +12,26 @@ namespace tavri::model::service {
 // Read from "settings.yaml" in the resource folder (keys tavrijson_api_url and
 // tavrijson_api_key); the environment variable TAVRIMUSIC_API_URL overrides the address.
 // Only https addresses are used, and plain http to the local machine (127.0.0.1, localhost,
-// [::1]); another address prints a warning and is ignored.
+// [::1]); another address is told as a warning and ignored.
 
 inline constexpr std::string_view API_URL_VARIABLE = "TAVRIMUSIC_API_URL";
 inline constexpr std::string_view API_PATH = "/api/generateTempSong";
 
-// The service address; the empty text when no usable address is set.
-[[nodiscard]] std::string tavrijson_api_url();
-// The key sent when the user asked for a link without giving one; empty by default.
-[[nodiscard]] std::string tavrijson_api_key();
+struct ServiceSettings {
+    std::string url;  // the settings file's address; empty when it is not usable
+    std::string key;  // sent when the user asked for a link without giving one; empty by default
+};
+
+// The settings of the resource folder: the built-in address and no key when it holds no
+// settings file. A file that cannot be read, or an address that is not usable, is told to
+// `messages` as a warning.
+[[nodiscard]] ServiceSettings read_service_settings(const std::filesystem::path& resource_root,
+                                                    const support::MessageSink& messages);
+
+// The service address: TAVRIMUSIC_API_URL when it is set and usable (when it is set but not
+// usable, a warning to `messages`), else the settings' address; the empty text when no usable
+// address is set.
+[[nodiscard]] std::string tavrijson_api_url(const ServiceSettings& settings,
+                                            const support::MessageSink& messages);
 
 }  // namespace tavri::model::service

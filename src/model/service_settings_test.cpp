@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "model/theme_assets.h"
-#include "support/output.h"
 #include "support/testing/temp_dir.h"
 #include "support/yaml.h"
 
@@ -23,13 +21,14 @@ void write_file(const fs::path& path, std::string_view content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// Each test reads the settings of its own resource folder.
+// Each test reads the settings of its own resource folder; what is told goes into m_told.
 class ServiceSettingsTest : public testing::Test {
 protected:
-    void SetUp() override { theme::set_resource_root(m_root.path()); }
-    void TearDown() override { theme::set_resource_root({}); }
+    [[nodiscard]] ServiceSettings read() { return read_service_settings(m_root.path(), m_sink); }
 
     support::testing::TempDir m_root{"tavri_service_"};
+    std::string m_told;
+    support::MessageSink m_sink = [this](std::string_view text) { m_told += text; };
 };
 
 // Sets an environment variable for the scope, restoring the earlier state.
@@ -65,8 +64,26 @@ TEST_F(ServiceSettingsTest, ServiceSettingsComeFromTheSettingsFile) {
     write_file(
         m_root / "settings.yaml",
         "tavrijson_api_url: https://songs.example/api/generateTempSong\ntavrijson_api_key: k3y\n");
-    EXPECT_EQ(tavrijson_api_url(), "https://songs.example/api/generateTempSong");
-    EXPECT_EQ(tavrijson_api_key(), "k3y");
+    const ServiceSettings settings = read();
+    EXPECT_EQ(tavrijson_api_url(settings, m_sink), "https://songs.example/api/generateTempSong");
+    EXPECT_EQ(settings.key, "k3y");
+    EXPECT_EQ(m_told, "");
+}
+
+TEST_F(ServiceSettingsTest, NoSettingsFileMeansTheBuiltInServiceAndNoKey) {
+    const ScopedEnv no_override("TAVRIMUSIC_API_URL", nullptr);
+    const ServiceSettings settings = read();
+    EXPECT_TRUE(settings.url.starts_with("https://"));
+    EXPECT_TRUE(settings.url.ends_with(API_PATH));
+    EXPECT_EQ(settings.key, "");
+    EXPECT_EQ(m_told, "");
+}
+
+TEST_F(ServiceSettingsTest, UnreadableSettingsFileIsToldAndLeavesTheBuiltInService) {
+    write_file(m_root / "settings.yaml", "tavrijson_api_url: [unclosed\n");
+    const ServiceSettings settings = read();
+    EXPECT_NE(m_told.find("***WARNING:"), std::string::npos);
+    EXPECT_TRUE(settings.url.starts_with("https://"));
 }
 
 TEST_F(ServiceSettingsTest, ServiceAddressMustBeHttpsOrLocal) {
@@ -77,6 +94,7 @@ TEST_F(ServiceSettingsTest, ServiceAddressMustBeHttpsOrLocal) {
         std::string expected;
         bool warns;
     };
+    const ServiceSettings settings = read();
     const std::vector<Case> cases = {
         {"http://127.0.0.1:8123/api/generateTempSong", "http://127.0.0.1:8123/api/generateTempSong",
          false},
@@ -95,11 +113,11 @@ TEST_F(ServiceSettingsTest, ServiceAddressMustBeHttpsOrLocal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.env);
         const ScopedEnv env("TAVRIMUSIC_API_URL", c.env);
-        support::OutputCapture output;
-        EXPECT_EQ(tavrijson_api_url(), c.expected);
-        EXPECT_EQ(output.text().find("***WARNING:") != std::string::npos, c.warns) << output.text();
+        m_told.clear();
+        EXPECT_EQ(tavrijson_api_url(settings, m_sink), c.expected);
+        EXPECT_EQ(m_told.find("***WARNING:") != std::string::npos, c.warns) << m_told;
         if (c.warns) {
-            EXPECT_EQ(output.text().find(c.env), std::string::npos);  // may hold a password
+            EXPECT_EQ(m_told.find(c.env), std::string::npos);  // may hold a password
         }
     }
 }
@@ -108,10 +126,11 @@ TEST_F(ServiceSettingsTest, PlainHttpServiceInTheSettingsIsRefused) {
     const ScopedEnv no_override("TAVRIMUSIC_API_URL", nullptr);
     write_file(m_root / "settings.yaml",
                "tavrijson_api_url: http://songs.example/api/generateTempSong\n");
-    support::OutputCapture output;
-    EXPECT_EQ(tavrijson_api_url(), "");
-    EXPECT_NE(output.text().find("***WARNING:"), std::string::npos);
-    EXPECT_EQ(tavrijson_api_key(), "");
+    const ServiceSettings settings = read();
+    EXPECT_NE(m_told.find("***WARNING:"), std::string::npos);
+    EXPECT_EQ(m_told.find("songs.example"), std::string::npos);  // may hold a password
+    EXPECT_EQ(tavrijson_api_url(settings, m_sink), "");
+    EXPECT_EQ(settings.key, "");
 }
 
 TEST(ShippedSettings, NameAnHttpsServiceAndNoKey) {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <system_error>
 
 #include "support/app_root.h"
-#include "support/output.h"
 
 namespace tavri::model::theme {
 namespace fs = std::filesystem;
@@ -51,27 +51,6 @@ struct Sheets {
 
 using ThemePlatform = std::pair<std::string, std::string>;
 
-// Everything that changes while the program runs. What was read is kept per theme (and per
-// theme and platform for pictures), so that going back to a theme shows its own files again
-// without reading them twice; the accessors read the theme (and each platform's pictures)
-// last asked for.
-struct State {
-    fs::path root_override;
-    PngSettings png;
-    bool font_settled = false;
-    std::map<std::string, Sheets, std::less<>> sheets;
-    std::map<ThemePlatform, PictureTable, std::less<>> pictures;
-    std::string shown_theme;  // empty until a theme is loaded
-    const TextTable* css = &empty_css();
-    const TextTable* svg = &empty_svg();
-    std::map<std::string, const PictureTable*, std::less<>> shown_pictures;
-};
-
-State& state() {
-    static State current;
-    return current;
-}
-
 template <std::size_t N>
 bool is_one_of(std::string_view name, const std::array<std::string_view, N>& names) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -105,12 +84,11 @@ Bytes read_bytes(const fs::path& path) {
 // A folder holding no file at all prints the error line for that kind of asset.
 template <class Store>
 void load_folder(const fs::path& folder, std::string_view extension, std::string_view kind,
-                 Store store) {
+                 const support::MessageSink& messages, Store store) {
     const std::vector<fs::path> files = files_in(folder);
     if (files.empty()) {
-        support::print(
-            fmt::format("\n*** ERROR: could not find any {} file to embed from {}. ***\n", kind,
-                        folder.string()));
+        messages(fmt::format("\n*** ERROR: could not find any {} file to embed from {}. ***\n",
+                             kind, folder.string()));
         return;
     }
     for (const fs::path& file : files) {
@@ -148,29 +126,47 @@ std::string_view PngSettings::typical_note(std::string_view platform) const {
     return {};
 }
 
-const fs::path& set_up_font() {
-    State& current = state();
-    if (!current.font_settled) {
-        current.font_settled = true;
-        current.png.font_path = resource_root() / "fonts" / FONT_FILE;
-        std::error_code error;
-        if (!fs::is_regular_file(current.png.font_path, error)) {
-            support::print(fmt::format("***ERROR: Could not find: 'fonts/{}'\n", FONT_FILE));
-        }
-        current.png.regular_font_path = resource_root() / "fonts" / REGULAR_FONT_FILE;
-        if (!fs::is_regular_file(current.png.regular_font_path, error)) {
-            current.png.regular_font_path = current.png.font_path;
-        }
+std::string_view ThemeFiles::css(std::string_view name) const {
+    const auto found = css_sheets->find(name);
+    return found == css_sheets->end() ? std::string_view() : std::string_view(found->second);
+}
+
+std::string_view ThemeFiles::svg(std::string_view name) const {
+    const auto found = svg_templates->find(name);
+    return found == svg_templates->end() ? std::string_view() : std::string_view(found->second);
+}
+
+const Bytes* ThemeFiles::png(std::string_view name) const {
+    const auto found = pictures->find(name);
+    return found == pictures->end() ? nullptr : &found->second;
+}
+
+// What was read, per theme and per theme and platform. Entries are only added, never changed
+// or removed, so the references handed out stay valid.
+struct ThemeAssets::Tables {
+    std::mutex mutex;
+    std::map<std::string, Sheets, std::less<>> sheets;
+    std::map<ThemePlatform, PictureTable, std::less<>> pictures;
+    std::map<ThemePlatform, ThemeFiles, std::less<>> files;
+};
+
+ThemeAssets::ThemeAssets(fs::path root, const support::MessageSink& messages)
+    : m_root(std::move(root)), m_tables(std::make_unique<Tables>()) {
+    m_png.font_path = m_root / "fonts" / FONT_FILE;
+    std::error_code error;
+    if (!fs::is_regular_file(m_png.font_path, error)) {
+        messages(fmt::format("***ERROR: Could not find: 'fonts/{}'\n", FONT_FILE));
     }
-    return current.png.font_path;
+    m_png.regular_font_path = m_root / "fonts" / REGULAR_FONT_FILE;
+    if (!fs::is_regular_file(m_png.regular_font_path, error)) {
+        m_png.regular_font_path = m_png.font_path;
+    }
 }
 
-const PngSettings& png_settings() {
-    (void)set_up_font();
-    return state().png;
-}
+ThemeAssets::~ThemeAssets() = default;
 
-void load_theme(std::string_view theme, std::string_view platform) {
+const ThemeFiles& ThemeAssets::files(std::string_view theme, std::string_view platform,
+                                     const support::MessageSink& messages) const {
     if (!is_one_of(theme, THEMES)) {
         theme = get_default_theme();
     }
@@ -178,99 +174,57 @@ void load_theme(std::string_view theme, std::string_view platform) {
     if (!is_one_of(platform, PLATFORMS)) {
         platform = PLATFORMS.front();
     }
-    State& current = state();
+    Tables& tables = *m_tables;
+    const std::lock_guard lock(tables.mutex);
     const ThemePlatform key{theme, platform};
-    const auto shown = current.shown_pictures.find(platform);
-    const auto pictures = current.pictures.find(key);
-    // Nothing is written when the pair is already shown: threads that share the tables call
-    // this while others read.
-    if (current.shown_theme == theme && shown != current.shown_pictures.end() &&
-        pictures != current.pictures.end() && shown->second == &pictures->second) {
-        return;
+    if (const auto found = tables.files.find(key); found != tables.files.end()) {
+        return found->second;
     }
-    const fs::path root = resource_root();
-    if (pictures == current.pictures.end()) {
-        PictureTable& table = current.pictures[key];
-        load_folder(root / "png" / theme / platform, ".png", "PNG",
-                    [&](std::string name, const fs::path& file) {
-                        table[std::move(name)] = read_bytes(file);
-                    });
-    }
-    auto sheets = current.sheets.find(theme);
-    if (sheets == current.sheets.end()) {
+    PictureTable& pictures = tables.pictures[key];
+    load_folder(m_root / "png" / theme / platform, ".png", "PNG", messages,
+                [&](std::string name, const fs::path& file) {
+                    pictures[std::move(name)] = read_bytes(file);
+                });
+    auto sheets = tables.sheets.find(theme);
+    if (sheets == tables.sheets.end()) {
         Sheets read;
-        load_folder(root / "css" / theme, ".css", "CSS",
+        load_folder(m_root / "css" / theme, ".css", "CSS", messages,
                     [&](std::string name, const fs::path& file) {
                         read.css[std::move(name)] = read_text(file);
                     });
-        load_folder(root / "svg" / theme, ".svg", "SVG",
+        load_folder(m_root / "svg" / theme, ".svg", "SVG", messages,
                     [&](std::string name, const fs::path& file) {
                         read.svg[std::move(name)] = read_text(file);
                     });
-        sheets = current.sheets.emplace(theme, std::move(read)).first;
+        sheets = tables.sheets.emplace(theme, std::move(read)).first;
     }
-    current.css = &sheets->second.css;
-    current.svg = &sheets->second.svg;
-    current.shown_pictures[std::string(platform)] = &current.pictures[key];
-    if (current.shown_theme != theme) {
-        copy_colours(theme_colours(theme), current.png);
-        current.shown_theme = theme;
-    }
+    ThemeFiles files{.theme = std::string(theme),
+                     .platform = std::string(platform),
+                     .css_sheets = &sheets->second.css,
+                     .svg_templates = &sheets->second.svg,
+                     .pictures = &pictures,
+                     .settings = m_png};
+    copy_colours(theme_colours(theme), files.settings);
+    return tables.files.emplace(key, std::move(files)).first->second;
 }
 
-void load_theme(std::string_view theme, GamePlatform platform) {
-    load_theme(theme, get_name(platform));
+const ThemeFiles& ThemeAssets::files(std::string_view theme, GamePlatform platform,
+                                     const support::MessageSink& messages) const {
+    return files(theme, get_name(platform), messages);
 }
 
-const TextTable& css_table() {
-    return *state().css;
+bool ThemeAssets::is_loaded(std::string_view theme) const {
+    const std::lock_guard lock(m_tables->mutex);
+    return m_tables->sheets.contains(theme);
 }
 
-const TextTable& svg_table() {
-    return *state().svg;
+bool ThemeAssets::is_loaded(std::string_view theme, std::string_view platform) const {
+    const std::lock_guard lock(m_tables->mutex);
+    return m_tables->files.contains(ThemePlatform{theme, platform});
 }
 
-const PictureTable& png_table(std::string_view platform) {
-    static const PictureTable empty;
-    const auto& shown = state().shown_pictures;
-    const auto found = shown.find(platform);
-    return found == shown.end() ? empty : *found->second;
-}
-
-std::string_view css(std::string_view name) {
-    const TextTable& table = css_table();
-    const auto found = table.find(name);
-    return found == table.end() ? std::string_view() : std::string_view(found->second);
-}
-
-std::string_view svg(std::string_view name) {
-    const TextTable& table = svg_table();
-    const auto found = table.find(name);
-    return found == table.end() ? std::string_view() : std::string_view(found->second);
-}
-
-const Bytes* png(std::string_view platform, std::string_view name) {
-    const PictureTable& pictures = png_table(platform);
-    const auto found = pictures.find(name);
-    return found == pictures.end() ? nullptr : &found->second;
-}
-
-bool is_theme_loaded(std::string_view theme) {
-    return state().sheets.contains(theme);
-}
-
-bool is_platform_loaded(std::string_view platform) {
-    return state().shown_pictures.contains(platform);
-}
-
-fs::path resource_root() {
-    const fs::path& override_root = state().root_override;
-    return override_root.empty() ? support::app_root() / "resources" : override_root;
-}
-
-void set_resource_root(const fs::path& root) {
-    state() = State{};
-    state().root_override = root;
+fs::path default_resource_root() {
+    return support::app_root() / "resources";
 }
 
 }  // namespace tavri::model::theme

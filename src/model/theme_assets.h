@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +13,11 @@
 #include <vector>
 
 #include "model/modes.h"
+#include "support/output.h"
 
 // The looks of the sheets: theme colours, drawing settings, the font, and the theme assets
 // (style sheets, SVG templates, PNG pictures) that the HTML, SVG and PNG renderers embed.
-// Assets live in process-wide tables filled on demand by load_theme() and then only read.
+// A run's assets are read into a ThemeAssets that app/ makes and hands to the renderers.
 namespace tavri::model::theme {
 
 // ---- colours and drawing settings ------------------------------------------------------------
@@ -51,7 +53,7 @@ inline constexpr std::string_view FONT_FILE = "NotoSansCJKjp-Bold.otf";
 inline constexpr std::string_view REGULAR_FONT_FILE = "NotoSansCJKjp-Regular.otf";
 
 struct PngSettings {
-    // Absent until a theme is loaded, then that theme's colours.
+    // The colours of a theme (ThemeFiles::png); absent in the settings of no theme.
     std::optional<Colour> harp_color;
     std::optional<Colour> font_color;
     std::optional<Colour> text_bkg;
@@ -83,9 +85,6 @@ struct PngSettings {
     [[nodiscard]] std::string_view typical_note(std::string_view platform) const;
 };
 
-// The PNG drawing settings. The first call settles the font path (see set_up_font).
-[[nodiscard]] const PngSettings& png_settings();
-
 struct SvgSettings {
     int font_size = 12;
     std::pair<int, int> gp_note_size{100, 110};
@@ -96,55 +95,76 @@ struct SvgSettings {
 };
 inline constexpr SvgSettings SVG_SETTINGS{};
 
-// Sets the font path of the PNG settings to the font of the resource folder. When the file
-// is not there the path is set all the same and
-// "***ERROR: Could not find: 'fonts/NotoSansCJKjp-Bold.otf'" is printed; the PNG renderers
-// then use a default font. The regular font path is settled too, and is the bold font's path
-// when its own file is not there (a quiet fallback: the texts are still drawn in the font of
-// the sheets). Does its work once per process (start-up calls it); later calls
-// only return the path.
-const std::filesystem::path& set_up_font();
-
 // ---- theme assets ----------------------------------------------------------------------------
 
 using Bytes = std::vector<std::uint8_t>;
 using TextTable = std::map<std::string, std::string, std::less<>>;
 using PictureTable = std::map<std::string, Bytes, std::less<>>;
 
-// Makes the tables below show the theme's style sheets, templates and colours and the
-// platform's pictures of that theme (theme names outside THEMES mean the default theme,
-// platform names outside PLATFORMS mean "mobile"); other platforms keep the pictures last
-// shown for them. Reads css/<theme>/*.css, svg/<theme>/*.svg and png/<theme>/<platform>/*.png
-// of the resource folder the first time the theme (the theme and platform) is asked for; a
-// folder holding no file prints an error line and is skipped. Not safe alongside readers in
-// other threads, except for a call that asks for the theme and platform already shown, which
-// changes nothing: threads that share the tables have them loaded before they start.
-void load_theme(std::string_view theme, std::string_view platform = "mobile");
-void load_theme(std::string_view theme, GamePlatform platform);
+// The assets of one theme for one platform, as read: the theme's style sheets and SVG
+// templates, the platform's pictures of that theme, and the PNG settings with the theme's
+// colours. Never changed once made: renderers on any thread read them.
+struct ThemeFiles {
+    std::string theme;     // a name of THEMES
+    std::string platform;  // a name of PLATFORMS
+    // Style sheets by file name without ".css": "svg", "html_base", "html_mobile" and
+    // "html_gamepad" are always there (empty when the theme has no such file).
+    const TextTable* css_sheets = nullptr;
+    // SVG templates by file name without ".svg": "mobile", "playstation", "switch" always.
+    const TextTable* svg_templates = nullptr;
+    // PNG pictures of the platform by file name without ".png".
+    const PictureTable* pictures = nullptr;
+    PngSettings settings;  // with the theme's colours
 
-// Style sheets by file name without ".css": "svg", "html_base", "html_mobile" and
-// "html_gamepad" are there from the start (empty); others come with load_theme.
-[[nodiscard]] const TextTable& css_table();
-// SVG templates by file name without ".svg": "mobile", "playstation", "switch" (empty until
-// loaded).
-[[nodiscard]] const TextTable& svg_table();
-// PNG pictures of the platform by file name without ".png"; empty until loaded.
-[[nodiscard]] const PictureTable& png_table(std::string_view platform);
-// The text of one style sheet or template; the empty text when there is none.
-[[nodiscard]] std::string_view css(std::string_view name);
-[[nodiscard]] std::string_view svg(std::string_view name);
-// One picture; null when the platform has no picture of that name. Owned by the table.
-[[nodiscard]] const Bytes* png(std::string_view platform, std::string_view name);
+    [[nodiscard]] const PngSettings& png_settings() const { return settings; }
 
-// Whether load_theme has loaded the theme (the platform) at least once.
-[[nodiscard]] bool is_theme_loaded(std::string_view theme);
-[[nodiscard]] bool is_platform_loaded(std::string_view platform);
+    // The text of one style sheet or template; the empty text when there is none.
+    [[nodiscard]] std::string_view css(std::string_view name) const;
+    [[nodiscard]] std::string_view svg(std::string_view name) const;
+    // One picture; null when the platform has no picture of that name.
+    [[nodiscard]] const Bytes* png(std::string_view name) const;
+};
 
-// The folder of the resources: <app root>/resources unless set_resource_root changed it.
-[[nodiscard]] std::filesystem::path resource_root();
+// The theme assets of a run, read from one resource folder: each theme (and each platform's
+// pictures of it) is read the first time it is asked for, under this object's own lock, and
+// kept unchanged for the run, so that threads may share the object.
+class ThemeAssets {
+public:
+    // Settles the font paths in `root`/fonts. When the bold font is not there its path is set
+    // all the same and "***ERROR: Could not find: 'fonts/NotoSansCJKjp-Bold.otf'" goes to
+    // `messages`; the PNG renderers then use a default font. The regular font's path is the
+    // bold font's when its own file is not there (a quiet fallback: the texts are still drawn
+    // in the font of the sheets).
+    ThemeAssets(std::filesystem::path root, const support::MessageSink& messages);
+    ThemeAssets(const ThemeAssets&) = delete;
+    ThemeAssets& operator=(const ThemeAssets&) = delete;
+    ~ThemeAssets();
 
-// Tests: read resources from another folder and start again with empty tables, unset
-// flags, an unsettled font and unread settings. An empty path restores the default folder.
-void set_resource_root(const std::filesystem::path& root);
+    // The files of the theme for the platform (theme names outside THEMES mean the default
+    // theme, platform names outside PLATFORMS mean "mobile"). The first call for a theme
+    // reads css/<theme>/*.css and svg/<theme>/*.svg, the first for a theme and platform
+    // png/<theme>/<platform>/*.png; a folder holding no file tells `messages` an error line
+    // and is skipped. The reference stays valid as long as this object.
+    [[nodiscard]] const ThemeFiles& files(std::string_view theme, std::string_view platform,
+                                          const support::MessageSink& messages) const;
+    [[nodiscard]] const ThemeFiles& files(std::string_view theme, GamePlatform platform,
+                                          const support::MessageSink& messages) const;
+    // Whether files() has read the theme (the theme for the platform).
+    [[nodiscard]] bool is_loaded(std::string_view theme) const;
+    [[nodiscard]] bool is_loaded(std::string_view theme, std::string_view platform) const;
+
+    // The PNG drawing settings with the font paths and no theme colours.
+    [[nodiscard]] const PngSettings& png_settings() const { return m_png; }
+    [[nodiscard]] const std::filesystem::path& root() const { return m_root; }
+
+private:
+    struct Tables;
+    std::filesystem::path m_root;
+    PngSettings m_png;
+    std::unique_ptr<Tables> m_tables;
+};
+
+// The folder of the resources beside the program: <app root>/resources.
+[[nodiscard]] std::filesystem::path default_resource_root();
 
 }  // namespace tavri::model::theme

@@ -29,7 +29,7 @@ struct ImportContext {
     std::string locale;
     model::InstrumentType instrument_type = model::InstrumentType::HARP;
     bool silent_warnings = true;
-    support::MessageSink messages = support::print;
+    support::MessageSink messages;  // where the reader's lines go
     // The parts of a MIDI file to keep (MidiSongParser::select_parts); empty for all.
     std::vector<std::string> parts;
 };

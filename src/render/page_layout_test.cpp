@@ -14,6 +14,7 @@
 #include "render/png/png_song_renderer.h"
 #include "render/svg/svg_song_renderer.h"
 #include "render/testing/song_fixtures.h"
+#include "render/testing/theme.h"
 
 namespace tavri::render::layout {
 namespace {
@@ -227,8 +228,7 @@ model::Song long_song() {
 
 class PageLayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override { model::theme::set_resource_root({}); }
-    void TearDown() override { model::theme::set_resource_root({}); }
+    const model::theme::ThemeAssets m_assets = render::testing::shipped_assets();
 };
 
 struct Shape {
@@ -255,10 +255,10 @@ TEST_F(PageLayoutTest, TheLongSongReadsWellOnEveryPageShapePlatformAndTheme) {
         for (const Platform& platform : PLATFORMS) {
             for (const char* theme : {"light", "dark"}) {
                 const double ratio = model::get_ratio(shape.ratio);
-                svg::SvgSongRenderer svg("en_US", ratio, platform.gamepad, theme,
+                svg::SvgSongRenderer svg(m_assets, "en_US", ratio, platform.gamepad, theme,
                                          [](std::string_view) {});
                 svg.set_max_pages(0);
-                png::PngSongRenderer png("en_US", ratio, platform.gamepad, theme,
+                png::PngSongRenderer png(m_assets, "en_US", ratio, platform.gamepad, theme,
                                          [](std::string_view) {});
                 png.set_max_pages(0);
                 for (const auto& [format, layout] :

@@ -18,24 +18,27 @@ namespace {
 using model::RenderMode;
 using RenderFunction = std::optional<RenderBuffers> (*)(const model::Song&, RenderMode,
                                                         const RenderSettings&,
+                                                        const model::theme::ThemeAssets&,
                                                         const support::MessageSink&);
 
 std::optional<RenderBuffers> render_html(const model::Song& song, RenderMode,
                                          const RenderSettings& settings,
+                                         const model::theme::ThemeAssets& assets,
                                          const support::MessageSink& messages) {
-    return html::HtmlSongRenderer(song.get_locale(), settings.gamepad, get_theme(settings),
+    return html::HtmlSongRenderer(assets, song.get_locale(), settings.gamepad, get_theme(settings),
                                   messages)
         .write_buffers(song, settings.css_mode);
 }
 
 std::optional<RenderBuffers> render_text(const model::Song& song, RenderMode render_mode,
-                                         const RenderSettings&,
+                                         const RenderSettings&, const model::theme::ThemeAssets&,
                                          const support::MessageSink& messages) {
     return text::AsciiSongRenderer(song.get_locale(), messages).write_buffers(song, render_mode);
 }
 
 std::optional<RenderBuffers> render_midi(const model::Song& song, RenderMode,
                                          const RenderSettings& settings,
+                                         const model::theme::ThemeAssets&,
                                          const support::MessageSink& messages) {
     return midi::MidiSongRenderer(song.get_locale(), get_tempo(settings), messages)
         .write_buffers(song);
@@ -43,6 +46,7 @@ std::optional<RenderBuffers> render_midi(const model::Song& song, RenderMode,
 
 std::optional<RenderBuffers> render_json(const model::Song& song, RenderMode,
                                          const RenderSettings& settings,
+                                         const model::theme::ThemeAssets&,
                                          const support::MessageSink& messages) {
     return json::TavrijsonSongRenderer(song.get_locale(), get_tempo(settings), messages)
         .write_buffers(song);
@@ -50,8 +54,9 @@ std::optional<RenderBuffers> render_json(const model::Song& song, RenderMode,
 
 std::optional<RenderBuffers> render_svg(const model::Song& song, RenderMode,
                                         const RenderSettings& settings,
+                                        const model::theme::ThemeAssets& assets,
                                         const support::MessageSink& messages) {
-    svg::SvgSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
+    svg::SvgSongRenderer renderer(assets, song.get_locale(), get_aspect_ratio_number(settings),
                                   settings.gamepad, get_theme(settings), messages);
     renderer.set_max_pages(settings.max_pages);
     renderer.set_song_name(settings.song_name);
@@ -60,8 +65,9 @@ std::optional<RenderBuffers> render_svg(const model::Song& song, RenderMode,
 
 std::optional<RenderBuffers> render_png(const model::Song& song, RenderMode,
                                         const RenderSettings& settings,
+                                        const model::theme::ThemeAssets& assets,
                                         const support::MessageSink& messages) {
-    png::PngSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
+    png::PngSongRenderer renderer(assets, song.get_locale(), get_aspect_ratio_number(settings),
                                   settings.gamepad, get_theme(settings), messages);
     renderer.set_max_pages(settings.max_pages);
     renderer.set_song_name(settings.song_name);
@@ -70,8 +76,9 @@ std::optional<RenderBuffers> render_png(const model::Song& song, RenderMode,
 
 std::optional<RenderBuffers> render_pdf(const model::Song& song, RenderMode,
                                         const RenderSettings& settings,
+                                        const model::theme::ThemeAssets& assets,
                                         const support::MessageSink& messages) {
-    return RenderBuffers{render_pdf_booklet(song, settings, messages)};
+    return RenderBuffers{render_pdf_booklet(song, settings, assets, messages)};
 }
 
 struct RendererSlot {
@@ -131,17 +138,19 @@ std::vector<RenderMode> get_rendered_modes() {
 
 std::optional<RenderBuffers> render_song(const model::Song& song, RenderMode render_mode,
                                          const RenderSettings& settings,
+                                         const model::theme::ThemeAssets& assets,
                                          const support::MessageSink& messages) {
     const RenderFunction render = find_renderer(render_mode);
     if (render == nullptr) {
         return std::nullopt;
     }
-    return render(song, render_mode, settings, messages);
+    return render(song, render_mode, settings, assets, messages);
 }
 
 RenderBuffer render_pdf_booklet(const model::Song& song, const RenderSettings& settings,
+                                const model::theme::ThemeAssets& assets,
                                 const support::MessageSink& messages) {
-    png::PdfSongRenderer renderer(song.get_locale(), get_aspect_ratio_number(settings),
+    png::PdfSongRenderer renderer(assets, song.get_locale(), get_aspect_ratio_number(settings),
                                   settings.gamepad, get_theme(settings), messages);
     return renderer.write_booklet(song);
 }

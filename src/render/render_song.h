@@ -7,6 +7,7 @@
 
 #include "model/modes.h"
 #include "model/song.h"
+#include "model/theme_assets.h"
 #include "render/render_buffer.h"
 #include "support/output.h"
 
@@ -17,7 +18,9 @@
 // Use from the sheet maker, once per chosen mode:
 //     render::RenderSettings settings{.aspect_ratio = ..., .theme = ..., .gamepad = ...,
 //                                     .css_mode = ..., .tempo = ...};
-//     if (auto buffers = render::render_song(song, mode, settings)) { bundle.add_render(...); }
+//     if (auto buffers = render::render_song(song, mode, settings, assets, messages)) {
+//         bundle.add_render(...);
+//     }
 namespace tavri::render {
 
 // Whether the mode has a song renderer.
@@ -26,21 +29,24 @@ namespace tavri::render {
 [[nodiscard]] std::vector<model::RenderMode> get_rendered_modes();
 
 // The song's buffers in the mode, one per output file, from a renderer built for this call in
-// the song's locale. Absent when the mode has no renderer, or the renderer gave no buffers.
-// Rendering errors (SongRendererError)
-// reach the caller; the renderer's warnings go to `messages`.
-[[nodiscard]] std::optional<RenderBuffers> render_song(
-    const model::Song& song, model::RenderMode render_mode, const RenderSettings& settings = {},
-    const support::MessageSink& messages = support::print);
+// the song's locale, drawing from the theme assets. Absent when the mode has no renderer, or
+// the renderer gave no buffers. Rendering errors (SongRendererError) reach the caller; the
+// renderer's warnings go to `messages`.
+[[nodiscard]] std::optional<RenderBuffers> render_song(const model::Song& song,
+                                                       model::RenderMode render_mode,
+                                                       const RenderSettings& settings,
+                                                       const model::theme::ThemeAssets& assets,
+                                                       const support::MessageSink& messages);
 
 // The file-name suffix of a PDF booklet.
 inline constexpr std::string_view PDF_EXTENSION = ".pdf";
 
 // The song's pages as one PDF booklet, drawn as the PNG pages are (aspect ratio, theme and
 // gamepad of the settings), with no page limit. render_song gives it for RenderMode::PDF.
-[[nodiscard]] RenderBuffer render_pdf_booklet(
-    const model::Song& song, const RenderSettings& settings = {},
-    const support::MessageSink& messages = support::print);
+[[nodiscard]] RenderBuffer render_pdf_booklet(const model::Song& song,
+                                              const RenderSettings& settings,
+                                              const model::theme::ThemeAssets& assets,
+                                              const support::MessageSink& messages);
 
 // Defaults shared by the renderers that take these settings.
 // The page ratio (width / height) of the settings' AspectRatio; 16/9 when absent.

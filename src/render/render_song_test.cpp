@@ -6,6 +6,7 @@
 
 #include "model/instruments.h"
 #include "render/json/tavrijson_song_renderer.h"
+#include "render/testing/theme.h"
 #include "render/text/ascii_instrument_renderer.h"
 #include "render/text/ascii_song_renderer.h"
 #include "support/midi_file.h"
@@ -29,7 +30,12 @@ model::Song one_key_song(model::Coord key) {
     return song;
 }
 
-TEST(RenderSongTest, EveryModeHasARenderer) {
+class RenderSongTest : public ::testing::Test {
+protected:
+    const model::theme::ThemeAssets m_assets = testing::shipped_assets();
+};
+
+TEST_F(RenderSongTest, EveryModeHasARenderer) {
     const std::vector<RenderMode> rendered_modes{RenderMode::HTML,         RenderMode::SVG,
                                                  RenderMode::PNG,          RenderMode::MIDI,
                                                  RenderMode::TAVRIJSON,    RenderMode::TAVRIASCII,
@@ -39,29 +45,29 @@ TEST(RenderSongTest, EveryModeHasARenderer) {
     for (RenderMode mode : model::all_members<RenderMode>()) {
         SCOPED_TRACE(model::member_name(mode));
         model::Song song("en_US");
-        const auto buffers = render_song(song, mode);
+        const auto buffers = render_song(song, mode, {}, m_assets, support::print);
         EXPECT_EQ(buffers.has_value(), has_renderer(mode));
     }
 }
 
-TEST(RenderSongTest, TextModeGivesOneTextBuffer) {
+TEST_F(RenderSongTest, TextModeGivesOneTextBuffer) {
     model::Song song = one_key_song({1, 1});
 
-    const auto buffers = render_song(song, RenderMode::ENGLISHASCII);
+    const auto buffers = render_song(song, RenderMode::ENGLISHASCII, {}, m_assets, support::print);
     ASSERT_TRUE(buffers.has_value());
     ASSERT_EQ(buffers->size(), 1U);
     EXPECT_TRUE(std::get<TextBuffer>(buffers->front()).text.ends_with("\n\nB4"));
 }
 
-TEST(RenderSongTest, TimeModesTakeTheTempo) {
+TEST_F(RenderSongTest, TimeModesTakeTheTempo) {
     model::Song song("en_US");
     RenderSettings settings;
     settings.tempo = 120.0;
-    const auto json = render_song(song, RenderMode::TAVRIJSON, settings);
+    const auto json = render_song(song, RenderMode::TAVRIJSON, settings, m_assets, support::print);
     ASSERT_TRUE(json.has_value());
     EXPECT_NE(std::get<TextBuffer>(json->front()).text.find(R"("bpm": 120,)"), std::string::npos);
 
-    const auto midi = render_song(song, RenderMode::MIDI, settings);
+    const auto midi = render_song(song, RenderMode::MIDI, settings, m_assets, support::print);
     ASSERT_TRUE(midi.has_value());
     const auto file = support::midi::read(std::get<ByteBuffer>(midi->front()).bytes);
     ASSERT_TRUE(file.has_value());
@@ -69,18 +75,18 @@ TEST(RenderSongTest, TimeModesTakeTheTempo) {
 }
 
 // Every warning of a renderer reaches the sink it was given, and none is printed past it.
-TEST(RenderSongTest, WarningsGoToTheSinkGiven) {
+TEST_F(RenderSongTest, WarningsGoToTheSinkGiven) {
     const struct {
         const char* label;
         std::function<void(const support::MessageSink&)> run;
         std::string expected_start;
     } cases[] = {
         {"MIDI key and tempo",
-         [](const support::MessageSink& sink) {
+         [this](const support::MessageSink& sink) {
              model::Song song("en_US", "Z");
              RenderSettings settings;
              settings.tempo = -1.0;
-             (void)render_song(song, RenderMode::MIDI, settings, sink);
+             (void)render_song(song, RenderMode::MIDI, settings, m_assets, sink);
          },
          "tavrimusic: warning: the key 'Z' has no key signature: the MIDI file is written in C\n"
          "tavrimusic: warning: a tempo of -1 bpm cannot be written in a MIDI file: 220 bpm is "
@@ -97,7 +103,8 @@ TEST(RenderSongTest, WarningsGoToTheSinkGiven) {
          "tavrimusic: warning: no language was given: "},
         {"upload",
          [](const support::MessageSink& sink) {
-             (void)json::generate_url("not a recording", "key", "en_US", sink);
+             (void)json::generate_url("not a recording", model::service::ServiceSettings{}, "key",
+                                      "en_US", sink);
          },
          "\n*** WARNING:"},
     };
@@ -111,14 +118,14 @@ TEST(RenderSongTest, WarningsGoToTheSinkGiven) {
     }
 }
 
-TEST(RenderSongTest, SvgPagesTakeTheShapeGamepadAndCssMode) {
+TEST_F(RenderSongTest, SvgPagesTakeTheShapeGamepadAndCssMode) {
     model::Song song = one_key_song({0, 0});
     RenderSettings settings;
     settings.aspect_ratio = model::AspectRatio::SQUARE;
     settings.gamepad = model::GamepadLayout::SW1;
     settings.css_mode = model::CSSMode::XML;
 
-    const auto pages = render_song(song, RenderMode::SVG, settings);
+    const auto pages = render_song(song, RenderMode::SVG, settings, m_assets, support::print);
     ASSERT_TRUE(pages.has_value());
     ASSERT_EQ(pages->size(), 1U);
     const std::string& page = std::get<TextBuffer>(pages->front()).text;
@@ -127,13 +134,13 @@ TEST(RenderSongTest, SvgPagesTakeTheShapeGamepadAndCssMode) {
     EXPECT_NE(page.find(R"(<use xlink:href="#sw)"), std::string::npos);
 }
 
-TEST(RenderSongTest, PngPagesTakeTheShapeAndTheme) {
+TEST_F(RenderSongTest, PngPagesTakeTheShapeAndTheme) {
     model::Song song = one_key_song({0, 0});
     RenderSettings settings;
     settings.aspect_ratio = model::AspectRatio::SQUARE;
     settings.theme = "dark";
 
-    const auto pages = render_song(song, RenderMode::PNG, settings);
+    const auto pages = render_song(song, RenderMode::PNG, settings, m_assets, support::print);
     ASSERT_TRUE(pages.has_value());
     ASSERT_EQ(pages->size(), 1U);
     const auto picture =
@@ -143,7 +150,7 @@ TEST(RenderSongTest, PngPagesTakeTheShapeAndTheme) {
     EXPECT_EQ(picture->pixel(1499, 1499), (support::raster::Rgba{54, 57, 63, 255}));
 }
 
-TEST(RenderSongTest, SettingDefaults) {
+TEST_F(RenderSongTest, SettingDefaults) {
     const RenderSettings none;
     EXPECT_DOUBLE_EQ(get_aspect_ratio_number(none), 16.0 / 9.0);
     EXPECT_EQ(get_theme(none), "light");

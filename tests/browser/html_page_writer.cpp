@@ -12,8 +12,10 @@
 #include <sstream>
 
 #include "model/modes.h"
+#include "model/theme_assets.h"
 #include "parsers/song_parser.h"
 #include "render/render_song.h"
+#include "support/output.h"
 
 namespace {
 
@@ -51,7 +53,9 @@ int main(int argc, char** argv) {
     render::RenderSettings settings;
     settings.theme = std::string(argv[3]);
     settings.gamepad = gamepad_of(layout);
-    const auto page = render::render_song(song, model::RenderMode::HTML, settings);
+    const model::theme::ThemeAssets assets(model::theme::default_resource_root(), support::print);
+    const auto page =
+        render::render_song(song, model::RenderMode::HTML, settings, assets, support::print);
     if (!page || page->size() != 1) {
         std::cerr << "no page\n";
         return 1;

@@ -17,6 +17,7 @@
 #include "model/song.h"
 #include "model/theme_assets.h"
 #include "render/svg/svg_song_renderer.h"
+#include "support/output.h"
 #include "support/xml_check.h"
 
 namespace {
@@ -91,10 +92,11 @@ model::Song sample_song(std::string title, std::string_view lyric) {
     return song;
 }
 
-void write_pages(model::Song& song, const std::filesystem::path& folder, std::string_view name,
+void write_pages(const model::theme::ThemeAssets& assets, model::Song& song,
+                 const std::filesystem::path& folder, std::string_view name,
                  model::AspectRatio ratio, std::optional<model::GamepadLayout> gamepad,
                  std::string_view theme) {
-    render::svg::SvgSongRenderer renderer("en_US", model::get_ratio(ratio), gamepad,
+    render::svg::SvgSongRenderer renderer(assets, "en_US", model::get_ratio(ratio), gamepad,
                                           std::string(theme));
     const auto pages = renderer.write_buffers(song);
     for (std::size_t i = 0; i < pages->size(); ++i) {
@@ -116,8 +118,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     for (const std::string_view theme : model::theme::THEMES) {
-        // Each theme is loaded into fresh tables.
-        model::theme::set_resource_root({});
+        // Each theme is read by assets of its own.
+        const model::theme::ThemeAssets assets(model::theme::default_resource_root(),
+                                               support::print);
         for (const auto& info : model::ASPECT_RATIO_TABLE) {
             const struct {
                 std::string_view name;
@@ -127,20 +130,21 @@ int main(int argc, char** argv) {
                            {"sw", model::GamepadLayout::SW2}};
             for (const auto& layout : layouts) {
                 model::Song song = sample_song<model::Harp>("Sample", "**Sing** along, *softly*");
-                write_pages(song, folder, fmt::format("{}_{}_{}_", theme, layout.name, info.name),
-                            info.member, layout.gamepad, theme);
+                write_pages(assets, song, folder,
+                            fmt::format("{}_{}_{}_", theme, layout.name, info.name), info.member,
+                            layout.gamepad, theme);
             }
         }
         model::Song drum = sample_song<model::Drum>("Drums", "## Beat");
-        write_pages(drum, folder, fmt::format("{}_drum_touch_", theme),
+        write_pages(assets, drum, folder, fmt::format("{}_drum_touch_", theme),
                     model::AspectRatio::WIDESCREEN, std::nullopt, theme);
         model::Song drum_pad = sample_song<model::Drum>("Drums", "## Beat");
-        write_pages(drum_pad, folder, fmt::format("{}_drum_ps_", theme),
+        write_pages(assets, drum_pad, folder, fmt::format("{}_drum_ps_", theme),
                     model::AspectRatio::WIDESCREEN, model::GamepadLayout::PS1_DRUM, theme);
         model::Song hostile = sample_song<model::Harp>(
             "Tom & Jerry </title><script>alert(1)</script>", "a < b && c > \"d\" ]]> <b>e</b>");
-        write_pages(hostile, folder, fmt::format("{}_hostile_", theme), model::AspectRatio::SQUARE,
-                    std::nullopt, theme);
+        write_pages(assets, hostile, folder, fmt::format("{}_hostile_", theme),
+                    model::AspectRatio::SQUARE, std::nullopt, theme);
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "model/instruments.h"
 #include "parsers/song_parser.h"
 #include "render/render_song.h"
+#include "render/testing/theme.h"
+#include "support/output.h"
 
 namespace tavri::parsers {
 namespace {
@@ -29,7 +31,8 @@ std::string text_of(const render::RenderBuffer& buffer) {
 }
 
 std::string render_one(model::Song& song, RenderMode mode) {
-    const auto buffers = render::render_song(song, mode);
+    const model::theme::ThemeAssets assets = render::testing::shipped_assets();
+    const auto buffers = render::render_song(song, mode, {}, assets, support::print);
     if (!buffers || buffers->size() != 1) {
         ADD_FAILURE() << "no single buffer for " << model::member_name(mode);
         return {};
@@ -150,7 +153,9 @@ TEST(ImportRoundTripTest, HtmlSheetReadsBackAsTheSameGridText) {
         model::Song song = parse(InputMode::TAVRI, split_song_text(text));
         render::RenderSettings settings;
         settings.gamepad = gamepad;
-        const auto page = render::render_song(song, RenderMode::HTML, settings);
+        const model::theme::ThemeAssets assets = render::testing::shipped_assets();
+        const auto page =
+            render::render_song(song, RenderMode::HTML, settings, assets, support::print);
         ASSERT_TRUE(page && page->size() == 1);
 
         model::Song read_back =

@@ -58,13 +58,15 @@ std::string format_created(double seconds_since_epoch) {
     return text;
 }
 
-HtmlSongRenderer::HtmlSongRenderer(std::optional<std::string> locale,
+HtmlSongRenderer::HtmlSongRenderer(const model::theme::ThemeAssets& assets,
+                                   std::optional<std::string> locale,
                                    std::optional<model::GamepadLayout> gamepad,
                                    std::string_view theme, support::MessageSink messages)
-    : SongRenderer(std::move(locale), std::move(messages)), m_gamepad(gamepad) {
-    model::theme::load_theme(theme,
-                             gamepad ? model::get_platform(*gamepad) : model::GamePlatform::MOBILE);
-}
+    : SongRenderer(std::move(locale), std::move(messages)),
+      m_gamepad(gamepad),
+      m_files(&assets.files(theme,
+                            gamepad ? model::get_platform(*gamepad) : model::GamePlatform::MOBILE,
+                            get_messages())) {}
 
 std::optional<RenderBuffers> HtmlSongRenderer::write_buffers(const model::Song& song,
                                                              model::CSSMode css_mode) {
@@ -106,9 +108,9 @@ void HtmlSongRenderer::write_headers(std::string& buffer, const model::Song& son
 void HtmlSongRenderer::write_style(std::string& buffer, model::CSSMode css_mode) const {
     switch (css_mode) {
         case model::CSSMode::EMBED:
-            buffer +=
-                fmt::format("\n<style type=\"text/css\">\n{}{}\n</style>", theme::css("html_base"),
-                            theme::css(m_gamepad ? "html_gamepad" : "html_mobile"));
+            buffer += fmt::format("\n<style type=\"text/css\">\n{}{}\n</style>",
+                                  m_files->css("html_base"),
+                                  m_files->css(m_gamepad ? "html_gamepad" : "html_mobile"));
             return;
         case model::CSSMode::IMPORT:
             buffer += fmt::format("\n<style type=\"text/css\">@import url({});</style>",

@@ -18,9 +18,10 @@ namespace tavri::render::html {
 
 class HtmlSongRenderer : public SongRenderer {
 public:
-    // Loads the theme's assets for the gamepad's platform, or for "mobile" without one. An
-    // absent locale is guessed, with a warning to `messages` (see SongRenderer).
-    HtmlSongRenderer(std::optional<std::string> locale,
+    // Takes the theme's style sheets from `assets` (for the gamepad's platform, or for "mobile"
+    // without one). An absent locale is guessed, with a warning to `messages` (see
+    // SongRenderer).
+    HtmlSongRenderer(const model::theme::ThemeAssets& assets, std::optional<std::string> locale,
                      std::optional<model::GamepadLayout> gamepad = std::nullopt,
                      std::string_view theme = model::theme::THEMES.front(),
                      support::MessageSink messages = support::print);
@@ -43,6 +44,7 @@ private:
     void write_transcript(std::string& buffer, const model::Song& song) const;
 
     std::optional<model::GamepadLayout> m_gamepad;
+    const model::theme::ThemeFiles* m_files;
 };
 
 // The time as the page's creation stamp: "YYYY-MM-DD HH:MM:SS" in UTC, followed by "." and six

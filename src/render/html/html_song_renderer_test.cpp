@@ -7,6 +7,7 @@
 #include "notation/factory.h"
 #include "render/html/html_instrument_renderer.h"
 #include "render/testing/song_fixtures.h"
+#include "render/testing/theme.h"
 #include "support/clock.h"
 
 namespace tavri::render::html {
@@ -29,7 +30,8 @@ using ::testing::Not;
 
 std::string page_of(const model::Song& song, std::optional<GamepadLayout> gamepad = std::nullopt,
                     model::CSSMode css_mode = model::CSSMode::EMBED) {
-    const auto buffers = HtmlSongRenderer("en_US", gamepad).write_buffers(song, css_mode);
+    const model::theme::ThemeAssets assets = render::testing::shipped_assets();
+    const auto buffers = HtmlSongRenderer(assets, "en_US", gamepad).write_buffers(song, css_mode);
     EXPECT_TRUE(buffers && buffers->size() == 1);
     return std::get<TextBuffer>(buffers->front()).text;
 }
@@ -231,8 +233,10 @@ TEST(HtmlSongRendererTest, HeadCarriesTitleMetadataAndStyle) {
                           "src=\"/js/navigationTableScript.js\"></script>"));
     EXPECT_THAT(page, HasSubstr("<h1>Night</h1>\n<p class=\"header\"><b>"));
     EXPECT_THAT(page, HasSubstr("</b>Me</p>"));
-    EXPECT_THAT(page, HasSubstr(std::string(model::theme::css("html_base"))));
-    EXPECT_THAT(page, HasSubstr(std::string(model::theme::css("html_mobile")) + "\n</style>"));
+    const model::theme::ThemeAssets assets = render::testing::shipped_assets();
+    const model::theme::ThemeFiles& files = assets.files("light", "mobile", support::print);
+    EXPECT_THAT(page, HasSubstr(std::string(files.css("html_base"))));
+    EXPECT_THAT(page, HasSubstr(std::string(files.css("html_mobile")) + "\n</style>"));
     EXPECT_THAT(page_of(song, std::nullopt, model::CSSMode::IMPORT),
                 HasSubstr("\n<style type=\"text/css\">@import url(../css/main.css);</style>"));
     EXPECT_THAT(page_of(song, std::nullopt, model::CSSMode::XML),

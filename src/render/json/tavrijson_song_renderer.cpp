@@ -224,14 +224,15 @@ void TavrijsonSongRenderer::warn_upload_failure(std::string_view description) co
                                description));
 }
 
-std::optional<std::string> TavrijsonSongRenderer::generate_url(const RenderBuffer& json_buffer,
-                                                               std::string_view api_key) const {
+std::optional<std::string> TavrijsonSongRenderer::generate_url(
+    const RenderBuffer& json_buffer, const model::service::ServiceSettings& service,
+    std::string_view api_key) const {
     const Value recording = Value::parse(buffer_text(json_buffer), nullptr, false);
     if (recording.is_discarded()) {
         warn_upload_failure("the song recording to send is not JSON text");
         return std::nullopt;
     }
-    const std::string url = model::service::tavrijson_api_url();
+    const std::string url = model::service::tavrijson_api_url(service, get_messages());
     if (url.empty()) {
         warn_upload_failure("no usable address of the song-sharing service is set");
         return std::nullopt;
@@ -258,11 +259,12 @@ std::optional<std::string> TavrijsonSongRenderer::generate_url(const RenderBuffe
     return response->body;
 }
 
-std::optional<std::string> generate_url(std::string_view json_text, std::string_view api_key,
-                                        std::string_view locale,
+std::optional<std::string> generate_url(std::string_view json_text,
+                                        const model::service::ServiceSettings& service,
+                                        std::string_view api_key, std::string_view locale,
                                         const support::MessageSink& messages) {
     const TavrijsonSongRenderer renderer{std::string(locale), std::nullopt, messages};
-    return renderer.generate_url(TextBuffer{std::string(json_text)}, api_key);
+    return renderer.generate_url(TextBuffer{std::string(json_text)}, service, api_key);
 }
 
 }  // namespace tavri::render::json

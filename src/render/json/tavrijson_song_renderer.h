@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/line_element.h"
+#include "model/service_settings.h"
 #include "model/song.h"
 #include "render/render_buffer.h"
 #include "render/song_renderer.h"
@@ -60,8 +61,9 @@ public:
     // buffer that is not a recording) gives a warning and the failure to the renderer's
     // messages, and returns nothing.
     // The key is sent to the service only: it is never printed.
-    [[nodiscard]] std::optional<std::string> generate_url(const RenderBuffer& json_buffer,
-                                                          std::string_view api_key) const;
+    [[nodiscard]] std::optional<std::string> generate_url(
+        const RenderBuffer& json_buffer, const model::service::ServiceSettings& service,
+        std::string_view api_key) const;
 
     // Tests: another HTTP client, a shorter time-out.
     void set_http_client(std::shared_ptr<support::http::Client> client) {
@@ -79,7 +81,7 @@ private:
 
 // generate_url of a renderer in `locale`, for callers that hold the recording as text.
 [[nodiscard]] std::optional<std::string> generate_url(
-    std::string_view json_text, std::string_view api_key, std::string_view locale,
-    const support::MessageSink& messages = support::print);
+    std::string_view json_text, const model::service::ServiceSettings& service,
+    std::string_view api_key, std::string_view locale, const support::MessageSink& messages);
 
 }  // namespace tavri::render::json

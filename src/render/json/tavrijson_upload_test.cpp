@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "model/theme_assets.h"
+#include "model/service_settings.h"
 #include "render/json/tavrijson_song_renderer.h"
 #include "render/testing/song_fixtures.h"
 #include "support/output.h"
@@ -22,6 +22,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr const char* SECRET_KEY = "s3cr3t-k3y";
+// No settings file: the address comes from the environment (ServiceAddress).
+const model::service::ServiceSettings NO_SETTINGS{};
 constexpr const char* WARNING_START =
     "\n*** WARNING: the song-sharing service could not be reached, so no link was made:\n";
 
@@ -65,7 +67,8 @@ TEST(TavrijsonUpload, PostsTheKeyAndTheRecordingAndReturnsTheLink) {
     const RenderBuffer buffer = rendered_song();
     support::OutputCapture output;
 
-    const auto link = TavrijsonSongRenderer("en_US", 220).generate_url(buffer, SECRET_KEY);
+    const auto link =
+        TavrijsonSongRenderer("en_US", 220).generate_url(buffer, NO_SETTINGS, SECRET_KEY);
 
     EXPECT_EQ(link, "https://songs.example/t/abc");
     EXPECT_EQ(output.text(), "");
@@ -85,7 +88,8 @@ TEST(TavrijsonUpload, UploadOfARecordingHeldAsText) {
     const LoopbackHttpServer server(200, "https://songs.example/t/xyz");
     const ServiceAddress address(server.url("/api/generateTempSong"));
     const std::string json = std::get<TextBuffer>(rendered_song()).text;
-    EXPECT_EQ(generate_url(json, SECRET_KEY, "en_US"), "https://songs.example/t/xyz");
+    EXPECT_EQ(generate_url(json, NO_SETTINGS, SECRET_KEY, "en_US", support::print),
+              "https://songs.example/t/xyz");
     ASSERT_EQ(server.requests().size(), 1U);
     EXPECT_EQ(Value::parse(LoopbackHttpServer::body_of(server.requests()[0]))["song"],
               Value::parse(json));
@@ -119,7 +123,7 @@ TEST(TavrijsonUpload, FailuresWarnAndGiveNoLink) {
         renderer.set_upload_timeout(std::chrono::milliseconds(300));
         support::OutputCapture output;
 
-        EXPECT_EQ(renderer.generate_url(buffer, SECRET_KEY), std::nullopt);
+        EXPECT_EQ(renderer.generate_url(buffer, NO_SETTINGS, SECRET_KEY), std::nullopt);
         EXPECT_THAT(output.text(), ::testing::StartsWith(WARNING_START));
         EXPECT_THAT(output.text(), HasSubstr(c.description));
         EXPECT_THAT(output.text(), Not(HasSubstr(SECRET_KEY)));
@@ -142,7 +146,7 @@ TEST(TavrijsonUpload, WaitsFiveSecondsByDefault) {
     auto client = std::make_shared<RecordingClient>();
     TavrijsonSongRenderer renderer("en_US", 220);
     renderer.set_http_client(client);
-    EXPECT_EQ(renderer.generate_url(rendered_song(), SECRET_KEY), "link");
+    EXPECT_EQ(renderer.generate_url(rendered_song(), NO_SETTINGS, SECRET_KEY), "link");
     ASSERT_EQ(client->requests.size(), 1U);
     EXPECT_EQ(client->requests[0].url, "https://songs.example/api/generateTempSong");
     EXPECT_EQ(client->requests[0].timeout, std::chrono::seconds(5));
@@ -155,7 +159,8 @@ TEST(TavrijsonUpload, NothingIsSentWithoutARecordingOrAUsableAddress) {
     support::OutputCapture output;
     {
         const ServiceAddress address("https://songs.example/api/generateTempSong");
-        EXPECT_EQ(renderer.generate_url(TextBuffer{"not a recording"}, SECRET_KEY), std::nullopt);
+        EXPECT_EQ(renderer.generate_url(TextBuffer{"not a recording"}, NO_SETTINGS, SECRET_KEY),
+                  std::nullopt);
         EXPECT_THAT(output.take(), ::testing::StartsWith(WARNING_START));
     }
     {
@@ -163,10 +168,10 @@ TEST(TavrijsonUpload, NothingIsSentWithoutARecordingOrAUsableAddress) {
         const support::testing::TempDir root("tavri_upload_");
         root.write("settings.yaml",
                    "tavrijson_api_url: http://songs.example/api/generateTempSong\n");
-        model::theme::set_resource_root(root.path());
+        const model::service::ServiceSettings settings =
+            model::service::read_service_settings(root.path(), support::print);
         const ServiceAddress no_override(std::nullopt);
-        const auto link = renderer.generate_url(rendered_song(), SECRET_KEY);
-        model::theme::set_resource_root({});
+        const auto link = renderer.generate_url(rendered_song(), settings, SECRET_KEY);
         EXPECT_EQ(link, std::nullopt);
         EXPECT_THAT(output.take(), HasSubstr(WARNING_START));
     }

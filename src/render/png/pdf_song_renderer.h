@@ -18,7 +18,8 @@ namespace tavri::render::png {
 class PdfSongRenderer : public PngSongRenderer {
 public:
     // As for PngSongRenderer.
-    PdfSongRenderer(std::optional<std::string> locale, double aspect_ratio = DEFAULT_ASPECT_RATIO,
+    PdfSongRenderer(const model::theme::ThemeAssets& assets, std::optional<std::string> locale,
+                    double aspect_ratio = DEFAULT_ASPECT_RATIO,
                     std::optional<model::GamepadLayout> gamepad = std::nullopt,
                     std::string theme = "light", support::MessageSink messages = support::print);
 

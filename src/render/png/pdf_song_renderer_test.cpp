@@ -9,6 +9,7 @@
 
 #include "model/theme_assets.h"
 #include "render/testing/song_fixtures.h"
+#include "render/testing/theme.h"
 
 namespace tavri::render::png {
 namespace {
@@ -32,8 +33,7 @@ int page_count(const RenderBuffer& buffer) {
 
 class PdfSongRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override { model::theme::set_resource_root({}); }
-    void TearDown() override { model::theme::set_resource_root({}); }
+    const model::theme::ThemeAssets m_assets = render::testing::shipped_assets();
 
     support::MessageSink sink() {
         return [this](std::string_view line) { m_messages.emplace_back(line); };
@@ -73,10 +73,12 @@ TEST_F(PdfSongRendererTest, TheBookletHoldsThePngPages) {
         SCOPED_TRACE(ratio);
         model::Song song = song_of(harp_lines(12, 3));
         const std::size_t png_pages =
-            PngSongRenderer("en_US", ratio, gamepad, "light", sink()).write_buffers(song)->size();
+            PngSongRenderer(m_assets, "en_US", ratio, gamepad, "light", sink())
+                .write_buffers(song)
+                ->size();
         ASSERT_GT(png_pages, 1U);
         const RenderBuffer booklet =
-            PdfSongRenderer("en_US", ratio, gamepad, "light", sink()).write_booklet(song);
+            PdfSongRenderer(m_assets, "en_US", ratio, gamepad, "light", sink()).write_booklet(song);
         EXPECT_EQ(page_count(booklet), static_cast<int>(png_pages));
         const auto sizes = page_sizes(booklet);
         ASSERT_EQ(sizes.size(), png_pages);
@@ -90,8 +92,8 @@ TEST_F(PdfSongRendererTest, TheBookletHoldsThePngPages) {
 TEST_F(PdfSongRendererTest, ABookletHasNoFileLimit) {
     model::Song song = song_of(harp_lines(300, 1));
     EXPECT_GT(
-        page_count(
-            PdfSongRenderer("en_US", 16.0 / 9.0, std::nullopt, "dark", sink()).write_booklet(song)),
+        page_count(PdfSongRenderer(m_assets, "en_US", 16.0 / 9.0, std::nullopt, "dark", sink())
+                       .write_booklet(song)),
         15);
     EXPECT_TRUE(m_messages.empty());
 }

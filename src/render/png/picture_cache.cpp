@@ -6,8 +6,6 @@
 #include <tuple>
 #include <vector>
 
-#include "model/theme_assets.h"
-
 namespace tavri::render::png {
 namespace {
 
@@ -36,12 +34,12 @@ int scaled_side(int side, double r) {
     return static_cast<int>(std::nearbyint(side * r));
 }
 
-PicturePtr theme_picture(std::string_view platform, std::string_view name) {
-    const model::theme::Bytes* bytes = model::theme::png(platform, name);
+PicturePtr theme_picture(const model::theme::ThemeFiles& files, std::string_view name) {
+    const model::theme::Bytes* bytes = files.png(name);
     if (bytes == nullptr) {
         return nullptr;
     }
-    Decoded& entry = cache().decoded[{std::string(platform), std::string(name), bytes->data()}];
+    Decoded& entry = cache().decoded[{files.platform, std::string(name), bytes->data()}];
     if (entry.bytes.size() != bytes->size() ||
         std::memcmp(entry.bytes.data(), bytes->data(), bytes->size()) != 0 || !entry.picture) {
         std::optional<Picture> picture = Picture::decode_png(*bytes);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "model/theme_assets.h"
 #include "support/raster/picture.h"
 
 // Theme pictures decoded once per thread, and kept at every size they were asked for, so a
@@ -14,9 +15,10 @@ namespace tavri::render::png {
 using Picture = support::raster::Picture;
 using PicturePtr = std::shared_ptr<const Picture>;
 
-// The platform's picture of that name from the loaded theme; null when the theme has none or
-// its bytes are not a PNG.
-[[nodiscard]] PicturePtr theme_picture(std::string_view platform, std::string_view name);
+// The picture of that name among the theme files; null when they have none or its bytes are
+// not a PNG.
+[[nodiscard]] PicturePtr theme_picture(const model::theme::ThemeFiles& files,
+                                       std::string_view name);
 
 // The picture scaled by r: each side to the nearest integer, halves to even. The picture
 // itself when r is 1, 0 or less. With Keep::YES (theme pictures) the result is kept for later

@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <stdexcept>
 
 #include "model/element_dispatch.h"
 #include "model/note.h"
-#include "model/theme_assets.h"
 #include "notation/factory.h"
 #include "render/gamepad_panel.h"
 #include "render/legible.h"
@@ -46,8 +44,8 @@ struct PanelColours {
     Rgba border;
 };
 
-PanelColours panel_colours(const std::string& platform) {
-    const PicturePtr panel = theme_picture(platform, "empty-harp");
+PanelColours panel_colours(const model::theme::ThemeFiles& files) {
+    const PicturePtr panel = theme_picture(files, "empty-harp");
     if (!panel || panel->width() < 3 || panel->height() < 3) {
         return {{238, 242, 248, 255}, {197, 206, 220, 255}};
     }
@@ -58,15 +56,14 @@ PanelColours panel_colours(const std::string& platform) {
 
 }  // namespace
 
-PngColours loaded_colours() {
-    const auto& settings = model::theme::png_settings();
+PngColours colours_of(const model::theme::PngSettings& settings) {
     return {to_rgba(settings.font_color), to_rgba(settings.dimmed_font_color),
             to_rgba(settings.harp_color), to_rgba(settings.text_bkg),
             to_rgba(settings.song_bkg),   to_rgba(settings.hr_color)};
 }
 
-Font scaled_font(int size, double r) {
-    return Font::load(model::theme::png_settings().font_path, nearest(size * r));
+Font scaled_font(const model::theme::PngSettings& settings, int size, double r) {
+    return Font::load(settings.font_path, nearest(size * r));
 }
 
 const std::map<std::string, double, std::less<>>& PngInstrumentRenderer::gamepad_gaps() {
@@ -79,20 +76,22 @@ const std::map<std::string, double, std::less<>>& PngInstrumentRenderer::gamepad
     return gaps;
 }
 
-PngInstrumentRenderer::PngInstrumentRenderer(std::optional<std::string> locale,
-                                             std::string harp_type, std::string platform,
+PngInstrumentRenderer::PngInstrumentRenderer(const model::theme::ThemeFiles& files,
+                                             std::optional<std::string> locale,
+                                             std::string harp_type,
                                              std::optional<model::GamepadLayout> gamepad,
                                              support::MessageSink messages,
                                              support::raster::Canvas canvas)
     : InstrumentRenderer(std::move(locale), messages),
+      m_files(&files),
       m_harp_type(std::move(harp_type)),
-      m_platform(std::move(platform)),
+      m_platform(files.platform),
       m_gamepad(gamepad),
       m_messages(std::move(messages)),
       m_canvas(canvas),
-      m_colours(loaded_colours()),
-      m_note_renderer(m_platform, gamepad, m_messages) {
-    const PicturePtr grid = theme_picture(m_platform, "unhighlighted-" + m_harp_type);
+      m_colours(colours_of(files.png_settings())),
+      m_note_renderer(files, gamepad, m_messages) {
+    const PicturePtr grid = theme_picture(*m_files, "unhighlighted-" + m_harp_type);
     if (grid) {
         m_harp_size = grid->size();
     }
@@ -137,7 +136,7 @@ Size PngInstrumentRenderer::get_text_size(const Font& font, std::string_view tex
 }
 
 Font PngInstrumentRenderer::voice_font() const {
-    return scaled_font(model::theme::png_settings().voice_font_size);
+    return scaled_font(m_files->png_settings(), m_files->png_settings().voice_font_size);
 }
 
 std::pair<std::string, int> wrap_text(const Font& font, std::string_view text, double width,
@@ -168,22 +167,21 @@ std::pair<std::string, int> wrap_text(const Font& font, std::string_view text, d
 }
 
 // Lyrics are read, not looked for: the regular weight sets them apart from the bold headings.
-Font PngInstrumentRenderer::lyric_font(double rescale) {
-    const auto& settings = model::theme::png_settings();
+Font PngInstrumentRenderer::lyric_font(const model::theme::PngSettings& settings, double rescale) {
     const int base = settings.voice_font_size;
     const double r = (rescale > 0.3 && rescale < 3) ? rescale : 1.0;
     return Font::load(settings.regular_font_path, nearest(base * r));
 }
 
-Font PngInstrumentRenderer::rule_font(const model::Ruler& ruler, double rescale) {
-    const auto& settings = model::theme::png_settings();
+Font PngInstrumentRenderer::rule_font(const model::theme::PngSettings& settings,
+                                      const model::Ruler& ruler, double rescale) {
     std::string emphasis = ruler.get_emphasis();
     std::transform(emphasis.begin(), emphasis.end(), emphasis.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const int size = emphasis == "h1"   ? settings.h1_font_size
                      : emphasis == "h2" ? settings.h2_font_size
                                         : settings.font_size;
-    return scaled_font(size, rescale);
+    return scaled_font(settings, size, rescale);
 }
 
 PicturePtr PngInstrumentRenderer::render_harp(const model::Harp& harp, double rescale,
@@ -234,20 +232,20 @@ PngInstrumentRenderer::KeyPlace PngInstrumentRenderer::key_place(const model::Ha
 }
 
 PicturePtr PngInstrumentRenderer::render_mobile_harp(const model::Harp& harp) {
-    const PicturePtr grid = theme_picture(m_platform, "unhighlighted-" + m_harp_type);
+    const PicturePtr grid = theme_picture(*m_files, "unhighlighted-" + m_harp_type);
     const Size harp_size = grid ? grid->size() : m_harp_size;
     const auto W = harp_size.width;
     const auto H = harp_size.height;
     auto result = std::make_shared<Picture>(harp_size, Channels::RGB, m_colours.song_bkg, m_canvas);
     if (harp.get_is_broken()) {
-        if (const PicturePtr symbol = theme_picture(m_platform, "broken-symbol")) {
+        if (const PicturePtr symbol = theme_picture(*m_files, "broken-symbol")) {
             result->paste(*symbol, (W - symbol->width()) / 2,
                           nearest((H - symbol->height()) / 2.0));
         }
         return result;
     }
     if (harp.get_is_silent()) {
-        if (const PicturePtr symbol = theme_picture(m_platform, "silent-symbol")) {
+        if (const PicturePtr symbol = theme_picture(*m_files, "silent-symbol")) {
             result->paste(*symbol, (W - symbol->width()) / 2, (H - symbol->height()) / 2);
         }
         return result;
@@ -275,11 +273,8 @@ PicturePtr PngInstrumentRenderer::render_mobile_harp(const model::Harp& harp) {
 namespace {
 
 // The rows of a line of text in the font that a digit inks: from the top of the line to the
-// top of the digits, and their height. Measured once per font size.
-std::pair<int, int> digit_rows(const Font& font) {
-    static std::mutex mutex;
-    static std::map<std::pair<int, bool>, std::pair<int, int>> known;
-    const std::lock_guard lock(mutex);
+// top of the digits, and their height. Measured once per font size, kept in `known`.
+std::pair<int, int> digit_rows(const Font& font, DigitRows& known) {
     const auto key = std::pair(font.pixel_size(), font.is_default());
     if (const auto found = known.find(key); found != known.end()) {
         return found->second;
@@ -302,21 +297,9 @@ std::pair<int, int> digit_rows(const Font& font) {
     return rows;
 }
 
-// The smallest font whose digits ink as many rows as a reader needs on a page.
-int legible_font_px() {
-    static const int size = [] {
-        int px = static_cast<int>(std::ceil(legible::MIN_PNG_DIGIT_INK_PX / DIGIT_HEIGHT)) - 2;
-        while (digit_rows(scaled_font(px)).second < legible::MIN_PNG_DIGIT_INK_PX && px < 200) {
-            ++px;
-        }
-        return px;
-    }();
-    return size;
-}
-
 // The run colour that a plate is filled with: that of the theme's tag.
-Rgba run_colour(const std::string& platform) {
-    const PicturePtr tag = theme_picture(platform, "run-tag");
+Rgba run_colour(const model::theme::ThemeFiles& files) {
+    const PicturePtr tag = theme_picture(files, "run-tag");
     if (!tag || tag->empty()) {
         return {53, 60, 74, 255};
     }
@@ -325,6 +308,21 @@ Rgba run_colour(const std::string& platform) {
 }
 
 }  // namespace
+
+// The smallest font whose digits ink as many rows as a reader needs on a page.
+int PngInstrumentRenderer::legible_font_px() const {
+    if (!m_legible_font_px) {
+        const model::theme::PngSettings& settings = m_files->png_settings();
+        int px = static_cast<int>(std::ceil(legible::MIN_PNG_DIGIT_INK_PX / DIGIT_HEIGHT)) - 2;
+        while (digit_rows(scaled_font(settings, px), m_digit_rows).second <
+                   legible::MIN_PNG_DIGIT_INK_PX &&
+               px < 200) {
+            ++px;
+        }
+        m_legible_font_px = px;
+    }
+    return *m_legible_font_px;
+}
 
 std::vector<RunLabelPlace> PngInstrumentRenderer::get_run_labels(const model::Harp& harp,
                                                                  double scale) const {
@@ -382,7 +380,7 @@ void PngInstrumentRenderer::draw_run_label(Picture& picture, const RunLabelPlace
     if (label.on_plate) {
         // The edge, then the ring within it, then the fill within the ring.
         if (!m_run_colour) {
-            m_run_colour = run_colour(m_platform);
+            m_run_colour = run_colour(*m_files);
         }
         const Rgba fill = *m_run_colour;
         const double edge = PLATE_EDGE * label.key_side;
@@ -395,14 +393,14 @@ void PngInstrumentRenderer::draw_run_label(Picture& picture, const RunLabelPlace
         disc(label.plate_diameter - 2 * (edge + label.plate_ring), fill);
     }
     if (label.on_tag) {
-        if (const PicturePtr tag = theme_picture(m_platform, "run-tag")) {
+        if (const PicturePtr tag = theme_picture(*m_files, "run-tag")) {
             const Size size{std::max(1, nearest(label.tag_width)),
                             std::max(1, nearest(label.tag_height))};
             picture.paste(tag->resized(size), nearest(label.tag_x), nearest(label.tag_y));
         }
     }
-    const Font font = scaled_font(label.font_px);
-    const auto [ink_top, ink_height] = digit_rows(font);
+    const Font font = scaled_font(m_files->png_settings(), label.font_px);
+    const auto [ink_top, ink_height] = digit_rows(font, m_digit_rows);
     // The digits' top goes to the label's top, whatever room the font keeps above them.
     const double top = label.y + (label.height - ink_height) / 2 - ink_top;
     // Each piece centred on its place, as the layout puts them before any squeeze.
@@ -435,7 +433,7 @@ PicturePtr PngInstrumentRenderer::render_gamepad_harp(const model::Harp& harp) {
     const Size size = get_gamepad_size(harp);
     if (harp.get_is_broken()) {
         auto result = std::make_shared<Picture>(size, Channels::RGB, m_colours.song_bkg, m_canvas);
-        if (const PicturePtr symbol = theme_picture(m_platform, "broken-symbol")) {
+        if (const PicturePtr symbol = theme_picture(*m_files, "broken-symbol")) {
             result->paste(*symbol, nearest((size.width - symbol->width()) / 2.0),
                           nearest((size.height - symbol->height()) / 2.0));
         }
@@ -444,7 +442,7 @@ PicturePtr PngInstrumentRenderer::render_gamepad_harp(const model::Harp& harp) {
     // Clear around the panel's round corners.
     auto result = std::make_shared<Picture>(size, Channels::RGBA, Rgba{0, 0, 0, 0}, m_canvas);
     // The buttons on a panel as large as the picture, in the colours of the theme's panel.
-    const PanelColours panel = panel_colours(m_platform);
+    const PanelColours panel = panel_colours(*m_files);
     result->fill_round_rect(PANEL_BORDER / 2, PANEL_BORDER / 2, size.width - PANEL_BORDER,
                             size.height - PANEL_BORDER, gamepad_panel::CORNER * note.width,
                             panel.fill, panel.border, PANEL_BORDER);
@@ -472,7 +470,7 @@ PicturePtr PngInstrumentRenderer::render_gamepad_harp(const model::Harp& harp) {
 }
 
 PicturePtr PngInstrumentRenderer::render_gamepad_pause() {
-    const PicturePtr symbol = theme_picture(m_platform, "silent-symbol");
+    const PicturePtr symbol = theme_picture(*m_files, "silent-symbol");
     if (!symbol) {
         return std::make_shared<Picture>();
     }
@@ -514,8 +512,8 @@ PicturePtr PngInstrumentRenderer::get_repeat_png(const model::LineElement& eleme
         return scaled(result, rescale);
     }
     const std::string text = fmt::format("x{}", count);
-    const int font_size = model::theme::png_settings().harp_font_size;
-    const Font font = scaled_font(font_size);
+    const int font_size = m_files->png_settings().harp_font_size;
+    const Font font = scaled_font(m_files->png_settings(), font_size);
     const Size size = font.measure(text);
     auto result = std::make_shared<Picture>(size, Channels::RGBA, m_colours.text_bkg, m_canvas);
     result->draw_text(font, text, 0, size.height - 1.05 * size.height, m_colours.font);
@@ -547,7 +545,7 @@ PicturePtr PngInstrumentRenderer::get_repeat_png(const model::LineElement& eleme
 
 PicturePtr PngInstrumentRenderer::render_voice(const model::Voice& voice, double rescale,
                                                std::optional<SizeD> max_size) {
-    const Font font = lyric_font(rescale);
+    const Font font = lyric_font(m_files->png_settings(), rescale);
     // A lyric is wrapped to the room's width, so that its picture is never wider than the page.
     const std::string lyric = max_size
                                   ? wrap_text(font, voice.get_lyric(true), max_size->width).first
@@ -586,7 +584,7 @@ PicturePtr PngInstrumentRenderer::render_ruler(const model::Ruler& ruler, double
         throw std::out_of_range(fmt::format("'{}'", code));
     }
     if (!ruler.get_text().empty()) {
-        const Font font = rule_font(ruler, rescale);
+        const Font font = rule_font(m_files->png_settings(), ruler, rescale);
         result->draw_text(font, wrap_text(font, ruler.get_text(), room.width).first, 0,
                           6 * RULE_THICKNESS, m_colours.font);
     }

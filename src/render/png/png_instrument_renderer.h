@@ -13,6 +13,7 @@
 #include "model/line_element.h"
 #include "model/modes.h"
 #include "model/sheet_layout.h"
+#include "model/theme_assets.h"
 #include "notation/note_parser.h"
 #include "render/instrument_renderer.h"
 #include "render/png/picture_cache.h"
@@ -31,13 +32,17 @@ using support::raster::Font;
 using support::raster::Rgba;
 using support::raster::Size;
 
+// The rows of a line of text that a digit inks (from the line's top, and how many), by font
+// pixel size and whether the font is the default one.
+using DigitRows = std::map<std::pair<int, bool>, std::pair<int, int>>;
+
 // A size in pixels that may be fractional: the room a picture must fit in.
 struct SizeD {
     double width = 0;
     double height = 0;
 };
 
-// Colours of the loaded theme, as the pictures use them.
+// Colours of a theme, as the pictures use them.
 struct PngColours {
     Rgba font;
     Rgba dimmed_font;
@@ -46,11 +51,11 @@ struct PngColours {
     Rgba song_bkg;
     Rgba rule;
 };
-// The colours of the theme loaded last.
-[[nodiscard]] PngColours loaded_colours();
+// The colours of the settings (black where they have none).
+[[nodiscard]] PngColours colours_of(const model::theme::PngSettings& settings);
 
-// The PNG font of the theme at the size nearest to size × r.
-[[nodiscard]] Font scaled_font(int size, double r = 1);
+// The PNG font of the settings at the size nearest to size × r.
+[[nodiscard]] Font scaled_font(const model::theme::PngSettings& settings, int size, double r = 1);
 
 // A text cut into lines no wider than `width` pixels in the font, as drawn (Font::wrap): the
 // lines joined by "\n", and their number. With `max_lines` (not 0), a text that needs more
@@ -89,12 +94,12 @@ struct RunLabelPlace {
 
 class PngInstrumentRenderer : public InstrumentRenderer {
 public:
-    // `harp_type` "harp" or "drum"; `platform` "mobile", "playstation" or "switch". The theme
-    // of the platform must be loaded. Missing pictures are reported to `messages`.
-    PngInstrumentRenderer(std::optional<std::string> locale, std::string harp_type = "harp",
-                          std::string platform = "mobile",
-                          std::optional<model::GamepadLayout> gamepad = std::nullopt,
-                          support::MessageSink messages = support::print,
+    // Draws from the theme files of a platform ("mobile", "playstation" or "switch"), which
+    // must outlive the renderer; `harp_type` "harp" or "drum". Missing pictures are reported
+    // to `messages`.
+    PngInstrumentRenderer(const model::theme::ThemeFiles& files, std::optional<std::string> locale,
+                          std::string harp_type, std::optional<model::GamepadLayout> gamepad,
+                          support::MessageSink messages,
                           support::raster::Canvas canvas = support::raster::Canvas::PIXELS);
 
     // The element's picture, its own parts kept as the canvas asks: instruments at the rescale and
@@ -131,8 +136,9 @@ public:
     // The voice font.
     [[nodiscard]] Font voice_font() const;
     // The font of a lyric drawn at the rescale, and that of a rule's text (by its emphasis).
-    [[nodiscard]] static Font lyric_font(double rescale);
-    [[nodiscard]] static Font rule_font(const model::Ruler& ruler, double rescale);
+    [[nodiscard]] static Font lyric_font(const model::theme::PngSettings& settings, double rescale);
+    [[nodiscard]] static Font rule_font(const model::theme::PngSettings& settings,
+                                        const model::Ruler& ruler, double rescale);
     // The labels of the keys of a quick run in the touch drawing of the instrument, keys row by
     // row: every frame of a key, so a key pressed twice shows both numbers ("1·3"). In pixels
     // of the drawing scaled by `scale`, where the digits are legible (legible.h).
@@ -159,6 +165,9 @@ private:
     [[nodiscard]] PicturePtr render_gamepad_pause();
     [[nodiscard]] const notation::NoteParser& gamepad_parser(model::Shape shape);
 
+    [[nodiscard]] int legible_font_px() const;
+
+    const model::theme::ThemeFiles* m_files;
     std::string m_harp_type;
     std::string m_platform;
     std::optional<model::GamepadLayout> m_gamepad;
@@ -167,6 +176,10 @@ private:
     PngColours m_colours;
     // The fill of run-number plates, read from the theme at the first plate.
     mutable std::optional<Rgba> m_run_colour;
+    // The smallest font size whose digits a reader reads, found at the first label.
+    mutable std::optional<int> m_legible_font_px;
+    // The rows a digit inks, by font size and whether the font is the default one.
+    mutable DigitRows m_digit_rows;
     PngNoteRenderer m_note_renderer;
     Size m_harp_size;
     std::optional<Size> m_gp_note_size;

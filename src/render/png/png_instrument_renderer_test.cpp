@@ -12,6 +12,7 @@
 #include "render/legible.h"
 #include "render/png/png_song_renderer.h"
 #include "render/testing/song_fixtures.h"
+#include "support/output.h"
 #include "support/testing/temp_dir.h"
 
 namespace tavri::render::png {
@@ -47,27 +48,36 @@ Box difference(const Picture& a, const Picture& b) {
     return box;
 }
 
-// The picture laid over the theme's song background, as an instrument drawing shows it.
-Picture on_background(const Picture& picture) {
-    Picture result(picture.size(), support::raster::Channels::RGB, loaded_colours().song_bkg);
+// The picture laid over a song background, as an instrument drawing shows it.
+Picture on_background(const Picture& picture, Rgba background) {
+    Picture result(picture.size(), support::raster::Channels::RGB, background);
     result.paste(picture, 0, 0);
     return result;
 }
 
 class PngInstrumentRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override { model::theme::set_resource_root({}); }
-    void TearDown() override { model::theme::set_resource_root({}); }
+    [[nodiscard]] const model::theme::ThemeFiles& files(std::string_view platform = "mobile",
+                                                        std::string_view theme = "light") const {
+        return m_assets.files(theme, platform, support::print);
+    }
+    [[nodiscard]] PngColours colours(std::string_view theme = "light") const {
+        return colours_of(files("mobile", theme).png_settings());
+    }
 
-    PngInstrumentRenderer make(std::string type = "harp", std::string platform = "mobile",
-                               std::optional<model::GamepadLayout> gamepad = std::nullopt,
-                               std::string theme = "light") {
-        model::theme::load_theme(theme, platform);
+    PngInstrumentRenderer make(std::string type = "harp", std::string_view platform = "mobile",
+                               std::optional<model::GamepadLayout> gamepad = std::nullopt) {
+        return make_from(files(platform), std::move(type), gamepad);
+    }
+    PngInstrumentRenderer make_from(const model::theme::ThemeFiles& theme_files,
+                                    std::string type = "harp",
+                                    std::optional<model::GamepadLayout> gamepad = std::nullopt) {
         return PngInstrumentRenderer(
-            "en_US", std::move(type), std::move(platform), gamepad,
+            theme_files, "en_US", std::move(type), gamepad,
             [this](std::string_view line) { m_messages.emplace_back(line); });
     }
 
+    const model::theme::ThemeAssets m_assets{model::theme::default_resource_root(), support::print};
     std::vector<std::string> m_messages;
 };
 
@@ -88,12 +98,12 @@ TEST_F(PngInstrumentRendererTest, SoundingKeyIconSitsAtItsKeyCentre) {
         SCOPED_TRACE(c.type + " " + std::to_string(c.coord.row) + std::to_string(c.coord.column));
         PngInstrumentRenderer renderer = make(c.type);
         const auto played = c.type == "harp" ? icon({{c.coord}}) : icon<model::Drum>({{c.coord}});
-        const PicturePtr grid = theme_picture("mobile", "unhighlighted-" + c.type);
+        const PicturePtr grid = theme_picture(files(), "unhighlighted-" + c.type);
         const PicturePtr picture = renderer.render(*played, 1, std::nullopt);
         ASSERT_EQ(picture->size(), grid->size());
-        const Box box = difference(*picture, on_background(*grid));
+        const Box box = difference(*picture, on_background(*grid, colours().song_bkg));
         ASSERT_GE(box.left, 0);
-        const Size key = theme_picture("mobile", "A-root")->size();
+        const Size key = theme_picture(files(), "A-root")->size();
         EXPECT_LE(box.right - box.left, key.width);
         EXPECT_LE(box.bottom - box.top, key.height);
         EXPECT_NEAR(box.centre_x(), c.centre_x * grid->width(), 3);
@@ -114,9 +124,9 @@ TEST_F(PngInstrumentRendererTest, SilentAndBrokenHarpsShowTheirSymbolCentredWith
         const PicturePtr picture = renderer.render(*harp, 1, std::nullopt);
         const Size size = renderer.get_harp_size();
         ASSERT_EQ(picture->size(), size);
-        const Picture background(size, support::raster::Channels::RGB, loaded_colours().song_bkg);
+        const Picture background(size, support::raster::Channels::RGB, colours().song_bkg);
         const Box box = difference(*picture, background);
-        const Size symbol = theme_picture("mobile", c.symbol)->size();
+        const Size symbol = theme_picture(files(), c.symbol)->size();
         EXPECT_LE(box.right - box.left + 1, symbol.width);
         EXPECT_NEAR(box.centre_x(), size.width / 2.0, 2);
         EXPECT_NEAR(box.centre_y(), size.height / 2.0, 2);
@@ -163,7 +173,7 @@ TEST_F(PngInstrumentRendererTest, DashedRuleDashLengthFollowsItsWidth) {
         int dash;
     } cases[] = {{2000, 10}, {100, 1}};
     PngInstrumentRenderer renderer = make();
-    const Rgba rule = loaded_colours().rule;
+    const Rgba rule = colours().rule;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         const PicturePtr picture = renderer.render(*testing::rule(), 1, SizeD{c.width, 20});
@@ -248,7 +258,7 @@ TEST_F(PngInstrumentRendererTest, EveryPressOfATouchRunIsWrittenOnItsKey) {
 
         const PicturePtr picture = renderer.render(*run, 1, std::nullopt);
         // The PDF booklet draws the same labels as text on a drawing.
-        PngInstrumentRenderer drawing("en_US", c.type, "mobile", std::nullopt, support::print,
+        PngInstrumentRenderer drawing(files(), "en_US", c.type, std::nullopt, support::print,
                                       support::raster::Canvas::DRAWING);
         const Picture drawn = drawing.render(*run, 1, std::nullopt)->rasterised();
         const Size size = renderer.get_harp_size();
@@ -263,7 +273,7 @@ TEST_F(PngInstrumentRendererTest, EveryPressOfATouchRunIsWrittenOnItsKey) {
                 EXPECT_LE(label.tag_y + label.tag_height, size.height + 0.5);
             }
             for (const Picture* written : {picture.get(), &drawn}) {
-                EXPECT_GT(pixels_of(*written, loaded_colours().harp, label.x, label.y, label.width,
+                EXPECT_GT(pixels_of(*written, colours().harp, label.x, label.y, label.width,
                                     label.height),
                           0);
             }
@@ -318,14 +328,13 @@ TEST_F(PngInstrumentRendererTest, RunNumbersAreLegibleAtThePageSize) {
                      {support::raster::Canvas::PIXELS, support::raster::Canvas::DRAWING}) {
                     SCOPED_TRACE(fmt::format("{} {} {} {}", theme, model::member_name(ratio), type,
                                              canvas == support::raster::Canvas::PIXELS));
-                    PngSongRenderer page("en_US", model::get_ratio(ratio), std::nullopt, theme,
-                                         [](std::string_view) {});
+                    PngSongRenderer page(m_assets, "en_US", model::get_ratio(ratio), std::nullopt,
+                                         theme, [](std::string_view) {});
                     page.switch_harp(type);
                     // As many instruments on a line as the page holds: the smallest they get.
                     const double rescale = page.set_harp_rescale(1000);
-                    (void)make(type, "mobile", std::nullopt, theme);
-                    PngInstrumentRenderer renderer("en_US", type, "mobile", std::nullopt,
-                                                   support::print, canvas);
+                    PngInstrumentRenderer renderer(files("mobile", theme), "en_US", type,
+                                                   std::nullopt, support::print, canvas);
                     const auto run =
                         type == "drum" ? round_run<model::Drum>(12) : round_run<model::Harp>(17);
                     const auto& harp = dynamic_cast<const model::Harp&>(*run);
@@ -333,8 +342,9 @@ TEST_F(PngInstrumentRendererTest, RunNumbersAreLegibleAtThePageSize) {
                         renderer.render(harp, rescale, std::nullopt)->rasterised();
                     const double scale =
                         static_cast<double>(picture.width()) / renderer.get_harp_size().width;
-                    const Rgba digit = loaded_colours().harp;
-                    const Picture tag = theme_picture("mobile", "run-tag")->rasterised();
+                    const Rgba digit = colours(theme).harp;
+                    const Picture tag =
+                        theme_picture(files("mobile", theme), "run-tag")->rasterised();
                     const Rgba fill = tag.pixel(tag.width() / 2, tag.height() / 2);
                     const auto labels = renderer.get_run_labels(harp, scale);
                     ASSERT_EQ(labels.size(), type == "drum" ? 8U : 15U);
@@ -489,18 +499,21 @@ TEST_F(PngInstrumentRendererTest, GamepadRunsKeepTheirOrder) {
 
 TEST_F(PngInstrumentRendererTest, KeyWithoutPictureIsLeftOut) {
     // A theme whose grid and typical note are there, but not the second row's icons.
-    const std::filesystem::path source = model::theme::resource_root() / "png/light/mobile";
+    const std::filesystem::path source = model::theme::default_resource_root() / "png/light/mobile";
     const support::testing::TempDir root;
     const std::filesystem::path folder = root.path() / "png/light/mobile";
     std::filesystem::create_directories(folder);
     for (const char* name : {"A-root.png", "unhighlighted-harp.png", "empty-harp.png"}) {
         std::filesystem::copy_file(source / name, folder / name);
     }
-    model::theme::set_resource_root(root.path());
-    PngInstrumentRenderer renderer = make();
+    const model::theme::ThemeAssets assets(root.path(), [](std::string_view) {});
+    const model::theme::ThemeFiles& theme_files =
+        assets.files("light", "mobile", [](std::string_view) {});
+    PngInstrumentRenderer renderer = make_from(theme_files);
     const PicturePtr picture = renderer.render(*icon({{{1, 1}}}), 1, std::nullopt);
-    const Box box =
-        difference(*picture, on_background(*theme_picture("mobile", "unhighlighted-harp")));
+    const Box box = difference(
+        *picture,
+        on_background(*theme_picture(theme_files, "unhighlighted-harp"), colours().song_bkg));
     EXPECT_EQ(box.left, -1);
     ASSERT_EQ(m_messages.size(), 1U);
     EXPECT_EQ(m_messages[0], "\n***ERROR: Could not find 'B-diamond' in PNGS['mobile'].");

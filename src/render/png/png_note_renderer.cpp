@@ -10,18 +10,21 @@
 namespace tavri::render::png {
 namespace {
 
-std::string_view row_name(model::Coord coord) {
-    const auto& names = model::theme::png_settings().row_names;
+std::string_view row_name(const model::theme::ThemeFiles& files, model::Coord coord) {
+    const auto& names = files.png_settings().row_names;
     return names[static_cast<std::size_t>(std::clamp(coord.row, 0, 2))];
 }
 
 }  // namespace
 
-PngNoteRenderer::PngNoteRenderer(std::string platform, std::optional<model::GamepadLayout> gamepad,
+PngNoteRenderer::PngNoteRenderer(const model::theme::ThemeFiles& files,
+                                 std::optional<model::GamepadLayout> gamepad,
                                  support::MessageSink messages)
-    : m_platform(std::move(platform)), m_gamepad(gamepad), m_messages(std::move(messages)) {
-    const PicturePtr typical =
-        theme_picture(m_platform, model::theme::png_settings().typical_note(m_platform));
+    : m_files(&files),
+      m_platform(files.platform),
+      m_gamepad(gamepad),
+      m_messages(std::move(messages)) {
+    const PicturePtr typical = theme_picture(files, files.png_settings().typical_note(m_platform));
     if (typical) {
         m_note_size = typical->size();
     }
@@ -51,9 +54,9 @@ support::raster::Size PngNoteRenderer::get_note_size(double rescale) const {
 }
 
 PicturePtr PngNoteRenderer::get_unhighlighted_png(model::Coord coord) const {
-    const std::string key =
-        m_gamepad ? std::string("blank") : fmt::format("{}-unhighlighted", row_name(coord));
-    PicturePtr picture = theme_picture(m_platform, key);
+    const std::string key = m_gamepad ? std::string("blank")
+                                      : fmt::format("{}-unhighlighted", row_name(*m_files, coord));
+    PicturePtr picture = theme_picture(*m_files, key);
     if (!picture) {
         m_messages(fmt::format("\n***ERROR: Could not find '{}' note image in PNGS['{}'].", key,
                                m_platform));
@@ -62,7 +65,7 @@ PicturePtr PngNoteRenderer::get_unhighlighted_png(model::Coord coord) const {
 }
 
 PicturePtr PngNoteRenderer::get_dead_png() const {
-    return theme_picture(m_platform, m_gamepad ? "blank" : "dead-note");
+    return theme_picture(*m_files, m_gamepad ? "blank" : "dead-note");
 }
 
 PicturePtr PngNoteRenderer::get_mobile_png(std::string_view aspect, model::Coord coord,
@@ -70,9 +73,9 @@ PicturePtr PngNoteRenderer::get_mobile_png(std::string_view aspect, model::Coord
     // A key of a quick run is the same picture whatever its frames: the harp drawing writes
     // its numbers over it, so a run of any length keeps them all.
     const int first = frames.empty() ? 0 : *std::min_element(frames.begin(), frames.end());
-    const std::string key = first == 0 ? fmt::format("{}-{}", row_name(coord), aspect)
+    const std::string key = first == 0 ? fmt::format("{}-{}", row_name(*m_files, coord), aspect)
                                        : fmt::format("{}-highlighted", aspect);
-    PicturePtr picture = theme_picture(m_platform, key);
+    PicturePtr picture = theme_picture(*m_files, key);
     if (!picture) {
         m_messages(fmt::format("\n***ERROR: Could not find '{}' in PNGS['{}'].", key, m_platform));
     }
@@ -80,7 +83,7 @@ PicturePtr PngNoteRenderer::get_mobile_png(std::string_view aspect, model::Coord
 }
 
 PicturePtr PngNoteRenderer::get_gamepad_png(std::string_view button) const {
-    PicturePtr picture = theme_picture(m_platform, button);
+    PicturePtr picture = theme_picture(*m_files, button);
     if (!picture) {
         m_messages(fmt::format("\n***ERROR: Could not find '{}' in PNGS[{}].", button, m_platform));
     }

@@ -20,10 +20,12 @@ namespace tavri::render::png {
 
 class PngNoteRenderer : public NoteRenderer {
 public:
-    // `platform`: "mobile", "playstation" or "switch"; the gamepad absent on the touch grid.
-    // Pictures the theme lacks are reported to `messages`.
-    PngNoteRenderer(std::string platform, std::optional<model::GamepadLayout> gamepad,
-                    support::MessageSink messages = support::print);
+    // Draws from the theme files of a platform ("mobile", "playstation" or "switch"), which
+    // must outlive the renderer; the gamepad absent on the touch grid. Pictures the theme lacks
+    // are reported to `messages`.
+    PngNoteRenderer(const model::theme::ThemeFiles& files,
+                    std::optional<model::GamepadLayout> gamepad,
+                    support::MessageSink messages);
 
     // The key's picture scaled by r; null when the theme lacks it. The gamepad parser names
     // the button of a sounding key on a gamepad; it is not read on the touch grid.
@@ -43,6 +45,7 @@ public:
     [[nodiscard]] PicturePtr get_gamepad_png(std::string_view button) const;
 
 private:
+    const model::theme::ThemeFiles* m_files;
     std::string m_platform;
     std::optional<model::GamepadLayout> m_gamepad;
     support::MessageSink m_messages;

@@ -15,11 +15,8 @@ namespace {
 
 class PngNoteRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        model::theme::set_resource_root({});
-        model::theme::load_theme("light", "mobile");
-    }
-    void TearDown() override { model::theme::set_resource_root({}); }
+    const model::theme::ThemeAssets m_assets{model::theme::default_resource_root(), support::print};
+    const model::theme::ThemeFiles& m_files = m_assets.files("light", "mobile", support::print);
 
     std::vector<std::string> m_messages;
     support::MessageSink m_sink = [this](std::string_view line) { m_messages.emplace_back(line); };
@@ -40,20 +37,20 @@ TEST_F(PngNoteRendererTest, TouchKeyPictureFollowsRowAspectAndFirstFrame) {
         {{{{0, 1}, 0}}, {0, 1}, "A-diamond"},
         {{{{0, 1}, 0}}, {2, 4}, "C-unhighlighted"},
     };
-    const PngNoteRenderer renderer("mobile", std::nullopt, m_sink);
+    const PngNoteRenderer renderer(m_files, std::nullopt, m_sink);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
         const auto harp = testing::icon(c.keys);
         const auto& instrument = dynamic_cast<const model::Harp&>(*harp);
         const PicturePtr picture =
             renderer.render(instrument.get_note_from_coord(c.coord), 1, nullptr);
-        EXPECT_EQ(picture, theme_picture("mobile", c.picture));
+        EXPECT_EQ(picture, theme_picture(m_files, c.picture));
     }
     EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(PngNoteRendererTest, RescaleResizesTheKey) {
-    const PngNoteRenderer renderer("mobile", std::nullopt, m_sink);
+    const PngNoteRenderer renderer(m_files, std::nullopt, m_sink);
     const auto harp = testing::icon({{{0, 0}}});
     const model::Note note = dynamic_cast<const model::Harp&>(*harp).get_note_from_coord({0, 0});
     const PicturePtr full = renderer.render(note, 1, nullptr);
@@ -70,11 +67,12 @@ TEST_F(PngNoteRendererTest, MissingPicturesAreReportedAndYieldNothing) {
     const support::testing::TempDir root;
     const std::filesystem::path folder = root.path() / "png/light/mobile";
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(model::theme::resource_root() / "png/light/mobile/A-root.png",
-                               folder / "A-root.png");
-    model::theme::set_resource_root(root.path());
-    model::theme::load_theme("light", "mobile");
-    const PngNoteRenderer renderer("mobile", std::nullopt, m_sink);
+    std::filesystem::copy_file(
+        model::theme::default_resource_root() / "png/light/mobile/A-root.png",
+        folder / "A-root.png");
+    const model::theme::ThemeAssets assets(root.path(), [](std::string_view) {});
+    const PngNoteRenderer renderer(assets.files("light", "mobile", [](std::string_view) {}),
+                                   std::nullopt, m_sink);
 
     EXPECT_EQ(renderer.get_unhighlighted_png({2, 0}), nullptr);
     EXPECT_EQ(renderer.get_mobile_png("circle", {0, 0}, {3}), nullptr);

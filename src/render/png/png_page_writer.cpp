@@ -39,7 +39,7 @@ public:
         : m_page(page),
           m_song(song),
           m_harp_type(song.get_harp_type()),
-          m_instruments(page.get_locale(), m_harp_type, page.m_platform, page.m_gamepad,
+          m_instruments(*page.m_files, page.get_locale(), m_harp_type, page.m_gamepad,
                         page.get_messages(), page.m_canvas) {
         set_up_sizes();
     }
@@ -73,7 +73,7 @@ private:
     // The right edge of the pause sign in an instrument's room `room` wide, as drawn there:
     // centred, at the instruments' scale.
     [[nodiscard]] double pause_sign_right(double room) const {
-        const PicturePtr sign = theme_picture(m_page.m_platform, "silent-symbol");
+        const PicturePtr sign = theme_picture(*m_page.m_files, "silent-symbol");
         const double width = sign ? sign->width() * m_r : 0;
         return (room + width) / 2;
     }
@@ -168,7 +168,7 @@ double PngPageWriter::number_width(int number) const {
 layout::TextBlock PngPageWriter::text(const model::LineElement& element, double width) const {
     if (const auto* ruler = dynamic_cast<const model::Ruler*>(&element)) {
         // The rule at the top, its text below it.
-        const Font font = PngInstrumentRenderer::rule_font(*ruler, m_t);
+        const Font font = PngInstrumentRenderer::rule_font(m_page.png_settings(), *ruler, m_t);
         const auto [wrapped, count] = wrap_text(font, ruler->get_text(), width);
         const Size size = font.measure(wrapped);
         std::vector<std::string> lines =
@@ -179,7 +179,7 @@ layout::TextBlock PngPageWriter::text(const model::LineElement& element, double 
     }
     const auto* voice = dynamic_cast<const model::Voice*>(&element);
     const std::string lyric = voice != nullptr ? voice->get_lyric(true) : std::string();
-    const Font font = PngInstrumentRenderer::lyric_font(m_t);
+    const Font font = PngInstrumentRenderer::lyric_font(m_page.png_settings(), m_t);
     const auto [wrapped, count] = wrap_text(font, lyric, width);
     const Size size = font.measure(wrapped);
     std::vector<std::string> lines = count > 1 ? split_lines(wrapped) : std::vector<std::string>{};

@@ -40,26 +40,26 @@ std::string platform_of(const std::optional<model::GamepadLayout>& gamepad) {
 
 }  // namespace
 
-PngSongRenderer::PngSongRenderer(std::optional<std::string> locale, double aspect_ratio,
+PngSongRenderer::PngSongRenderer(const model::theme::ThemeAssets& assets,
+                                 std::optional<std::string> locale, double aspect_ratio,
                                  std::optional<model::GamepadLayout> gamepad, std::string theme,
                                  support::MessageSink messages)
     : SongRenderer(std::move(locale), std::move(messages)),
       m_theme(std::move(theme)),
       m_gamepad(gamepad),
       m_platform(platform_of(gamepad)),
+      m_files(&assets.files(m_theme, m_platform, get_messages())),
       m_aspect_ratio(aspect_ratio),
       m_sheet_size{nearest(aspect_ratio * 750 * 2), SHEET_HEIGHT},
       m_line_width(m_sheet_size.first - 2 * SHEET_MARGINS.first),
-      m_max_harps_line(scaled_count(theme::png_settings().max_harps_line, aspect_ratio)),
-      m_max_gp_notes_line(scaled_count(theme::png_settings().max_gp_notes_line, aspect_ratio)),
-      m_h1_font(scaled_font(theme::png_settings().h1_font_size)),
-      m_h2_font(scaled_font(theme::png_settings().h2_font_size)),
-      m_text_font(scaled_font(theme::png_settings().font_size)),
-      m_dimmed_font(scaled_font(theme::png_settings().font_size)),
-      m_meta_font(
-          Font::load(theme::png_settings().regular_font_path, theme::png_settings().font_size)) {
-    theme::load_theme(m_theme, m_platform);
-    m_colours = loaded_colours();
+      m_max_harps_line(scaled_count(png_settings().max_harps_line, aspect_ratio)),
+      m_max_gp_notes_line(scaled_count(png_settings().max_gp_notes_line, aspect_ratio)),
+      m_colours(colours_of(png_settings())),
+      m_h1_font(scaled_font(png_settings(), png_settings().h1_font_size)),
+      m_h2_font(scaled_font(png_settings(), png_settings().h2_font_size)),
+      m_text_font(scaled_font(png_settings(), png_settings().font_size)),
+      m_dimmed_font(scaled_font(png_settings(), png_settings().font_size)),
+      m_meta_font(Font::load(png_settings().regular_font_path, png_settings().font_size)) {
     switch_harp("harp");
     set_nontonal_spacings();
     set_gamepad_spacings();
@@ -67,11 +67,11 @@ PngSongRenderer::PngSongRenderer(std::optional<std::string> locale, double aspec
 }
 
 void PngSongRenderer::switch_harp(const std::string& harp_type) {
-    const PngInstrumentRenderer instruments(get_locale(), harp_type, m_platform, m_gamepad,
+    const PngInstrumentRenderer instruments(*m_files, get_locale(), harp_type, m_gamepad,
                                             get_messages());
     const Size size = instruments.get_harp_size();
     m_harp_size = {size.width, size.height};
-    const auto [horizontal, vertical] = theme::png_settings().harp_rel_spacings;
+    const auto [horizontal, vertical] = png_settings().harp_rel_spacings;
     m_harp_spacings = {nearest(horizontal * size.width), nearest(vertical * size.height)};
     m_voice_height = PngInstrumentRenderer::get_text_size(instruments.voice_font()).height;
 }
@@ -95,7 +95,7 @@ double PngSongRenderer::set_gamepad_rescale(std::optional<int> n) {
         return m_gamepad_rescale;
     }
     if (!m_gp_note_size) {
-        PngInstrumentRenderer instruments(get_locale(), "harp", m_platform, m_gamepad,
+        PngInstrumentRenderer instruments(*m_files, get_locale(), "harp", m_gamepad,
                                           get_messages());
         m_gp_note_size = instruments.get_gp_note_size();
     }
@@ -125,7 +125,7 @@ int PngSongRenderer::get_voice_height(double r) const {
 }
 
 void PngSongRenderer::set_gamepad_spacings() {
-    PngInstrumentRenderer instruments(get_locale(), "harp", m_platform, m_gamepad, get_messages());
+    PngInstrumentRenderer instruments(*m_files, get_locale(), "harp", m_gamepad, get_messages());
     const Size note = instruments.get_gp_note_size();
     if (!m_gp_note_size) {
         m_gp_note_size = note;
@@ -143,7 +143,7 @@ IntPair PngSongRenderer::get_instr_spacings(double r) const {
 
 void PngSongRenderer::set_nontonal_spacings() {
     if (m_gamepad) {
-        PngInstrumentRenderer instruments(get_locale(), "harp", m_platform, m_gamepad,
+        PngInstrumentRenderer instruments(*m_files, get_locale(), "harp", m_gamepad,
                                           get_messages());
         const Size note = instruments.get_gp_note_size();
         m_nontonal_spacings = {note.width, note.height / 3.0};
@@ -210,9 +210,8 @@ IntPair PngSongRenderer::write_header(Picture& page, std::size_t filenum, const 
 
 std::optional<RenderBuffers> PngSongRenderer::write_buffers(const model::Song& song) {
     RenderBuffers buffers;
-    const auto& settings = theme::png_settings();
-    const support::raster::PngOptions options{.compression = settings.png_compress,
-                                              .dpi = settings.png_dpi.first};
+    const support::raster::PngOptions options{.compression = png_settings().png_compress,
+                                              .dpi = png_settings().png_dpi.first};
     const std::size_t max_files =
         m_max_pages == 0 ? std::numeric_limits<std::size_t>::max() : m_max_pages;
     // While a page is encoded on the second thread the next one is laid out on this one; at

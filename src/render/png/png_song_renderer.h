@@ -10,6 +10,7 @@
 #include "model/constants.h"
 #include "model/modes.h"
 #include "model/song.h"
+#include "model/theme_assets.h"
 #include "render/page_layout.h"
 #include "render/png/png_instrument_renderer.h"
 #include "render/render_buffer.h"
@@ -30,9 +31,11 @@ public:
     static constexpr int SHEET_HEIGHT = 1500;
     static constexpr IntPair SHEET_MARGINS{13, 7};
 
-    // Loads the theme for the gamepad's platform ("mobile" without one). An absent locale
-    // is guessed, with a warning. Warnings and missing pictures go to `messages`.
-    PngSongRenderer(std::optional<std::string> locale, double aspect_ratio = DEFAULT_ASPECT_RATIO,
+    // Draws from the theme's assets for the gamepad's platform ("mobile" without one); the
+    // assets must outlive the renderer. An absent locale is guessed, with a warning. Warnings
+    // and missing pictures go to `messages`.
+    PngSongRenderer(const model::theme::ThemeAssets& assets, std::optional<std::string> locale,
+                    double aspect_ratio = DEFAULT_ASPECT_RATIO,
                     std::optional<model::GamepadLayout> gamepad = std::nullopt,
                     std::string theme = "light", support::MessageSink messages = support::print);
 
@@ -88,6 +91,11 @@ public:
         return m_gamepad;
     }
     [[nodiscard]] const PngColours& get_colours() const { return m_colours; }
+    // The theme files drawn from, and their PNG settings.
+    [[nodiscard]] const model::theme::ThemeFiles& theme_files() const { return *m_files; }
+    [[nodiscard]] const model::theme::PngSettings& png_settings() const {
+        return m_files->png_settings();
+    }
 
 protected:
     // Pages are drawn as pixels (PNG files, the default) or as drawings (PDF pages).
@@ -110,6 +118,7 @@ private:
     std::string m_theme;
     std::optional<model::GamepadLayout> m_gamepad;
     std::string m_platform;
+    const model::theme::ThemeFiles* m_files;
     double m_aspect_ratio;
     IntPair m_sheet_size;
     int m_line_width;

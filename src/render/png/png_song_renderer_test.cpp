@@ -11,6 +11,7 @@
 #include "model/sheet_layout.h"
 #include "model/theme_assets.h"
 #include "render/testing/song_fixtures.h"
+#include "render/testing/theme.h"
 
 namespace tavri::render::png {
 namespace {
@@ -47,13 +48,12 @@ bool is_grey(Rgba colour) {
 
 class PngSongRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override { model::theme::set_resource_root({}); }
-    void TearDown() override { model::theme::set_resource_root({}); }
+    const model::theme::ThemeAssets m_assets = render::testing::shipped_assets();
 
     RenderBuffers render(const model::Song& song, double ratio = WIDE,
                          std::optional<model::GamepadLayout> gamepad = std::nullopt,
                          std::string theme = "light", int threads = 2) {
-        PngSongRenderer renderer("en_US", ratio, gamepad, std::move(theme), sink());
+        PngSongRenderer renderer(m_assets, "en_US", ratio, gamepad, std::move(theme), sink());
         renderer.set_encoding_threads(threads);
         return renderer.write_buffers(song).value();
     }
@@ -78,7 +78,7 @@ TEST_F(PngSongRendererTest, PageShapesFollowTheAspectRatio) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ratio);
-        const PngSongRenderer renderer("en_US", c.ratio, std::nullopt, "light", sink());
+        const PngSongRenderer renderer(m_assets, "en_US", c.ratio, std::nullopt, "light", sink());
         EXPECT_EQ(renderer.get_sheet_size(), c.page);
         EXPECT_EQ(renderer.get_line_width(), c.line_width);
         EXPECT_EQ(renderer.get_max_harps_line(), c.max_harps);
@@ -102,7 +102,8 @@ TEST_F(PngSongRendererTest, APauseCountStandsBesideItsSign) {
         std::vector<model::Line> lines;
         lines.push_back(line_of(icon({}, 3)));
         model::Song song = song_of(std::move(lines));
-        PngSongRenderer renderer("en_US", model::get_ratio(ratio), std::nullopt, "light", sink());
+        PngSongRenderer renderer(m_assets, "en_US", model::get_ratio(ratio), std::nullopt, "light",
+                                 sink());
         const layout::Page laid = renderer.lay_out(song).pages.front();
         const layout::Box& pause = laid.lines.front().sub_lines.front().boxes.front();
         const Picture page = decoded(render(song, model::get_ratio(ratio)).front());
@@ -146,12 +147,12 @@ TEST_F(PngSongRendererTest, DarkThemePageHasTheDarkBackground) {
 }
 
 TEST_F(PngSongRendererTest, HarpRescaleFitsTheLongestLineAndNeverEnlarges) {
-    PngSongRenderer wide("en_US", WIDE, std::nullopt, "light", sink());
+    PngSongRenderer wide(m_assets, "en_US", WIDE, std::nullopt, "light", sink());
     const double harp_width = wide.get_harp_size().first;
     ASSERT_GT(harp_width, 0);
     EXPECT_EQ(wide.set_harp_rescale(4), 1.0);
     EXPECT_EQ(wide.set_harp_rescale(0), 1.0);
-    PngSongRenderer narrow("en_US", 0.5, std::nullopt, "light", sink());
+    PngSongRenderer narrow(m_assets, "en_US", 0.5, std::nullopt, "light", sink());
     // Three harps at most on a 750-pixel page; more are wrapped, not shrunk further.
     const double expected = std::min(1.0, (750 - 13) / (3 * 1.13) / harp_width);
     EXPECT_DOUBLE_EQ(narrow.set_harp_rescale(3), expected);
@@ -159,7 +160,8 @@ TEST_F(PngSongRendererTest, HarpRescaleFitsTheLongestLineAndNeverEnlarges) {
 }
 
 TEST_F(PngSongRendererTest, WrapTextFitsEveryLineToTheWidthAsDrawn) {
-    const Font font = scaled_font(model::theme::png_settings().font_size);
+    const model::theme::PngSettings& settings = m_assets.png_settings();
+    const Font font = scaled_font(settings, settings.font_size);
     const struct {
         std::string_view name;
         std::string_view text;
@@ -209,7 +211,8 @@ TEST_F(PngSongRendererTest, LongTextsStayWithinThePage) {
         rule->set_text("# " + words);
         lines.push_back(testing::line_of(std::move(rule)));
         model::Song song = song_of(std::move(lines), words);
-        const PngSongRenderer renderer("en_US", 0.7070707070707071, std::nullopt, "light", sink());
+        const PngSongRenderer renderer(m_assets, "en_US", 0.7070707070707071, std::nullopt, "light",
+                                       sink());
         const auto pages = render(song, 0.7070707070707071);
         ASSERT_FALSE(pages.empty());
         for (const auto& buffer : pages) {
@@ -231,7 +234,7 @@ TEST_F(PngSongRendererTest, TheHeaderHasALineOnlyForMetadataWithAValue) {
         {"artist", "Ann", std::nullopt, std::nullopt},
         {"all three", "Ann", "Bo", "G"},
     };
-    const PngSongRenderer renderer("en_US", WIDE, std::nullopt, "light", sink());
+    const PngSongRenderer renderer(m_assets, "en_US", WIDE, std::nullopt, "light", sink());
     std::vector<int> bottoms;
     for (const auto& c : cases) {
         model::Song song("en_US");
@@ -302,7 +305,7 @@ TEST_F(PngSongRendererTest, HarpLinesAreNumberedOnlyInSongsOfMoreThanFiveLines) 
         SCOPED_TRACE(lines);
         model::Song song = song_of(harp_lines(lines));
         const Picture page = decoded(render(song).at(0));
-        const PngSongRenderer renderer("en_US", WIDE, std::nullopt, "light", sink());
+        const PngSongRenderer renderer(m_assets, "en_US", WIDE, std::nullopt, "light", sink());
         const int start = 13 + renderer.get_harp_size().first;
         int top = 0;
         while (top < page.height() && page.pixel(1000, top) == Rgba{255, 255, 255, 255}) {
@@ -329,7 +332,7 @@ TEST_F(PngSongRendererTest, LongSongsBreakIntoPagesUpToTheFileLimit) {
     }
     // Numbers start again on every page: the last element's number is below the song's count.
     const layout::Layout laid =
-        PngSongRenderer("en_US", WIDE, std::nullopt, "light", sink()).lay_out(song);
+        PngSongRenderer(m_assets, "en_US", WIDE, std::nullopt, "light", sink()).lay_out(song);
     EXPECT_EQ(laid.pages.size(), pages.size());
     EXPECT_LT(last_instrument(laid.pages.back()).index, 30);
     EXPECT_TRUE(m_messages.empty());
@@ -347,7 +350,7 @@ TEST_F(PngSongRendererTest, LongSongsBreakIntoPagesUpToTheFileLimit) {
 // many lines are missing, in the words of the page, which are dark on the page's background.
 TEST_F(PngSongRendererTest, ASongCutAtThePageLimitEndsBetweenLinesAndSaysSo) {
     model::Song song = song_of(harp_lines(60, 12));
-    PngSongRenderer renderer("en_US", WIDE, std::nullopt, "light", sink());
+    PngSongRenderer renderer(m_assets, "en_US", WIDE, std::nullopt, "light", sink());
     renderer.set_max_pages(1);
     const RenderBuffers pages = renderer.write_buffers(song).value();
     ASSERT_EQ(pages.size(), 1U);
@@ -392,7 +395,7 @@ TEST_F(PngSongRendererTest, LongLinesWrapInsteadOfRunningOffThePage) {
             }
         }
     }
-    const PngSongRenderer renderer("en_US", 0.5, std::nullopt, "light", sink());
+    const PngSongRenderer renderer(m_assets, "en_US", 0.5, std::nullopt, "light", sink());
     EXPECT_GT(lowest_wrapped, lowest_single + 3 * renderer.get_harp_size(0.9).second);
 }
 

@@ -13,6 +13,7 @@
 #include "render/run_label.h"
 #include "render/svg/svg_song_renderer.h"
 #include "render/testing/song_fixtures.h"
+#include "render/testing/theme.h"
 
 namespace tavri::render::svg {
 namespace {
@@ -151,6 +152,7 @@ std::unique_ptr<model::LineElement> round_run(int length) {
 // least the legible font size; the digits inside their plate's ring with a margin; each plate
 // inside the instrument and clear of the others.
 TEST(SvgInstrumentRendererTest, RunNumbersAreLegibleAtThePageSize) {
+    const model::theme::ThemeAssets assets = render::testing::shipped_assets();
     const std::regex label_re(
         R"re(<use xlink:href="#note" x="([\d.]+)%" y="([\d.]+)%" class="[^"]*" width="([\d.]+)%"[^>]*/>)re"
         R"re(<use [^>]*/><svg [^>]*class="qlabel"[^>]*>(.*?)</svg>)re");
@@ -167,7 +169,7 @@ TEST(SvgInstrumentRendererTest, RunNumbersAreLegibleAtThePageSize) {
             lines.push_back(
                 testing::line_of(drum ? round_run<model::Drum>(12) : round_run<model::Harp>(17)));
             const model::Song song = testing::song_of(std::move(lines));
-            SvgSongRenderer page("en_US", model::get_ratio(ratio));
+            SvgSongRenderer page(assets, "en_US", model::get_ratio(ratio));
             (void)page.lay_out(song);
             const auto [width, height] = page.get_harp_size();
             SvgInstrumentRenderer renderer("en_US");

@@ -60,7 +60,8 @@ std::string replace_backslashes(std::string path) {
 
 }  // namespace
 
-SvgSongRenderer::SvgSongRenderer(std::optional<std::string> locale, double aspect_ratio,
+SvgSongRenderer::SvgSongRenderer(const model::theme::ThemeAssets& assets,
+                                 std::optional<std::string> locale, double aspect_ratio,
                                  std::optional<model::GamepadLayout> gamepad, std::string theme,
                                  support::MessageSink messages)
     : SongRenderer(std::move(locale), std::move(messages)),
@@ -81,16 +82,16 @@ SvgSongRenderer::SvgSongRenderer(std::optional<std::string> locale, double aspec
       m_harp_width(
           std::max(m_min_dim, (m_line_width - line_number_width(999)) / (m_max_harps_line * 1.13))),
       m_harp_rel_aspect_ratio(theme::SVG_SETTINGS.harp_aspect_ratio / HARP_RATIO) {
-    theme::load_theme(m_theme, m_platform);
+    m_files = &assets.files(m_theme, m_platform, get_messages());
     m_svg_defs = load_svg_template();
-    m_css = std::string(theme::css("svg"));
+    m_css = std::string(m_files->css("svg"));
     set_harp_aspect_ratio(HARP_RATIO, m_harp_rel_aspect_ratio);
     set_gamepad_rescale();
     set_gamepad_spacings(SizeKind::ABSOLUTE, m_gamepad_rescale);
 }
 
 std::string SvgSongRenderer::load_svg_template() const {
-    return defs_of(theme::svg(m_platform));
+    return defs_of(m_files->svg(m_platform));
 }
 
 void SvgSongRenderer::set_harp_aspect_ratio(double ratio, double relative) {

@@ -10,6 +10,7 @@
 #include "model/constants.h"
 #include "model/modes.h"
 #include "model/song.h"
+#include "model/theme_assets.h"
 #include "render/page_layout.h"
 #include "render/render_buffer.h"
 #include "render/song_renderer.h"
@@ -30,9 +31,10 @@ public:
     static constexpr std::pair<double, double> MARGINS{13.0, 7.5};
     static constexpr double PT2PX = 4.0 / 3.0;
 
-    // Loads the theme for the gamepad's platform ("mobile" without one). An absent locale
-    // is guessed, with a warning. Warnings go to `messages`.
-    SvgSongRenderer(std::optional<std::string> locale, double aspect_ratio = DEFAULT_ASPECT_RATIO,
+    // Takes the theme's style sheet and template for the gamepad's platform ("mobile" without
+    // one) from `assets`. An absent locale is guessed, with a warning. Warnings go to `messages`.
+    SvgSongRenderer(const model::theme::ThemeAssets& assets, std::optional<std::string> locale,
+                    double aspect_ratio = DEFAULT_ASPECT_RATIO,
                     std::optional<model::GamepadLayout> gamepad = std::nullopt,
                     std::string theme = "light", support::MessageSink messages = support::print);
 
@@ -106,6 +108,7 @@ private:
     std::pair<double, double> m_nontonal_spacings;
     double m_gamepad_rescale = 1;
     std::pair<double, double> m_gamepad_spacings;
+    const model::theme::ThemeFiles* m_files = nullptr;
     std::string m_svg_defs;
     std::string m_css;
     std::size_t m_max_pages = static_cast<std::size_t>(model::constants::MAX_NUM_FILES);

@@ -10,6 +10,7 @@
 #include "model/theme_assets.h"
 #include "render/svg/svg_markup.h"
 #include "render/testing/song_fixtures.h"
+#include "render/testing/theme.h"
 #include "support/output.h"
 #include "support/testing/temp_dir.h"
 #include "support/xml_check.h"
@@ -27,8 +28,7 @@ constexpr double WIDE = 16.0 / 9.0;
 
 class SvgSongRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override { model::theme::set_resource_root({}); }
-    void TearDown() override { model::theme::set_resource_root({}); }
+    const model::theme::ThemeAssets m_assets = render::testing::shipped_assets();
 };
 
 std::size_t count_of(const std::string& text, std::string_view part) {
@@ -155,10 +155,11 @@ std::vector<model::Line> harp_lines(int lines, int per_line = 1) {
     return all;
 }
 
-std::vector<std::string> render_pages(const model::Song& song, double ratio = WIDE,
+std::vector<std::string> render_pages(const model::theme::ThemeAssets& assets,
+                                      const model::Song& song, double ratio = WIDE,
                                       std::optional<model::GamepadLayout> gamepad = std::nullopt,
                                       CSSMode css_mode = CSSMode::EMBED) {
-    SvgSongRenderer renderer("en_US", ratio, gamepad);
+    SvgSongRenderer renderer(assets, "en_US", ratio, gamepad);
     const auto buffers = renderer.write_buffers(song, css_mode);
     std::vector<std::string> pages;
     for (const auto& buffer : buffers.value()) {
@@ -189,7 +190,7 @@ TEST_F(SvgSongRendererTest, GeometryOfTheFivePageShapes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(model::member_name(c.ratio));
-        SvgSongRenderer renderer("en_US", model::get_ratio(c.ratio));
+        SvgSongRenderer renderer(m_assets, "en_US", model::get_ratio(c.ratio));
         EXPECT_EQ(fixed(renderer.get_view_width()), c.width);
         EXPECT_EQ(fixed(renderer.get_line_width()), c.line_width);
         EXPECT_EQ(renderer.get_max_harps_line(), c.harps);
@@ -202,7 +203,7 @@ TEST_F(SvgSongRendererTest, GeometryOfTheFivePageShapes) {
         EXPECT_EQ(fmt::format("{:.4f}", renderer.get_gamepad_rescale()), c.rescale);
 
         model::Song song = song_of({});
-        const auto pages = render_pages(song, model::get_ratio(c.ratio));
+        const auto pages = render_pages(m_assets, song, model::get_ratio(c.ratio));
         EXPECT_NE(pages.front().find(fmt::format(R"(viewBox="0.00 0.00 {} 750.00")", c.width)),
                   std::string::npos);
     }
@@ -217,7 +218,7 @@ TEST_F(SvgSongRendererTest, LeftAndRightMarginsAreEqual) {
         lines.push_back(line_of(testing::rule()));
         lines.push_back(harps(12));
         model::Song song = song_of(std::move(lines));
-        SvgSongRenderer renderer("en_US", model::get_ratio(ratio));
+        SvgSongRenderer renderer(m_assets, "en_US", model::get_ratio(ratio));
         const std::string page =
             std::get<TextBuffer>(renderer.write_buffers(song).value().front()).text;
         const auto song_at = page.rfind("<svg", page.find(R"(class="song")"));
@@ -253,7 +254,7 @@ TEST_F(SvgSongRendererTest, LongLinesWrapAfterThePageWidthInHarps) {
         std::vector<model::Line> lines;
         lines.push_back(harps(c.harps));
         model::Song song = song_of(std::move(lines));
-        const std::string page = render_pages(song, c.ratio).front();
+        const std::string page = render_pages(m_assets, song, c.ratio).front();
         const auto wrap = page.find(R"(class="line-0-1")");
         if (c.before_wrap == c.harps) {
             EXPECT_EQ(wrap, std::string::npos);
@@ -276,7 +277,8 @@ TEST_F(SvgSongRendererTest, GamepadLinesWrapBeforeThePageEdge) {
             lines.back().push_back(icon({{{0, 0}, 1}, {{1, 1}, 2}, {{2, 2}, 3}}));
         }
         model::Song song = song_of(std::move(lines));
-        SvgSongRenderer renderer("en_US", model::get_ratio(info.member), model::GamepadLayout::PS1);
+        SvgSongRenderer renderer(m_assets, "en_US", model::get_ratio(info.member),
+                                 model::GamepadLayout::PS1);
         const double line_width = renderer.get_line_width();
         const auto pages = renderer.write_buffers(song).value();
         const std::regex instrument(
@@ -301,7 +303,7 @@ TEST_F(SvgSongRendererTest, EveryElementIsDrawnOnceAcrossPages) {
         for (int per_line : {1, 12}) {
             SCOPED_TRACE(fmt::format("{} lines of {}", lines, per_line));
             model::Song song = song_of(harp_lines(lines, per_line));
-            const auto pages = render_pages(song);
+            const auto pages = render_pages(m_assets, song);
             std::size_t drawn = 0;
             for (const auto& page : pages) {
                 drawn += count_of(page, "class=\"instr harp\"");
@@ -314,7 +316,7 @@ TEST_F(SvgSongRendererTest, EveryElementIsDrawnOnceAcrossPages) {
 
 TEST_F(SvgSongRendererTest, LaterPagesNumberLinesOnAndTitleTheirPage) {
     model::Song song = song_of(harp_lines(14));
-    const auto pages = render_pages(song);
+    const auto pages = render_pages(m_assets, song);
     ASSERT_GE(pages.size(), 2U);
 
     EXPECT_NE(pages[0].find("<title>Tune-0</title>"), std::string::npos);
@@ -366,7 +368,7 @@ TEST_F(SvgSongRendererTest, TheHeaderListsOnlyMetadataThatHasAValue) {
         song.set_meta_value("artist", c.artist);
         song.set_meta_value("song_key", c.key);
         song.add_line(line_of(icon({{{0, 0}}})));
-        const std::string page = render_pages(song).front();
+        const std::string page = render_pages(m_assets, song).front();
         EXPECT_EQ(texts_of_class(page, "title"), std::vector<std::string>{"Tune"});
         EXPECT_EQ(texts_of_class(page, "headers"), c.headers);
         // The song starts under the last header line: each line the header drops is room won.
@@ -394,7 +396,7 @@ TEST_F(SvgSongRendererTest, HeadingsShowTheTitleOnceAndNoStrayBlanks) {
         song.add_line(line_of(testing::lyric(c.first_line)));
         song.add_line(line_of(icon({{{0, 0}}})));
         song.add_line(line_of(testing::lyric("#  Chorus")));
-        const std::string page = render_pages(song).front();
+        const std::string page = render_pages(m_assets, song).front();
         EXPECT_EQ(texts_of_class(page, "title"), std::vector<std::string>{"Tune"});
         EXPECT_EQ(texts_of_class(page, "voice h1"), c.headings);
     }
@@ -404,7 +406,7 @@ TEST_F(SvgSongRendererTest, EveryPageDrawsItsOwnBackground) {
     for (const auto& [theme, fill] : {std::pair{"light", "#ffffff"}, {"dark", "#36393f"}}) {
         SCOPED_TRACE(theme);
         model::Song song = song_of(harp_lines(14));
-        SvgSongRenderer renderer("en_US", WIDE, std::nullopt, theme);
+        SvgSongRenderer renderer(m_assets, "en_US", WIDE, std::nullopt, theme);
         const auto buffers = renderer.write_buffers(song, CSSMode::XML);
         ASSERT_GE(buffers->size(), 2U);
         for (const auto& buffer : *buffers) {
@@ -423,11 +425,11 @@ TEST_F(SvgSongRendererTest, LineNumbersOnlyInSongsOfSixLinesOrMore) {
     for (int lines : {5, 6}) {
         SCOPED_TRACE(lines);
         model::Song song = song_of(harp_lines(lines));
-        const std::string page = render_pages(song, 1.0).front();
+        const std::string page = render_pages(m_assets, song, 1.0).front();
         EXPECT_EQ(page.find("class=\"num\"") != std::string::npos, lines == 6);
     }
     model::Song song = song_of(harp_lines(11));
-    const std::string page = render_pages(song).front();
+    const std::string page = render_pages(m_assets, song).front();
     // After the harp (114.09) and its spacing (14.83), as wide as its digits.
     EXPECT_NE(page.find("\n<svg x=\"128.92\" y=\"0%\" width=\"1em\" height=\"100%\">"
                         "\n<text x=\"2%\" y=\"98%\" class=\"num\">1</text></svg>\n"),
@@ -443,7 +445,7 @@ TEST_F(SvgSongRendererTest, SeparatorsSetKeysApartFromTheLineAbove) {
     lines.push_back(line_of(testing::rule()));
     lines.push_back(harps(1));
     model::Song song = song_of(std::move(lines));
-    const std::string page = render_pages(song).front();
+    const std::string page = render_pages(m_assets, song).front();
 
     const std::regex line_or_sep(R"re((class="sep")|id="line-(\d+)")re");
     std::string sequence;
@@ -455,17 +457,19 @@ TEST_F(SvgSongRendererTest, SeparatorsSetKeysApartFromTheLineAbove) {
 
 TEST_F(SvgSongRendererTest, StyleSheetByCssMode) {
     model::Song song = song_of(harp_lines(1));
-    const std::string embed = render_pages(song, WIDE, std::nullopt, CSSMode::EMBED).front();
+    const std::string embed =
+        render_pages(m_assets, song, WIDE, std::nullopt, CSSMode::EMBED).front();
     EXPECT_NE(embed.find("\n<style type=\"text/css\"><![CDATA[\n/* tavrimusic"), std::string::npos);
     EXPECT_NE(embed.find("\n]]></style></defs>\n<title>"), std::string::npos);
 
-    const std::string import = render_pages(song, WIDE, std::nullopt, CSSMode::IMPORT).front();
+    const std::string import =
+        render_pages(m_assets, song, WIDE, std::nullopt, CSSMode::IMPORT).front();
     EXPECT_NE(
         import.find("\n<style type=\"text/css\">@import url(../css/main.css);</style></defs>"),
         std::string::npos);
     EXPECT_EQ(count_of(import, "</defs>"), 1U);
 
-    const std::string link = render_pages(song, WIDE, std::nullopt, CSSMode::XML).front();
+    const std::string link = render_pages(m_assets, song, WIDE, std::nullopt, CSSMode::XML).front();
     EXPECT_TRUE(link.starts_with(
         "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<?xml-stylesheet href=\"../css/main.css\" "
         "type=\"text/css\" alternate=\"no\" media=\"all\"?>\n<svg baseProfile=\"full\""));
@@ -480,14 +484,14 @@ TEST_F(SvgSongRendererTest, RepeatsAreMarkedOrCountedOut) {
     std::vector<model::Line> lines;
     lines.push_back(harps(1, 2));
     model::Song song = song_of(std::move(lines));
-    const std::string page = render_pages(song).front();
+    const std::string page = render_pages(m_assets, song).front();
     EXPECT_NE(page.find("</svg>\n<svg x=\"114.09\" y=\"0%\" width=\"1em\""), std::string::npos);
 
     std::vector<model::Line> pauses;
     pauses.push_back(line_of(icon({}, 3)));
     model::Song gamepad_song = song_of(std::move(pauses));
     const std::string gamepad_page =
-        render_pages(gamepad_song, WIDE, model::GamepadLayout::PS1).front();
+        render_pages(m_assets, gamepad_song, WIDE, model::GamepadLayout::PS1).front();
     EXPECT_EQ(count_of(gamepad_page, "class=\"gp instr silent\""), 3U);
     EXPECT_EQ(gamepad_page.find("class=\"repeat\""), std::string::npos);
 }
@@ -496,7 +500,7 @@ TEST_F(SvgSongRendererTest, GamepadLineTakesTheSizeOfItsFullestChord) {
     std::vector<model::Line> lines;
     lines.push_back(line_of(icon({{{0, 0}}}), icon({{{0, 0}}, {{1, 1}}, {{2, 2}}})));
     model::Song song = song_of(std::move(lines));
-    const std::string page = render_pages(song, WIDE, model::GamepadLayout::PS1).front();
+    const std::string page = render_pages(m_assets, song, WIDE, model::GamepadLayout::PS1).front();
     // Three buttons of 110 × 0.4571, two gaps of 0.08 of one and the panel's padding of 0.12
     // above and below: 3.4 buttons, 171 units, rounded.
     EXPECT_NE(page.find(R"(height="171.00" class="line" id="line-0")"), std::string::npos);
@@ -538,7 +542,7 @@ TEST_F(SvgSongRendererTest, InstrumentsKeysAndRepeatMarksOfALineDoNotOverlap) {
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} {}", c.ratio, c.gamepad.has_value()));
         model::Song song = song_of(mixed_lines());
-        SvgSongRenderer renderer("en_US", c.ratio, c.gamepad);
+        SvgSongRenderer renderer(m_assets, "en_US", c.ratio, c.gamepad);
         const double gap = renderer.get_instr_spacings().first;
         const RenderBuffers buffers = renderer.write_buffers(song).value();
         for (const auto& buffer : buffers) {
@@ -622,7 +626,7 @@ TEST_F(SvgSongRendererTest, APageWithRoomLeftTakesTheNextLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} {}", c.ratio, c.gamepad.has_value()));
         model::Song song = song_of(song_lines());
-        SvgSongRenderer renderer("en_US", c.ratio, c.gamepad);
+        SvgSongRenderer renderer(m_assets, "en_US", c.ratio, c.gamepad);
         const layout::Layout laid = renderer.lay_out(song);
         ASSERT_GE(laid.pages.size(), 2U);
         // The widest band the pages leave between two lines: a line needs at most that much
@@ -659,7 +663,8 @@ TEST_F(SvgSongRendererTest, LinesOfButtonsAreSetApartByLessThanTwoButtons) {
     for (const auto& info : model::ASPECT_RATIO_TABLE) {
         SCOPED_TRACE(info.name);
         model::Song song = song_of(harp_lines(3));
-        SvgSongRenderer renderer("en_US", model::get_ratio(info.member), model::GamepadLayout::PS1);
+        SvgSongRenderer renderer(m_assets, "en_US", model::get_ratio(info.member),
+                                 model::GamepadLayout::PS1);
         const PlacedPage page =
             read_page(std::get<TextBuffer>(renderer.write_buffers(song).value().front()).text,
                       renderer.get_line_width());
@@ -687,7 +692,7 @@ TEST_F(SvgSongRendererTest, RuleTextsStandClearOfTheirRule) {
         lines.push_back(line_of(std::move(ruler)));
         lines.push_back(harps(1));
         model::Song song = song_of(std::move(lines));
-        const std::string page = render_pages(song).front();
+        const std::string page = render_pages(m_assets, song).front();
         const std::regex line_of_rule(R"re(height="([0-9.]+)" class="line" id="line-0">)re");
         const std::regex rule_at(R"re(y1="([0-9.]+)%")re");
         const std::regex text_at(R"re(<text x="0%" y="([0-9.]+)%")re");
@@ -712,7 +717,7 @@ TEST_F(SvgSongRendererTest, EachSubLineOfButtonsIsAsTallAsItsOwnFullestChord) {
     std::vector<model::Line> lines;
     lines.push_back(std::move(line));
     model::Song song = song_of(std::move(lines));
-    SvgSongRenderer renderer("en_US", WIDE, model::GamepadLayout::SW1);
+    SvgSongRenderer renderer(m_assets, "en_US", WIDE, model::GamepadLayout::SW1);
     const PlacedPage page =
         read_page(std::get<TextBuffer>(renderer.write_buffers(song).value().front()).text,
                   renderer.get_line_width());
@@ -731,7 +736,7 @@ TEST_F(SvgSongRendererTest, HostileTextsGiveWellFormedPages) {
     song.set_meta(
         {.title = std::nullopt, .artist = "A&B", .transcript = "<!--", .song_key = std::nullopt});
     for (const CSSMode mode : {CSSMode::EMBED, CSSMode::XML}) {
-        const std::string page = render_pages(song, WIDE, std::nullopt, mode).front();
+        const std::string page = render_pages(m_assets, song, WIDE, std::nullopt, mode).front();
         EXPECT_EQ(support::xml::find_error(page), std::nullopt) << page;
         EXPECT_NE(page.find("<title>&lt;/title&gt;&lt;x&gt;&amp;amp;-0</title>"),
                   std::string::npos);
@@ -752,7 +757,7 @@ TEST_F(SvgSongRendererTest, ASongCutAtThePageLimitEndsBetweenLinesAndSaysSo) {
         SCOPED_TRACE(limit);
         model::Song song = song_of(harp_lines(200, 12));
         support::OutputCapture capture;
-        SvgSongRenderer renderer("en_US");
+        SvgSongRenderer renderer(m_assets, "en_US");
         renderer.set_max_pages(limit);
         const RenderBuffers buffers = renderer.write_buffers(song).value();
         ASSERT_EQ(buffers.size(), limit);
@@ -780,7 +785,7 @@ TEST_F(SvgSongRendererTest, ASongCutAtThePageLimitEndsBetweenLinesAndSaysSo) {
 TEST_F(SvgSongRendererTest, WithoutALimitEveryPageIsWrittenAndNothingSaid) {
     model::Song song = song_of(harp_lines(200, 12));
     support::OutputCapture capture;
-    SvgSongRenderer renderer("en_US");
+    SvgSongRenderer renderer(m_assets, "en_US");
     renderer.set_max_pages(0);
     const RenderBuffers buffers = renderer.write_buffers(song).value();
     EXPECT_GT(buffers.size(), 15U);
@@ -809,11 +814,11 @@ TEST_F(SvgSongRendererTest, TemplateDefinitionsAreCopiedBetweenTheDefsTags) {
         root.write("svg/light/mobile.svg", c.template_text);
         root.write("css/light/svg.css", ".title {}");
         root.write("png/light/mobile/instr.png", "");
-        model::theme::set_resource_root(root.path());
-        SvgSongRenderer renderer("en_US");
+        const model::theme::ThemeAssets assets(root.path(), [](std::string_view) {});
+        SvgSongRenderer renderer(assets, "en_US");
         EXPECT_EQ(renderer.load_svg_template(), c.defs);
         model::Song song = song_of(harp_lines(1));
-        const std::string page = render_pages(song).front();
+        const std::string page = render_pages(assets, song).front();
         EXPECT_NE(page.find(fmt::format("\n<defs>{}\n<style", c.defs)), std::string::npos);
     }
 }

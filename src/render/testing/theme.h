@@ -1,0 +1,13 @@
+#pragma once
+
+#include "model/theme_assets.h"
+#include "support/output.h"
+
+namespace tavri::render::testing {
+
+// The theme assets beside the built program, read when first asked for.
+[[nodiscard]] inline model::theme::ThemeAssets shipped_assets() {
+    return model::theme::ThemeAssets(model::theme::default_resource_root(), support::print);
+}
+
+}  // namespace tavri::render::testing
