@@ -91,7 +91,7 @@ double peak_megabytes_of(const std::function<void()>& work) {
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const tavri::model::theme::ThemeAssets assets(tavri::model::theme::default_resource_root(),
-                                                  tavri::support::print);
+                                                  tavri::support::print, "en_US");
 
     // Five lines of nine harps fill a 16/9 page.
     tavri::model::Song page_song = harp_song(5);

@@ -11,6 +11,7 @@
 #include "dialogue/refusal.h"
 #include "lang/lang.h"
 #include "maker/front_end_profile.h"
+#include "support/file_utils.h"
 #include "support/output.h"
 
 namespace tavri::app {
@@ -29,7 +30,15 @@ InputEndedError::InputEndedError(std::string_view query_name,
           batch_file
               ? fmt::format("input ended while waiting for an answer to '{}' of the batch file {}",
                             query_name, batch_file->string())
-              : fmt::format("input ended while waiting for an answer to '{}'", query_name)) {}
+              : fmt::format("input ended while waiting for an answer to '{}'", query_name)),
+      m_query_name(query_name),
+      m_batch_file(batch_file) {}
+
+std::string InputEndedError::worded(std::string_view locale) const {
+    const std::string text =
+        lang::get_filled_string("messages/input_ended", locale, {{"question", m_query_name}});
+    return m_batch_file ? fmt::format("{}: {}", support::display_path(*m_batch_file), text) : text;
+}
 
 CommandLinePlayer::CommandLinePlayer(std::optional<std::string> locale,
                                      const fs::path& preferences_file,

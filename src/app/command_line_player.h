@@ -22,12 +22,18 @@ class Query;
 namespace tavri::app {
 
 // The console input ended while a question waited for its answer: the current song cannot
-// go on. Reported as "***ERROR: " followed by what(), which names the batch song file whose
-// answers ran out, if any.
+// go on. what() says so in English; worded() in the user's language, naming the batch song
+// file whose answers ran out, if any.
 class InputEndedError : public std::runtime_error {
 public:
     explicit InputEndedError(std::string_view query_name,
                              const std::optional<std::filesystem::path>& batch_file = std::nullopt);
+
+    [[nodiscard]] std::string worded(std::string_view locale) const;
+
+private:
+    std::string m_query_name;
+    std::optional<std::filesystem::path> m_batch_file;
 };
 
 // The console front end. It answers each question it is sent from the first source that has

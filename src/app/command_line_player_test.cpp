@@ -195,6 +195,9 @@ TEST_F(PlayerTest, EndOfInputAbandonsTheQuestion) {
             EXPECT_STREQ(error.what(), "input ended while waiting for an answer to 'song_bpm'");
         }
     }
+    // Told in the user's language, after the batch file whose answers ran out.
+    EXPECT_EQ(InputEndedError("render_modes", "songs/a.yaml").worded("fr_FR"),
+              "songs/a.yaml: l'entrée s'est terminée en attendant une réponse à « render_modes »");
 }
 
 TEST_F(PlayerTest, NotesFromAFileAreGivenOncePerSong) {

@@ -282,7 +282,7 @@ int run_one_shot(const ParsedOptions& options, const std::function<fs::path()>& 
     std::string font_told;
     const model::RunContext context{
         .theme_assets{model::theme::default_resource_root(),
-                      [&font_told](std::string_view text) { font_told += text; }},
+                      [&font_told](std::string_view text) { font_told += text; }, locale},
         .service = {},
         .messages = run_messages,
         .locale = locale};

@@ -114,7 +114,7 @@ void report_song_error(const fs::path& song, const std::exception& error, std::s
                 status = ERROR_STATUS;
             }
         } catch (const InputEndedError& error) {
-            report_error(error.what(), player.get_locale());
+            report_error(error.worded(player.get_locale()), player.get_locale());
             status = ERROR_STATUS;
         } catch (const maker::SongTooLargeError& error) {
             report_error(error.what(), player.get_locale());
@@ -152,12 +152,13 @@ void report_song_error(const fs::path& song, const std::exception& error, std::s
     // Each theme is read when a song first asks for it; the service's settings only matter
     // to a run that uploads.
     const fs::path resources = model::theme::default_resource_root();
+    const std::string locale = message_locale();
     const model::RunContext context{
-        .theme_assets{resources, support::print},
-        .service = upload ? model::service::read_service_settings(resources, support::print)
+        .theme_assets{resources, support::print, locale},
+        .service = upload ? model::service::read_service_settings(resources, support::print, locale)
                           : model::service::ServiceSettings{},
         .messages = support::print,
-        .locale = message_locale()};
+        .locale = locale};
 
     CommandLinePlayer player(std::nullopt, folders.preferences, std::move(input));
     maker::MusicSheetMaker maker(context,
@@ -185,7 +186,7 @@ void report_song_error(const fs::path& song, const std::exception& error, std::s
         // A format that failed was reported; the others were written.
         return maker.take_failed_formats() > 0 ? ERROR_STATUS : 0;
     } catch (const InputEndedError& error) {
-        report_error(error.what(), player.get_locale());
+        report_error(error.worded(player.get_locale()), player.get_locale());
         return ERROR_STATUS;
     }
 }

@@ -222,11 +222,12 @@ const std::vector<std::pair<std::string_view, OptionSetter>>& option_setters() {
 }  // namespace
 
 OneShotConverter::OneShotConverter()
-    : m_context{.theme_assets{model::theme::default_resource_root(),
-                              [this](std::string_view text) { m_font_told += text; }},
-                .service = {},
-                .messages = support::print,
-                .locale = message_locale()} {
+    : m_context{
+          .theme_assets{model::theme::default_resource_root(),
+                        [this](std::string_view text) { m_font_told += text; }, message_locale()},
+          .service = {},
+          .messages = support::print,
+          .locale = message_locale()} {
     for (const std::string& locale : lang::locales()) {
         static_cast<void>(lang::load(locale));
     }

@@ -222,6 +222,14 @@ const KeyTree& expected_tree() {
         result.emplace("messages/key_unnamed", Placeholders{"key", "default"});
         result.emplace("messages/midi_key", Placeholders{"key", "default"});
         result.emplace("messages/midi_tempo", Placeholders{"tempo", "default"});
+        result.emplace("messages/theme_files_missing", Placeholders{"kind", "folder"});
+        result.emplace("messages/font_missing", Placeholders{"file"});
+        result.emplace("messages/picture_missing", Placeholders{"picture", "platform"});
+        result.emplace("messages/service_address", Placeholders{"source"});
+        result.emplace("messages/upload_not_json", Placeholders{});
+        result.emplace("messages/upload_no_address", Placeholders{});
+        result.emplace("messages/upload_status", Placeholders{"status"});
+        result.emplace("messages/input_ended", Placeholders{"question"});
         // A song refused for its size.
         result.emplace("song_limits/typed_song", Placeholders{});
         result.emplace("song_limits/too_many_bytes",

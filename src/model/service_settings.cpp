@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "lang/lang.h"
 #include "support/output.h"
 #include "support/yaml.h"
 
@@ -45,17 +46,18 @@ bool is_usable_url(std::string_view url) {
 }
 
 // The address itself is not shown: it may hold a user name and password.
-void warn_unusable_url(std::string_view source, const support::MessageSink& messages) {
-    messages(
-        fmt::format("\n***WARNING: the song-sharing service address of {} is ignored: it must be "
-                    "an https address\n",
-                    source));
+void warn_unusable_url(std::string_view source, const support::MessageSink& messages,
+                       std::string_view locale) {
+    messages(lang::warning_line(lang::get_filled_string("messages/service_address", locale,
+                                                        {{"source", std::string(source)}}),
+                                locale));
 }
 
 }  // namespace
 
 ServiceSettings read_service_settings(const fs::path& resource_root,
-                                      const support::MessageSink& messages) {
+                                      const support::MessageSink& messages,
+                                      std::string_view locale) {
     ServiceSettings settings{std::string(FALLBACK_API_URL), ""};
     const fs::path file = resource_root / SETTINGS_FILE;
     std::error_code error;
@@ -71,23 +73,23 @@ ServiceSettings read_service_settings(const fs::path& resource_root,
             settings.key = key->text_form();
         }
     } catch (const support::yaml::YamlError& yaml_error) {
-        messages(fmt::format("\n***WARNING: {}\n", yaml_error.what()));
+        messages(lang::warning_line(yaml_error.what(), locale));
     }
     if (!settings.url.empty() && !is_usable_url(settings.url)) {
-        warn_unusable_url(SETTINGS_FILE, messages);
+        warn_unusable_url(SETTINGS_FILE, messages, locale);
         settings.url.clear();
     }
     return settings;
 }
 
-std::string tavrijson_api_url(const ServiceSettings& settings,
-                              const support::MessageSink& messages) {
+std::string tavrijson_api_url(const ServiceSettings& settings, const support::MessageSink& messages,
+                              std::string_view locale) {
     if (const char* env = std::getenv(std::string(API_URL_VARIABLE).c_str());
         env != nullptr && *env != '\0') {
         if (is_usable_url(env)) {
             return env;
         }
-        warn_unusable_url(API_URL_VARIABLE, messages);
+        warn_unusable_url(API_URL_VARIABLE, messages, locale);
     }
     return settings.url;
 }

@@ -24,14 +24,16 @@ struct ServiceSettings {
 
 // The settings of the resource folder: the built-in address and no key when it holds no
 // settings file. A file that cannot be read, or an address that is not usable, is told to
-// `messages` as a warning.
+// `messages` as a warning in the language of `locale`.
 [[nodiscard]] ServiceSettings read_service_settings(const std::filesystem::path& resource_root,
-                                                    const support::MessageSink& messages);
+                                                    const support::MessageSink& messages,
+                                                    std::string_view locale);
 
 // The service address: TAVRIMUSIC_API_URL when it is set and usable (when it is set but not
 // usable, a warning to `messages`), else the settings' address; the empty text when no usable
 // address is set.
 [[nodiscard]] std::string tavrijson_api_url(const ServiceSettings& settings,
-                                            const support::MessageSink& messages);
+                                            const support::MessageSink& messages,
+                                            std::string_view locale);
 
 }  // namespace tavri::model::service

@@ -24,7 +24,9 @@ void write_file(const fs::path& path, std::string_view content) {
 // Each test reads the settings of its own resource folder; what is told goes into m_told.
 class ServiceSettingsTest : public testing::Test {
 protected:
-    [[nodiscard]] ServiceSettings read() { return read_service_settings(m_root.path(), m_sink); }
+    [[nodiscard]] ServiceSettings read() {
+        return read_service_settings(m_root.path(), m_sink, "en_US");
+    }
 
     support::testing::TempDir m_root{"tavri_service_"};
     std::string m_told;
@@ -65,7 +67,8 @@ TEST_F(ServiceSettingsTest, ServiceSettingsComeFromTheSettingsFile) {
         m_root / "settings.yaml",
         "tavrijson_api_url: https://songs.example/api/generateTempSong\ntavrijson_api_key: k3y\n");
     const ServiceSettings settings = read();
-    EXPECT_EQ(tavrijson_api_url(settings, m_sink), "https://songs.example/api/generateTempSong");
+    EXPECT_EQ(tavrijson_api_url(settings, m_sink, "en_US"),
+              "https://songs.example/api/generateTempSong");
     EXPECT_EQ(settings.key, "k3y");
     EXPECT_EQ(m_told, "");
 }
@@ -82,7 +85,8 @@ TEST_F(ServiceSettingsTest, NoSettingsFileMeansTheBuiltInServiceAndNoKey) {
 TEST_F(ServiceSettingsTest, UnreadableSettingsFileIsToldAndLeavesTheBuiltInService) {
     write_file(m_root / "settings.yaml", "tavrijson_api_url: [unclosed\n");
     const ServiceSettings settings = read();
-    EXPECT_NE(m_told.find("***WARNING:"), std::string::npos);
+    EXPECT_TRUE(m_told.starts_with("tavrimusic: warning: ")) << m_told;
+    EXPECT_NE(m_told.find("settings.yaml"), std::string::npos) << m_told;
     EXPECT_TRUE(settings.url.starts_with("https://"));
 }
 
@@ -114,8 +118,11 @@ TEST_F(ServiceSettingsTest, ServiceAddressMustBeHttpsOrLocal) {
         SCOPED_TRACE(c.env);
         const ScopedEnv env("TAVRIMUSIC_API_URL", c.env);
         m_told.clear();
-        EXPECT_EQ(tavrijson_api_url(settings, m_sink), c.expected);
-        EXPECT_EQ(m_told.find("***WARNING:") != std::string::npos, c.warns) << m_told;
+        EXPECT_EQ(tavrijson_api_url(settings, m_sink, "en_US"), c.expected);
+        EXPECT_EQ(m_told.find("tavrimusic: warning: the song-sharing service address") !=
+                      std::string::npos,
+                  c.warns)
+            << m_told;
         if (c.warns) {
             EXPECT_EQ(m_told.find(c.env), std::string::npos);  // may hold a password
         }
@@ -127,9 +134,10 @@ TEST_F(ServiceSettingsTest, PlainHttpServiceInTheSettingsIsRefused) {
     write_file(m_root / "settings.yaml",
                "tavrijson_api_url: http://songs.example/api/generateTempSong\n");
     const ServiceSettings settings = read();
-    EXPECT_NE(m_told.find("***WARNING:"), std::string::npos);
+    EXPECT_NE(m_told.find("tavrimusic: warning: the song-sharing service address"),
+              std::string::npos);
     EXPECT_EQ(m_told.find("songs.example"), std::string::npos);  // may hold a password
-    EXPECT_EQ(tavrijson_api_url(settings, m_sink), "");
+    EXPECT_EQ(tavrijson_api_url(settings, m_sink, "en_US"), "");
     EXPECT_EQ(settings.key, "");
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "lang/lang.h"
 #include "support/app_root.h"
 
 namespace tavri::model::theme {
@@ -81,14 +82,16 @@ Bytes read_bytes(const fs::path& path) {
 }
 
 // Calls store(name without extension, path) for every file of the folder with the extension.
-// A folder holding no file at all prints the error line for that kind of asset.
+// A folder holding no file at all is told as an error for that kind of asset.
 template <class Store>
 void load_folder(const fs::path& folder, std::string_view extension, std::string_view kind,
-                 const support::MessageSink& messages, Store store) {
+                 const support::MessageSink& messages, std::string_view locale, Store store) {
     const std::vector<fs::path> files = files_in(folder);
     if (files.empty()) {
-        messages(fmt::format("\n*** ERROR: could not find any {} file to embed from {}. ***\n",
-                             kind, folder.string()));
+        messages(lang::error_line(
+            lang::get_filled_string("messages/theme_files_missing", locale,
+                                    {{"kind", std::string(kind)}, {"folder", folder.string()}}),
+            locale));
         return;
     }
     for (const fs::path& file : files) {
@@ -150,12 +153,15 @@ struct ThemeAssets::Tables {
     std::map<ThemePlatform, ThemeFiles, std::less<>> files;
 };
 
-ThemeAssets::ThemeAssets(fs::path root, const support::MessageSink& messages)
-    : m_root(std::move(root)), m_tables(std::make_unique<Tables>()) {
+ThemeAssets::ThemeAssets(fs::path root, const support::MessageSink& messages, std::string locale)
+    : m_root(std::move(root)), m_locale(std::move(locale)), m_tables(std::make_unique<Tables>()) {
     m_png.font_path = m_root / "fonts" / FONT_FILE;
     std::error_code error;
     if (!fs::is_regular_file(m_png.font_path, error)) {
-        messages(fmt::format("***ERROR: Could not find: 'fonts/{}'\n", FONT_FILE));
+        messages(lang::error_line(
+            lang::get_filled_string("messages/font_missing", m_locale,
+                                    {{"file", fmt::format("fonts/{}", FONT_FILE)}}),
+            m_locale));
     }
     m_png.regular_font_path = m_root / "fonts" / REGULAR_FONT_FILE;
     if (!fs::is_regular_file(m_png.regular_font_path, error)) {
@@ -181,18 +187,18 @@ const ThemeFiles& ThemeAssets::files(std::string_view theme, std::string_view pl
         return found->second;
     }
     PictureTable& pictures = tables.pictures[key];
-    load_folder(m_root / "png" / theme / platform, ".png", "PNG", messages,
+    load_folder(m_root / "png" / theme / platform, ".png", "PNG", messages, m_locale,
                 [&](std::string name, const fs::path& file) {
                     pictures[std::move(name)] = read_bytes(file);
                 });
     auto sheets = tables.sheets.find(theme);
     if (sheets == tables.sheets.end()) {
         Sheets read;
-        load_folder(m_root / "css" / theme, ".css", "CSS", messages,
+        load_folder(m_root / "css" / theme, ".css", "CSS", messages, m_locale,
                     [&](std::string name, const fs::path& file) {
                         read.css[std::move(name)] = read_text(file);
                     });
-        load_folder(m_root / "svg" / theme, ".svg", "SVG", messages,
+        load_folder(m_root / "svg" / theme, ".svg", "SVG", messages, m_locale,
                     [&](std::string name, const fs::path& file) {
                         read.svg[std::move(name)] = read_text(file);
                     });

@@ -131,11 +131,12 @@ struct ThemeFiles {
 class ThemeAssets {
 public:
     // Settles the font paths in `root`/fonts. When the bold font is not there its path is set
-    // all the same and "***ERROR: Could not find: 'fonts/NotoSansCJKjp-Bold.otf'" goes to
-    // `messages`; the PNG renderers then use a default font. The regular font's path is the
-    // bold font's when its own file is not there (a quiet fallback: the texts are still drawn
-    // in the font of the sheets).
-    ThemeAssets(std::filesystem::path root, const support::MessageSink& messages);
+    // all the same and an error line naming it goes to `messages`, in the language of `locale`
+    // as every later line about missing files; the PNG renderers then use a default font. The
+    // regular font's path is the bold font's when its own file is not there (a quiet fallback:
+    // the texts are still drawn in the font of the sheets).
+    ThemeAssets(std::filesystem::path root, const support::MessageSink& messages,
+                std::string locale);
     ThemeAssets(const ThemeAssets&) = delete;
     ThemeAssets& operator=(const ThemeAssets&) = delete;
     ~ThemeAssets();
@@ -160,6 +161,7 @@ public:
 private:
     struct Tables;
     std::filesystem::path m_root;
+    std::string m_locale;
     PngSettings m_png;
     std::unique_ptr<Tables> m_tables;
 };

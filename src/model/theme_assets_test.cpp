@@ -48,7 +48,7 @@ protected:
 
 TEST_F(ResourcesTest, UnknownThemeReadsTheDefaultTheme) {
     make_theme("light", "mobile");
-    const ThemeAssets assets(m_root.path(), m_messages);
+    const ThemeAssets assets(m_root.path(), m_messages, "en_US");
     static_cast<void>(take_told());  // no font in this folder
     const ThemeFiles& files = assets.files("blue", "mobile", m_messages);
     EXPECT_EQ(take_told(), "");
@@ -70,7 +70,7 @@ TEST_F(ResourcesTest, EachThemeAndPlatformIsReadOnceAndKeepsItsOwnAssets) {
     make_theme("light", "mobile");
     make_theme("light", "switch");
     make_theme("dark", "switch");
-    const ThemeAssets assets(m_root.path(), m_messages);
+    const ThemeAssets assets(m_root.path(), m_messages, "en_US");
     static_cast<void>(take_told());
     const Colour white{255, 255, 255, std::nullopt};
     const Colour black{0, 0, 0, std::nullopt};
@@ -101,22 +101,24 @@ TEST_F(ResourcesTest, EachThemeAndPlatformIsReadOnceAndKeepsItsOwnAssets) {
 
     // A platform not read yet reads its pictures alone: the theme's sheets are kept.
     const ThemeFiles& light_ps = assets.files("light", "playstation", m_messages);
-    EXPECT_EQ(take_told(), "\n*** ERROR: could not find any PNG file to embed from " +
-                               (m_root / "png" / "light" / "playstation").string() + ". ***\n");
+    EXPECT_EQ(take_told(), "tavrimusic: error: no PNG file of the theme was found in " +
+                               (m_root / "png" / "light" / "playstation").string() +
+                               ": the program's resources are incomplete\n");
     EXPECT_TRUE(assets.is_loaded("light", "playstation"));
     EXPECT_EQ(light_ps.css("svg"), "svg-light");
 }
 
 TEST_F(ResourcesTest, FoldersHoldingNoFileTellOneErrorEach) {
     write_file(m_root / "css" / "dark" / "readme.txt", "no style sheet here");
-    const ThemeAssets assets(m_root.path(), m_messages);
+    const ThemeAssets assets(m_root.path(), m_messages, "en_US");
     static_cast<void>(take_told());
     const ThemeFiles& files = assets.files("dark", "switch", m_messages);
-    const std::string expected = "\n*** ERROR: could not find any PNG file to embed from " +
+    const std::string expected = "tavrimusic: error: no PNG file of the theme was found in " +
                                  (m_root / "png" / "dark" / "switch").string() +
-                                 ". ***\n"
-                                 "\n*** ERROR: could not find any SVG file to embed from " +
-                                 (m_root / "svg" / "dark").string() + ". ***\n";
+                                 ": the program's resources are incomplete\n"
+                                 "tavrimusic: error: no SVG file of the theme was found in " +
+                                 (m_root / "svg" / "dark").string() +
+                                 ": the program's resources are incomplete\n";
     EXPECT_EQ(take_told(), expected);
     // The theme still counts as read, with its colours.
     EXPECT_TRUE(assets.is_loaded("dark"));
@@ -125,22 +127,25 @@ TEST_F(ResourcesTest, FoldersHoldingNoFileTellOneErrorEach) {
 }
 
 TEST_F(ResourcesTest, EmptyThemeFoldersTellTheThreeErrorLinesInOrder) {
-    const ThemeAssets assets(m_root.path(), m_messages);
+    const ThemeAssets assets(m_root.path(), m_messages, "en_US");
     static_cast<void>(take_told());
     const ThemeFiles& files = assets.files("light", "playstation", m_messages);
-    EXPECT_EQ(take_told(), "\n*** ERROR: could not find any PNG file to embed from " +
-                               (m_root / "png" / "light" / "playstation").string() + ". ***\n" +
-                               "\n*** ERROR: could not find any CSS file to embed from " +
-                               (m_root / "css" / "light").string() + ". ***\n" +
-                               "\n*** ERROR: could not find any SVG file to embed from " +
-                               (m_root / "svg" / "light").string() + ". ***\n");
+    EXPECT_EQ(take_told(), "tavrimusic: error: no PNG file of the theme was found in " +
+                               (m_root / "png" / "light" / "playstation").string() +
+                               ": the program's resources are incomplete\n" +
+                               "tavrimusic: error: no CSS file of the theme was found in " +
+                               (m_root / "css" / "light").string() +
+                               ": the program's resources are incomplete\n" +
+                               "tavrimusic: error: no SVG file of the theme was found in " +
+                               (m_root / "svg" / "light").string() +
+                               ": the program's resources are incomplete\n");
     EXPECT_TRUE(files.pictures->empty());
 }
 
 TEST_F(ResourcesTest, UnknownPlatformNeverBecomesAFolderName) {
     make_theme("light", "mobile");
     write_file(m_root / "png" / "light" / "outside.png", "outside");
-    const ThemeAssets assets(m_root.path(), m_messages);
+    const ThemeAssets assets(m_root.path(), m_messages, "en_US");
     static_cast<void>(take_told());
     const ThemeFiles& files = assets.files("light", "..", m_messages);
     EXPECT_EQ(take_told(), "");
@@ -150,8 +155,10 @@ TEST_F(ResourcesTest, UnknownPlatformNeverBecomesAFolderName) {
 }
 
 TEST_F(ResourcesTest, MissingFontIsToldAndItsPathKept) {
-    const ThemeAssets assets(m_root.path(), m_messages);
-    EXPECT_EQ(take_told(), "***ERROR: Could not find: 'fonts/NotoSansCJKjp-Bold.otf'\n");
+    const ThemeAssets assets(m_root.path(), m_messages, "en_US");
+    EXPECT_EQ(take_told(),
+              "tavrimusic: error: the font fonts/NotoSansCJKjp-Bold.otf was not found: PNG and PDF "
+              "sheets are drawn in a plain font\n");
     EXPECT_EQ(assets.png_settings().font_path, m_root / "fonts" / "NotoSansCJKjp-Bold.otf");
     // The regular weight falls back on the bold font's path.
     EXPECT_EQ(assets.png_settings().regular_font_path, assets.png_settings().font_path);
@@ -162,7 +169,7 @@ TEST_F(ResourcesTest, MissingFontIsToldAndItsPathKept) {
 TEST_F(ResourcesTest, PresentFontsAreQuiet) {
     write_file(m_root / "fonts" / "NotoSansCJKjp-Bold.otf", "font");
     write_file(m_root / "fonts" / "NotoSansCJKjp-Regular.otf", "font");
-    const ThemeAssets assets(m_root.path(), m_messages);
+    const ThemeAssets assets(m_root.path(), m_messages, "en_US");
     EXPECT_EQ(take_told(), "");
     EXPECT_EQ(assets.png_settings().regular_font_path,
               m_root / "fonts" / "NotoSansCJKjp-Regular.otf");
@@ -185,7 +192,7 @@ bool is_png(const Bytes* bytes) {
 }
 
 TEST_F(ShippedThemeTest, EveryThemeAndPlatformLoadsFromBesideTheBuiltProgram) {
-    const ThemeAssets assets(default_resource_root(), m_messages);
+    const ThemeAssets assets(default_resource_root(), m_messages, "en_US");
     for (const std::string_view theme : THEMES) {
         for (const std::string_view platform : PLATFORMS) {
             SCOPED_TRACE(std::string(theme) + "/" + std::string(platform));
@@ -216,12 +223,13 @@ TEST_F(ShippedThemeTest, EveryThemeAndPlatformLoadsFromBesideTheBuiltProgram) {
 
 TEST_F(ShippedThemeTest, SourceTreeHoldsTheSheetsAndTemplatesButNoPictures) {
     const fs::path source = fs::path(TAVRI_SOURCE_DIR) / "resources";
-    const ThemeAssets assets(source, m_messages);
+    const ThemeAssets assets(source, m_messages, "en_US");
     m_told.clear();  // the fonts are staged by the build too
     const ThemeFiles& files = assets.files("dark", "switch", m_messages);
     // The pictures are drawn by the build into the staged folder only.
-    EXPECT_EQ(m_told, "\n*** ERROR: could not find any PNG file to embed from " +
-                          (source / "png" / "dark" / "switch").string() + ". ***\n");
+    EXPECT_EQ(m_told, "tavrimusic: error: no PNG file of the theme was found in " +
+                          (source / "png" / "dark" / "switch").string() +
+                          ": the program's resources are incomplete\n");
     EXPECT_NE(files.css("html_mobile").find("url(\"svg:mobile#note.r1\")"), std::string_view::npos);
     EXPECT_NE(files.svg("switch").find("<symbol id=\"swbroken\""), std::string_view::npos);
     EXPECT_EQ(files.png_settings().song_bkg, (Colour{54, 57, 63, std::nullopt}));

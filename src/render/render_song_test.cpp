@@ -106,7 +106,7 @@ TEST_F(RenderSongTest, WarningsGoToTheSinkGiven) {
              (void)json::generate_url("not a recording", model::service::ServiceSettings{}, "key",
                                       "en_US", sink);
          },
-         "\n*** WARNING:"},
+         "tavrimusic: warning: the song-sharing service could not be reached"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

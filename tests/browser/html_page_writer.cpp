@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     render::RenderSettings settings;
     settings.theme = std::string(argv[3]);
     settings.gamepad = gamepad_of(layout);
-    const model::theme::ThemeAssets assets(model::theme::default_resource_root(), support::print);
+    const model::theme::ThemeAssets assets(model::theme::default_resource_root(), support::print,
+                                           "en_US");
     const auto page =
         render::render_song(song, model::RenderMode::HTML, settings, assets, support::print);
     if (!page || page->size() != 1) {

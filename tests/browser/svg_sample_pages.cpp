@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     for (const std::string_view theme : model::theme::THEMES) {
         // Each theme is read by assets of its own.
         const model::theme::ThemeAssets assets(model::theme::default_resource_root(),
-                                               support::print);
+                                               support::print, "en_US");
         for (const auto& info : model::ASPECT_RATIO_TABLE) {
             const struct {
                 std::string_view name;

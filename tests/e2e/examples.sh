@@ -10,7 +10,7 @@ for language in en_US fr_FR vi_VN zh_HANS; do
     --batch_dir "$SOURCE_DIR/examples/batch" --in_dir "$SOURCE_DIR/examples/songs" \
     --out_dir "$out" </dev/null 2>&1)" || STATUS=$?
   expect_status 0
-  expect_no_output "ERROR"
+  expect_no_output "error:"
   for title in Morning_Bell Harbour First_Light Campfire River Lanterns Hills Ferry_at_Dusk; do
     expect_file "$out/tavrimusic_examples__${title}_tavriABC15.txt"
   done

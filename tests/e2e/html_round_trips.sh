@@ -44,7 +44,7 @@ transcript_writer:
 YAML
 run_batch "$songs"
 expect_status 0
-expect_no_output "ERROR"
+expect_no_output "error:"
 sheets=("$WORK/out/"*.html)
 [ "${#sheets[@]}" -eq 10 ] || fail "expected 10 sheets, got: $(ls "$WORK/out")"
 hostile_sheet="$(ls "$WORK/out/"*onerror*.html)"
@@ -71,7 +71,7 @@ YAML
 done
 run_program -b --batch_dir "$WORK/batch" --in_dir "$WORK/out" --out_dir "$WORK/back"
 expect_status 0
-expect_no_output "ERROR"
+expect_no_output "error:"
 expect_count 10 "Your song is written in this notation: HTML sheet"
 expect_no_output "Choose the notation your song is written in"
 expect_no_output "Enter the title of the song"

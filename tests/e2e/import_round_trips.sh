@@ -86,7 +86,7 @@ YAML
 done
 run_program -b --batch_dir "$WORK/batch" --in_dir "$WORK/out" --out_dir "$WORK/from_json"
 expect_status 0
-expect_no_output "ERROR"
+expect_no_output "error:"
 expect_count 3 "Your song is written in this notation: JSON song recording."
 expect_count 3 "(Opened the song file $WORK/out/Round__"
 expect_count 3 "Enter the musical key of the song"
@@ -122,7 +122,7 @@ YAML
 done
 run_program -b --batch_dir "$WORK/batch" --in_dir "$WORK/out" --out_dir "$WORK/from_midi"
 expect_status 0
-expect_no_output "ERROR"
+expect_no_output "error:"
 expect_count 3 "Your song is written in this notation: MIDI file."
 expect_count 3 "Your song is in the key of C."
 expect_count 3 "Enter the octave shift"

@@ -29,7 +29,7 @@ for aspect in widescreen:2667 a4:1061 vertpanel:750; do
   width="${aspect##*:}"
   one_shot --to all --notation tavri --aspect "$name" --out "$WORK/$name" long.txt
   expect_status 0
-  expect_no_output "ERROR"
+  expect_no_output "error:"
   for suffix in .html .svg .mid .json.txt _tavriABC15.txt .pdf; do
     ls "$WORK/$name"/*"$suffix" >/dev/null 2>&1 || fail "$name: no $suffix file"
   done

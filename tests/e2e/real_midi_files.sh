@@ -32,7 +32,7 @@ YAML
 done
 run_batch "$MUSIC"
 expect_status 0
-expect_no_output "ERROR"
+expect_no_output "error:"
 songs="$(ls "$MUSIC"/*.mid | wc -l)"
 expect_count "$songs" "Your song is written in this notation: MIDI file."
 expect_count "$songs" "Enter keeps the file's pace:"

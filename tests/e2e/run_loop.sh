@@ -18,7 +18,7 @@ song a.yaml lacks_artist <<<'notes_file: three_notes.txt'
 song b.yaml second <<<$'notes_file: three_notes.txt\noriginal_artist: Loop'
 run_batch
 expect_status 1
-expect_output "tavrimusic: error: input ended while waiting for an answer to 'original_artist'"
+expect_output "a.yaml: input ended while waiting for an answer to 'original_artist'"
 expect_file "$WORK/out/Loop__second_tavriABC15.txt"
 
 rm "$WORK/batch/"*.yaml "$WORK/out/"*

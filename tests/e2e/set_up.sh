@@ -27,7 +27,8 @@ STATUS=0
 OUTPUT="$(cd "$CLONE" && bash -euo pipefail -c "$readme_commands" 2>&1)" || STATUS=$?
 expect_status 0
 [ "$(command -v tavrimusic)" = "$HOME/.local/bin/tavrimusic" ] || fail "tavrimusic not on the PATH"
-expect_no_output "Could not find"
+expect_no_output "resources are incomplete"
+expect_no_output "was not found"
 expect_no_output "error"
 # The conversion wrote each example song's sheets where the README says, named on standard output
 # relative to the project folder.
@@ -40,7 +41,8 @@ expect_output "sheets/"
 # pictures and the font.
 OUTPUT="$(cd "$WORK" && tavrimusic --to png --out pictures "$CLONE/examples/songs/english_first_light.txt" 2>&1)" ||
   fail "the installed program cannot draw a PNG sheet"
-expect_no_output "Could not find"
+expect_no_output "resources are incomplete"
+expect_no_output "was not found"
 [ -n "$(find "$WORK/pictures" -name '*.png')" ] || fail "no PNG sheet written"
 [ -d "$HOME/.local/share/tavrimusic/langs" ] || fail "the language files are not installed"
 

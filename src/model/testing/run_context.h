@@ -11,8 +11,8 @@ namespace tavri::model::testing {
 // are printed, in English.
 [[nodiscard]] inline RunContext shipped_run_context() {
     const std::filesystem::path root = theme::default_resource_root();
-    return RunContext{.theme_assets{root, support::print},
-                      .service = service::read_service_settings(root, support::print),
+    return RunContext{.theme_assets{root, support::print, "en_US"},
+                      .service = service::read_service_settings(root, support::print, "en_US"),
                       .messages = support::print,
                       .locale = "en_US"};
 }

@@ -15,6 +15,7 @@
 #include "model/service_settings.h"
 #include "render/json/tavrijson_instrument_renderer.h"
 #include "support/output.h"
+#include "support/unicode.h"
 
 namespace tavri::render::json {
 namespace {
@@ -219,9 +220,10 @@ std::optional<RenderBuffers> TavrijsonSongRenderer::write_buffers(const model::S
 }
 
 void TavrijsonSongRenderer::warn_upload_failure(std::string_view description) const {
-    get_messages()(fmt::format("\n*** WARNING:{}:\n{}\n",
-                               lang::get_string("warnings/tavrijson_url_connection", get_locale()),
-                               description));
+    const std::string unreachable =
+        lang::get_string("warnings/tavrijson_url_connection", get_locale());
+    get_messages()(lang::warning_line(
+        fmt::format("{}: {}", support::unicode::trim(unreachable), description), get_locale()));
 }
 
 std::optional<std::string> TavrijsonSongRenderer::generate_url(
@@ -229,12 +231,13 @@ std::optional<std::string> TavrijsonSongRenderer::generate_url(
     std::string_view api_key) const {
     const Value recording = Value::parse(buffer_text(json_buffer), nullptr, false);
     if (recording.is_discarded()) {
-        warn_upload_failure("the song recording to send is not JSON text");
+        warn_upload_failure(lang::get_string("messages/upload_not_json", get_locale()));
         return std::nullopt;
     }
-    const std::string url = model::service::tavrijson_api_url(service, get_messages());
+    const std::string url =
+        model::service::tavrijson_api_url(service, get_messages(), get_locale());
     if (url.empty()) {
-        warn_upload_failure("no usable address of the song-sharing service is set");
+        warn_upload_failure(lang::get_string("messages/upload_no_address", get_locale()));
         return std::nullopt;
     }
     Value body = Value::object();
@@ -253,7 +256,8 @@ std::optional<std::string> TavrijsonSongRenderer::generate_url(
     }
     if (!support::http::is_success(response->status)) {
         warn_upload_failure(
-            fmt::format("the service answered with the HTTP status {}", response->status));
+            lang::get_filled_string("messages/upload_status", get_locale(),
+                                    {{"status", std::to_string(response->status)}}));
         return std::nullopt;
     }
     return response->body;

@@ -25,7 +25,7 @@ constexpr const char* SECRET_KEY = "s3cr3t-k3y";
 // No settings file: the address comes from the environment (ServiceAddress).
 const model::service::ServiceSettings NO_SETTINGS{};
 constexpr const char* WARNING_START =
-    "\n*** WARNING: the song-sharing service could not be reached, so no link was made:\n";
+    "tavrimusic: warning: the song-sharing service could not be reached, so no link was made: ";
 
 // Points the program at another service address (none: the settings' address) for the life
 // of the object.
@@ -169,7 +169,7 @@ TEST(TavrijsonUpload, NothingIsSentWithoutARecordingOrAUsableAddress) {
         root.write("settings.yaml",
                    "tavrijson_api_url: http://songs.example/api/generateTempSong\n");
         const model::service::ServiceSettings settings =
-            model::service::read_service_settings(root.path(), support::print);
+            model::service::read_service_settings(root.path(), support::print, "en_US");
         const ServiceAddress no_override(std::nullopt);
         const auto link = renderer.generate_url(rendered_song(), settings, SECRET_KEY);
         EXPECT_EQ(link, std::nullopt);

@@ -12,7 +12,8 @@ namespace {
 
 class PictureCacheTest : public ::testing::Test {
 protected:
-    const model::theme::ThemeAssets m_assets{model::theme::default_resource_root(), support::print};
+    const model::theme::ThemeAssets m_assets{model::theme::default_resource_root(), support::print,
+                                             "en_US"};
     const model::theme::ThemeFiles& m_files = m_assets.files("light", "mobile", support::print);
 };
 

@@ -90,7 +90,7 @@ PngInstrumentRenderer::PngInstrumentRenderer(const model::theme::ThemeFiles& fil
       m_messages(std::move(messages)),
       m_canvas(canvas),
       m_colours(colours_of(files.png_settings())),
-      m_note_renderer(files, gamepad, m_messages) {
+      m_note_renderer(files, gamepad, m_messages, get_locale()) {
     const PicturePtr grid = theme_picture(*m_files, "unhighlighted-" + m_harp_type);
     if (grid) {
         m_harp_size = grid->size();

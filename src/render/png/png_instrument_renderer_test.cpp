@@ -77,7 +77,8 @@ protected:
             [this](std::string_view line) { m_messages.emplace_back(line); });
     }
 
-    const model::theme::ThemeAssets m_assets{model::theme::default_resource_root(), support::print};
+    const model::theme::ThemeAssets m_assets{model::theme::default_resource_root(), support::print,
+                                             "en_US"};
     std::vector<std::string> m_messages;
 };
 
@@ -506,7 +507,8 @@ TEST_F(PngInstrumentRendererTest, KeyWithoutPictureIsLeftOut) {
     for (const char* name : {"A-root.png", "unhighlighted-harp.png", "empty-harp.png"}) {
         std::filesystem::copy_file(source / name, folder / name);
     }
-    const model::theme::ThemeAssets assets(root.path(), [](std::string_view) {});
+    const model::theme::ThemeAssets assets(
+        root.path(), [](std::string_view) {}, "en_US");
     const model::theme::ThemeFiles& theme_files =
         assets.files("light", "mobile", [](std::string_view) {});
     PngInstrumentRenderer renderer = make_from(theme_files);
@@ -516,7 +518,9 @@ TEST_F(PngInstrumentRendererTest, KeyWithoutPictureIsLeftOut) {
         on_background(*theme_picture(theme_files, "unhighlighted-harp"), colours().song_bkg));
     EXPECT_EQ(box.left, -1);
     ASSERT_EQ(m_messages.size(), 1U);
-    EXPECT_EQ(m_messages[0], "\n***ERROR: Could not find 'B-diamond' in PNGS['mobile'].");
+    EXPECT_EQ(m_messages[0],
+              "tavrimusic: error: the picture 'B-diamond' of mobile is missing from the program's "
+              "resources\n");
 }
 
 }  // namespace

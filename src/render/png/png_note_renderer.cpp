@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "lang/lang.h"
 #include "model/instruments.h"
 #include "model/theme_assets.h"
 
@@ -19,11 +20,12 @@ std::string_view row_name(const model::theme::ThemeFiles& files, model::Coord co
 
 PngNoteRenderer::PngNoteRenderer(const model::theme::ThemeFiles& files,
                                  std::optional<model::GamepadLayout> gamepad,
-                                 support::MessageSink messages)
+                                 support::MessageSink messages, std::string locale)
     : m_files(&files),
       m_platform(files.platform),
       m_gamepad(gamepad),
-      m_messages(std::move(messages)) {
+      m_messages(std::move(messages)),
+      m_locale(std::move(locale)) {
     const PicturePtr typical = theme_picture(files, files.png_settings().typical_note(m_platform));
     if (typical) {
         m_note_size = typical->size();
@@ -58,10 +60,16 @@ PicturePtr PngNoteRenderer::get_unhighlighted_png(model::Coord coord) const {
                                       : fmt::format("{}-unhighlighted", row_name(*m_files, coord));
     PicturePtr picture = theme_picture(*m_files, key);
     if (!picture) {
-        m_messages(fmt::format("\n***ERROR: Could not find '{}' note image in PNGS['{}'].", key,
-                               m_platform));
+        tell_missing(key);
     }
     return picture;
+}
+
+void PngNoteRenderer::tell_missing(std::string_view picture) const {
+    m_messages(lang::error_line(
+        lang::get_filled_string("messages/picture_missing", m_locale,
+                                {{"picture", std::string(picture)}, {"platform", m_platform}}),
+        m_locale));
 }
 
 PicturePtr PngNoteRenderer::get_dead_png() const {
@@ -77,7 +85,7 @@ PicturePtr PngNoteRenderer::get_mobile_png(std::string_view aspect, model::Coord
                                        : fmt::format("{}-highlighted", aspect);
     PicturePtr picture = theme_picture(*m_files, key);
     if (!picture) {
-        m_messages(fmt::format("\n***ERROR: Could not find '{}' in PNGS['{}'].", key, m_platform));
+        tell_missing(key);
     }
     return picture;
 }
@@ -85,7 +93,7 @@ PicturePtr PngNoteRenderer::get_mobile_png(std::string_view aspect, model::Coord
 PicturePtr PngNoteRenderer::get_gamepad_png(std::string_view button) const {
     PicturePtr picture = theme_picture(*m_files, button);
     if (!picture) {
-        m_messages(fmt::format("\n***ERROR: Could not find '{}' in PNGS[{}].", button, m_platform));
+        tell_missing(button);
     }
     return picture;
 }

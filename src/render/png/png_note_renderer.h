@@ -22,10 +22,10 @@ class PngNoteRenderer : public NoteRenderer {
 public:
     // Draws from the theme files of a platform ("mobile", "playstation" or "switch"), which
     // must outlive the renderer; the gamepad absent on the touch grid. Pictures the theme lacks
-    // are reported to `messages`.
+    // are reported to `messages`, in the language of `locale`.
     PngNoteRenderer(const model::theme::ThemeFiles& files,
-                    std::optional<model::GamepadLayout> gamepad,
-                    support::MessageSink messages);
+                    std::optional<model::GamepadLayout> gamepad, support::MessageSink messages,
+                    std::string locale);
 
     // The key's picture scaled by r; null when the theme lacks it. The gamepad parser names
     // the button of a sounding key on a gamepad; it is not read on the touch grid.
@@ -45,10 +45,13 @@ public:
     [[nodiscard]] PicturePtr get_gamepad_png(std::string_view button) const;
 
 private:
+    void tell_missing(std::string_view picture) const;
+
     const model::theme::ThemeFiles* m_files;
     std::string m_platform;
     std::optional<model::GamepadLayout> m_gamepad;
     support::MessageSink m_messages;
+    std::string m_locale;
     support::raster::Size m_note_size;
 };
 

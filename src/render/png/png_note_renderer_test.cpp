@@ -15,7 +15,8 @@ namespace {
 
 class PngNoteRendererTest : public ::testing::Test {
 protected:
-    const model::theme::ThemeAssets m_assets{model::theme::default_resource_root(), support::print};
+    const model::theme::ThemeAssets m_assets{model::theme::default_resource_root(), support::print,
+                                             "en_US"};
     const model::theme::ThemeFiles& m_files = m_assets.files("light", "mobile", support::print);
 
     std::vector<std::string> m_messages;
@@ -37,7 +38,7 @@ TEST_F(PngNoteRendererTest, TouchKeyPictureFollowsRowAspectAndFirstFrame) {
         {{{{0, 1}, 0}}, {0, 1}, "A-diamond"},
         {{{{0, 1}, 0}}, {2, 4}, "C-unhighlighted"},
     };
-    const PngNoteRenderer renderer(m_files, std::nullopt, m_sink);
+    const PngNoteRenderer renderer(m_files, std::nullopt, m_sink, "en_US");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
         const auto harp = testing::icon(c.keys);
@@ -50,7 +51,7 @@ TEST_F(PngNoteRendererTest, TouchKeyPictureFollowsRowAspectAndFirstFrame) {
 }
 
 TEST_F(PngNoteRendererTest, RescaleResizesTheKey) {
-    const PngNoteRenderer renderer(m_files, std::nullopt, m_sink);
+    const PngNoteRenderer renderer(m_files, std::nullopt, m_sink, "en_US");
     const auto harp = testing::icon({{{0, 0}}});
     const model::Note note = dynamic_cast<const model::Harp&>(*harp).get_note_from_coord({0, 0});
     const PicturePtr full = renderer.render(note, 1, nullptr);
@@ -70,17 +71,21 @@ TEST_F(PngNoteRendererTest, MissingPicturesAreReportedAndYieldNothing) {
     std::filesystem::copy_file(
         model::theme::default_resource_root() / "png/light/mobile/A-root.png",
         folder / "A-root.png");
-    const model::theme::ThemeAssets assets(root.path(), [](std::string_view) {});
+    const model::theme::ThemeAssets assets(
+        root.path(), [](std::string_view) {}, "en_US");
     const PngNoteRenderer renderer(assets.files("light", "mobile", [](std::string_view) {}),
-                                   std::nullopt, m_sink);
+                                   std::nullopt, m_sink, "en_US");
 
     EXPECT_EQ(renderer.get_unhighlighted_png({2, 0}), nullptr);
     EXPECT_EQ(renderer.get_mobile_png("circle", {0, 0}, {3}), nullptr);
     EXPECT_EQ(renderer.get_gamepad_png("ZR"), nullptr);
     const std::vector<std::string> expected{
-        "\n***ERROR: Could not find 'C-unhighlighted' note image in PNGS['mobile'].",
-        "\n***ERROR: Could not find 'circle-highlighted' in PNGS['mobile'].",
-        "\n***ERROR: Could not find 'ZR' in PNGS[mobile].",
+        "tavrimusic: error: the picture 'C-unhighlighted' of mobile is missing from the "
+        "program's resources\n",
+        "tavrimusic: error: the picture 'circle-highlighted' of mobile is missing from the "
+        "program's resources\n",
+        "tavrimusic: error: the picture 'ZR' of mobile is missing from the program's "
+        "resources\n",
     };
     EXPECT_EQ(m_messages, expected);
 }

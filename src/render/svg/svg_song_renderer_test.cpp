@@ -814,7 +814,8 @@ TEST_F(SvgSongRendererTest, TemplateDefinitionsAreCopiedBetweenTheDefsTags) {
         root.write("svg/light/mobile.svg", c.template_text);
         root.write("css/light/svg.css", ".title {}");
         root.write("png/light/mobile/instr.png", "");
-        const model::theme::ThemeAssets assets(root.path(), [](std::string_view) {});
+        const model::theme::ThemeAssets assets(
+            root.path(), [](std::string_view) {}, "en_US");
         SvgSongRenderer renderer(assets, "en_US");
         EXPECT_EQ(renderer.load_svg_template(), c.defs);
         model::Song song = song_of(harp_lines(1));
