@@ -11,7 +11,8 @@
 // Localised texts. Every text shown to a user lives in a language file langs/<locale>.yaml,
 // a tree of groups whose leaves are texts, looked up by a key of names joined by "/"
 // ("stock_queries/notes/question"). Files are read lazily, once per process, and then kept.
-// Process-wide state, single-threaded.
+// Process-wide state, unlocked: a run that shares it among threads loads every locale its
+// threads use before they start (load), and they then only read it.
 namespace tavri::lang {
 
 inline constexpr std::string_view DEFAULT_LOCALE = "en_US";
