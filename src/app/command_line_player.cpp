@@ -87,10 +87,7 @@ std::string CommandLinePlayer::set_locale(std::optional<std::string_view> locale
 
 void CommandLinePlayer::revert_locale(std::string_view given, std::string substitute) {
     m_locale = std::move(substitute);
-    support::print(lang::warning_line(
-        lang::get_filled_string("messages/bad_locale", m_locale,
-                                {{"given", std::string(given)}, {"locale", m_locale}}),
-        m_locale));
+    support::print(lang::bad_locale_line(given, m_locale));
 }
 
 std::optional<support::yaml::Node> CommandLinePlayer::get_locale_from_prefs() const {

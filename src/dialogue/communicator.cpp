@@ -110,10 +110,7 @@ const std::string& Communicator::set_locale(std::string_view locale) {
     }
     if (!checked) {
         checked = lang::guess_locale();
-        support::print(lang::warning_line(
-            lang::get_filled_string("messages/bad_locale", *checked,
-                                    {{"given", std::string(locale)}, {"locale", *checked}}),
-            *checked));
+        support::print(lang::bad_locale_line(locale, *checked));
     }
     m_locale = std::move(*checked);
     return m_locale;

@@ -194,6 +194,24 @@ std::string warning_line(std::string_view text, std::optional<std::string_view> 
     return get_filled_string("messages/warning", locale, {{"text", std::string(text)}}) + "\n";
 }
 
+std::string bad_locale_line(std::string_view given, std::string_view chosen) {
+    return warning_line(
+        get_filled_string("messages/bad_locale", chosen,
+                          {{"given", std::string(given)}, {"locale", std::string(chosen)}}),
+        chosen);
+}
+
+std::string given_or_guessed_locale(std::optional<std::string> locale,
+                                    const support::MessageSink& messages) {
+    if (locale) {
+        return std::move(*locale);
+    }
+    std::string guessed = guess_locale();
+    messages(warning_line(get_filled_string("messages/no_locale", guessed, {{"locale", guessed}}),
+                          guessed));
+    return guessed;
+}
+
 std::optional<std::string> check_locale(std::string_view locale) {
     const std::string_view without_encoding = locale.substr(0, locale.find('.'));
     if (support::unicode::length(without_encoding) < 2) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/output.h"
+
 // Localised texts. Every text shown to a user lives in a language file langs/<locale>.yaml,
 // a tree of groups whose leaves are texts, looked up by a key of names joined by "/"
 // ("stock_queries/notes/question"). Files are read lazily, once per process, and then kept.
@@ -51,6 +53,14 @@ using NamedValues = std::vector<std::pair<std::string_view, std::string>>;
                                      std::optional<std::string_view> locale = std::nullopt);
 [[nodiscard]] std::string warning_line(std::string_view text,
                                        std::optional<std::string_view> locale = std::nullopt);
+
+// The warning line for a locale code that is none: "'x' is not a language code: en_US is used",
+// in the language of `chosen`.
+[[nodiscard]] std::string bad_locale_line(std::string_view given, std::string_view chosen);
+
+// `locale` when given; else the system's (guess_locale), told to `messages` as a warning.
+[[nodiscard]] std::string given_or_guessed_locale(std::optional<std::string> locale,
+                                                  const support::MessageSink& messages);
 
 // Same lookup, but absent when the key names a group (the empty text when a part is missing).
 [[nodiscard]] std::optional<std::string> find_string(

@@ -42,10 +42,7 @@ namespace {
         return *checked;
     }
     std::string guessed = lang::guess_locale();
-    messages(lang::warning_line(
-        lang::get_filled_string("messages/bad_locale", guessed,
-                                {{"given", given}, {"locale", guessed}}),
-        guessed));
+    messages(lang::bad_locale_line(given, guessed));
     return guessed;
 }
 

@@ -121,14 +121,7 @@ SongParser::SongParser(model::InputMode mode, std::optional<std::string> locale,
       m_silent_warnings(warnings == Warnings::SILENT),
       m_input_mode(mode),
       m_default_key(model::constants::DEFAULT_KEY) {
-    if (locale) {
-        m_locale = std::move(*locale);
-    } else {
-        m_locale = lang::guess_locale();
-        m_messages(lang::warning_line(
-            lang::get_filled_string("messages/no_locale", m_locale, {{"locale", m_locale}}),
-            m_locale));
-    }
+    m_locale = lang::given_or_guessed_locale(std::move(locale), m_messages);
     m_note_parser = notation::make_note_parser(mode, parser_args());
     m_readings = {};
     m_text.keeps_brackets = mode == model::InputMode::TAVRIJSON;

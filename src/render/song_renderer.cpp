@@ -17,13 +17,6 @@ constexpr std::string_view LINE_END = "\r\n";
 constexpr std::string_view LINE_END = "\n";
 #endif
 
-std::string guess_missing_locale(const support::MessageSink& messages) {
-    std::string locale = lang::guess_locale();
-    messages(lang::warning_line(
-        lang::get_filled_string("messages/no_locale", locale, {{"locale", locale}}), locale));
-    return locale;
-}
-
 std::string encode_text(std::string_view text) {
     std::string valid = support::unicode::drop_invalid(text);
     if constexpr (LINE_END == "\n") {
@@ -62,7 +55,7 @@ void write_file(const std::filesystem::path& path, const RenderBuffer& buffer,
 
 SongRenderer::SongRenderer(std::optional<std::string> locale, support::MessageSink messages)
     : m_messages(std::move(messages)),
-      m_locale(locale ? std::move(*locale) : guess_missing_locale(m_messages)) {}
+      m_locale(lang::given_or_guessed_locale(std::move(locale), m_messages)) {}
 
 std::vector<std::filesystem::path> SongRenderer::build_file_paths(
     std::string_view song_title, model::RenderMode render_mode, std::size_t num_files,
